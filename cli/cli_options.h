@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/parser.h"
+#include "core/source_loading.h"
+
+namespace ruleweave::cli {
+
+enum class OutputEncoding { ShiftJis, Utf8 };
+
+struct Options {
+    InputFormat format = InputFormat::csv();
+    int lineType = 1;
+    InputEncoding inputEncoding = InputEncoding::Auto;
+    OutputEncoding outputEncoding = OutputEncoding::Utf8;
+    bool crlf = false;
+    // The file as given; empty or "-" for standard input.
+    std::string file;
+    bool fileGiven = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedOptions {
+    std::optional<Options> options;
+    std::string error;  // why the arguments were refused
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments);
+
+extern const char* const kUsage;
+
+}  // namespace ruleweave::cli

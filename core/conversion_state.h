@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cell_grid.h"
+#include "shift_jis_string.h"
+
+namespace ruleweave {
+
+// The whole input text of one conversion, NUL-terminated; null when there is none.
+using SourceBuffer = std::unique_ptr<char[]>;
+
+// What the main window holds for converting: the grid, its counters and
+// widths, the source text of the conversion under way, the line type and the
+// last opened file.
+struct ConversionState {
+    std::int32_t ColCount = 0;
+    std::int32_t RowCount = 0;
+    std::array<std::int32_t, 256> ColWidth{};
+    CellGrid Cells;
+    SourceBuffer SourceText;
+    std::int32_t LineType = 1;
+    // The native path as the user chose it (UTF-8 on Linux), never converted.
+    std::string FileName;
+
+    // RowCount and ColCount to 0, every cell empty.
+    void ClearCells() noexcept;
+    // Cells[row][0] to Cells[row][2 * ColCount] joined, without a line end.
+    String JoinRow(int row) const;
+    // The same bytes appended to `out`, for callers that write many lines.
+    void appendJoinedRow(int row, std::string& out) const;
+    // Lines 0 to 2 * RowCount of the table.
+    int lineCount() const noexcept { return 2 * RowCount + 1; }
+};
+
+}  // namespace ruleweave

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ruleweave {
+
+struct Cp932Text {
+    std::string bytes;
+    // Byte offset in the UTF-8 input of the first character that code page 932
+    // cannot hold (written as '?'), or npos when there was none.
+    std::size_t firstUnencodable = std::string::npos;
+};
+
+// UTF-8 to code page 932; a character it cannot hold becomes '?'.
+Cp932Text utf8ToCp932(std::string_view utf8);
+
+// Code page 932 to UTF-8; each byte that starts no valid character becomes
+// U+FFFD, so every source byte keeps a place of its own.
+std::string cp932ToUtf8(std::string_view cp932);
+
+// True for bytes that are valid UTF-8 and either start with the UTF-8
+// byte-order mark or hold at least one multi-byte sequence: such text is
+// taken as UTF-8, anything else as Shift_JIS.
+bool isUtf8Text(std::string_view bytes) noexcept;
+
+bool hasUtf8Bom(std::string_view bytes) noexcept;
+
+}  // namespace ruleweave

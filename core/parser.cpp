@@ -1,0 +1,190 @@
+#include "parser.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "messages.h"
+
+namespace ruleweave {
+
+namespace {
+
+constexpr int kMaxRecords = 5000;          // the line feed ending record 5000 fails
+constexpr int kMaxFields = 256;            // the end of field 256 fails
+constexpr std::size_t kFieldBuffer = 256;  // a field fails on its 256th raw byte
+
+bool isBlankOrControl(char byte) {
+    return static_cast<unsigned char>(byte) <= 0x20;
+}
+
+class Scanner {
+public:
+    Scanner(ConversionState& state, InputFormat format) : m_state(state), m_format(format) {}
+
+    ParseFailure scan(std::string_view text) {
+        for (const char byte : text) {
+            if (byte == '\r') {
+                continue;
+            }
+            if (byte == '\n') {
+                if (const ParseFailure failure = endRecord(); failure != ParseFailure::None) {
+                    return failure;
+                }
+            } else if (isSeparator(byte)) {
+                if (const ParseFailure failure = endFieldAtSeparator();
+                    failure != ParseFailure::None) {
+                    return failure;
+                }
+            } else if (byte == '\t' && m_format.csvMarked) {
+                // A TAB in CSV text is dropped: neither stored nor separating.
+            } else {
+                m_field[m_position++] = byte;
+                if (m_position == kFieldBuffer) {
+                    return ParseFailure::CannotProcess;
+                }
+            }
+        }
+        return ParseFailure::None;
+    }
+
+private:
+    bool isSeparator(char byte) const {
+        return (byte == ',' && m_format.csvMarked) || (byte == '\t' && m_format.tabMarked);
+    }
+
+    void endField() {
+        std::string_view text(m_field, m_position);
+        if (m_format.csvMarked) {
+            text = StripQuotes(text);
+        }
+        m_state.Cells.set(2 * m_state.RowCount + 1, 2 * m_fieldIndex + 1, text);
+        std::int32_t& width = m_state.ColWidth[static_cast<std::size_t>(m_fieldIndex)];
+        if (static_cast<std::int32_t>(text.size()) > width) {
+            width = static_cast<std::int32_t>(text.size());
+        }
+        m_position = 0;
+    }
+
+    ParseFailure endFieldAtSeparator() {
+        endField();
+        if (m_fieldIndex + 1 >= kMaxFields) {
+            return ParseFailure::TooManyColumns;
+        }
+        ++m_fieldIndex;
+        return ParseFailure::None;
+    }
+
+    ParseFailure endRecord() {
+        endField();
+        ++m_state.RowCount;
+        if (m_state.RowCount >= kMaxRecords) {
+            return ParseFailure::TooManyRecords;
+        }
+        if (m_fieldIndex + 1 >= kMaxFields) {
+            return ParseFailure::TooManyColumns;
+        }
+        if (m_fieldIndex + 1 > m_state.ColCount) {
+            m_state.ColCount = m_fieldIndex + 1;
+        }
+        m_fieldIndex = 0;
+        return ParseFailure::None;
+    }
+
+    ConversionState& m_state;
+    const InputFormat m_format;
+    char m_field[kFieldBuffer] = {};
+    std::size_t m_position = 0;
+    int m_fieldIndex = 0;
+};
+
+// Two-byte glyphs need even column widths; the ASCII type draws one '-' per byte.
+void evenWidths(ConversionState& state) {
+    if (state.LineType == 4) {
+        return;
+    }
+    for (int column = 0; column < state.ColCount; ++column) {
+        std::int32_t& width = state.ColWidth[static_cast<std::size_t>(column)];
+        if (width % 2 != 0) {
+            ++width;
+        }
+    }
+}
+
+void alignCells(ConversionState& state) {
+    for (int record = 0; record < state.RowCount; ++record) {
+        const int row = 2 * record + 1;
+        for (int column = 0; column < state.ColCount; ++column) {
+            const auto width =
+                static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]);
+            if (width == 0) {
+                continue;
+            }
+            const bool numeric = IsNumericText(state.Cells.cell(row, 2 * column + 1));
+            state.Cells.pad(row, 2 * column + 1, width, numeric);
+        }
+    }
+}
+
+}  // namespace
+
+const char* ParseResult::message() const noexcept {
+    switch (failure) {
+        case ParseFailure::None:
+            return "";
+        case ParseFailure::TooManyRecords:
+            return messages::kTooManyRecords;
+        case ParseFailure::TooManyColumns:
+            return messages::kTooManyColumns;
+        case ParseFailure::CannotProcess:
+            break;
+    }
+    return messages::kCannotProcess;
+}
+
+ParseResult ParseSource(ConversionState& state, InputFormat format) {
+    state.ColWidth.fill(0);
+    const char* source = state.SourceText ? state.SourceText.get() : "";
+    try {
+        Scanner scanner(state, format);
+        if (const ParseFailure failure = scanner.scan({source, std::strlen(source)});
+            failure != ParseFailure::None) {
+            return {failure};
+        }
+        evenWidths(state);
+        alignCells(state);
+    } catch (const std::bad_alloc&) {
+        return {ParseFailure::CannotProcess};
+    } catch (const std::length_error&) {
+        return {ParseFailure::CannotProcess};
+    } catch (const std::out_of_range&) {
+        return {ParseFailure::CannotProcess};
+    }
+    return {};
+}
+
+std::string_view StripQuotes(std::string_view field) noexcept {
+    while (!field.empty() && isBlankOrControl(field.front())) {
+        field.remove_prefix(1);
+    }
+    while (!field.empty() && isBlankOrControl(field.back())) {
+        field.remove_suffix(1);
+    }
+    if (!field.empty() && field.front() == '"' && field.back() == '"') {
+        return field.size() == 1 ? std::string_view{} : field.substr(1, field.size() - 2);
+    }
+    return field;
+}
+
+bool IsNumericText(std::string_view text) noexcept {
+    for (const char byte : text) {
+        const bool numeric = (byte >= '0' && byte <= '9') || byte == ',' || byte == '.' ||
+                             byte == '+' || byte == '-';
+        if (!numeric) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace ruleweave

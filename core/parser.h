@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "conversion_state.h"
+
+namespace ruleweave {
+
+// The check marks of the two input-format menu items, as the parser reads them.
+struct InputFormat {
+    bool csvMarked = true;
+    bool tabMarked = false;
+
+    static InputFormat csv() { return {true, false}; }
+    static InputFormat tab() { return {false, true}; }
+};
+
+enum class ParseFailure { None, TooManyRecords, TooManyColumns, CannotProcess };
+
+struct ParseResult {
+    ParseFailure failure = ParseFailure::None;
+
+    bool ok() const noexcept { return failure == ParseFailure::None; }
+    // The text shown right after FileName; empty when the parse succeeded.
+    const char* message() const noexcept;
+};
+
+// Splits SourceText into the padded data cells of the grid. Expects ClearCells
+// to have run; on failure the grid keeps what was stored up to it.
+ParseResult ParseSource(ConversionState& state, InputFormat format);
+
+// CSV cleaning: trims bytes up to 0x20 at both ends, then drops one enclosing
+// pair of double quotes.
+std::string_view StripQuotes(std::string_view field) noexcept;
+
+// True when every byte is a digit, ',', '.', '+' or '-' (and for empty text).
+bool IsNumericText(std::string_view text) noexcept;
+
+}  // namespace ruleweave

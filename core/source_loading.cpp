@@ -1,0 +1,170 @@
+#include "source_loading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cp932.h"
+#include "messages.h"
+
+namespace ruleweave {
+
+namespace {
+
+std::string_view upToFirstNul(std::string_view bytes) noexcept {
+    const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
+    return nul == nullptr ? bytes : bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const noexcept { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Reads up to `limit` bytes, or to the end when `limit` is unknown (npos).
+bool readAll(int fd, std::size_t limit, std::string& out) {
+    const bool toEnd = limit == std::string::npos;
+    std::size_t used = 0;
+    out.resize(toEnd ? 65536 : limit);
+    while (used < out.size()) {
+        const ssize_t got = ::read(fd, out.data() + used, out.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        used += static_cast<std::size_t>(got);
+        if (toEnd && used == out.size()) {
+            out.resize(out.size() * 2);
+        }
+    }
+    out.resize(used);
+    return true;
+}
+
+}  // namespace
+
+FileError fileErrorFromErrno(int error) noexcept {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return FileError::NoSuchFile;
+        case EMFILE:
+        case ENFILE:
+            return FileError::TooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            return FileError::AccessDenied;
+        case EINVAL:
+            return FileError::InvalidAccessCode;
+        default:
+            return FileError::Unreported;
+    }
+}
+
+const char* fileErrorMessage(FileError error) noexcept {
+    switch (error) {
+        case FileError::NoSuchFile:
+            return messages::kNoSuchFile;
+        case FileError::TooManyOpenFiles:
+            return messages::kTooManyOpenFiles;
+        case FileError::AccessDenied:
+            return messages::kAccessDenied;
+        case FileError::InvalidAccessCode:
+            return messages::kInvalidAccessCode;
+        case FileError::None:
+        case FileError::Unreported:
+            break;
+    }
+    return nullptr;
+}
+
+SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding) {
+    std::string_view text = upToFirstNul(bytes);
+    std::string converted;
+    const bool fromUtf8 =
+        encoding == InputEncoding::Utf8 || (encoding == InputEncoding::Auto && isUtf8Text(text));
+    if (fromUtf8) {
+        if (hasUtf8Bom(text)) {
+            text.remove_prefix(3);
+        }
+        converted = utf8ToCp932(text).bytes;
+        text = converted;
+    }
+    const bool needsLineFeed = text.empty() || text.back() != '\n';
+    auto source = std::make_unique<char[]>(text.size() + (needsLineFeed ? 2 : 1));
+    char* end = source.get();
+    if (!text.empty()) {
+        std::memcpy(end, text.data(), text.size());
+        end += text.size();
+    }
+    if (needsLineFeed) {
+        *end++ = '\n';
+    }
+    *end = '\0';
+    return source;
+}
+
+LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
+    state.SourceText.reset();
+    const FileDescriptor file(::open(state.FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) {
+        return {fileErrorFromErrno(errno), errno};
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        return {FileError::Unreported, errno};
+    }
+    // A folder cannot be opened as a file: access is refused.
+    if (S_ISDIR(info.st_mode)) {
+        return {FileError::AccessDenied, EISDIR};
+    }
+    const std::size_t limit =
+        S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : std::string::npos;
+    std::string bytes;
+    if (!readAll(file.get(), limit, bytes)) {
+        return {FileError::Unreported, errno};
+    }
+    state.SourceText = makeSourceText(bytes, encoding);
+    return {};
+}
+
+bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard) {
+    state.SourceText.reset();
+    // The clipboard is shared with every other program: closed on every way out.
+    struct OpenClipboard {
+        explicit OpenClipboard(ClipboardAccess& access) : clipboard(access) { clipboard.open(); }
+        ~OpenClipboard() { clipboard.close(); }
+        ClipboardAccess& clipboard;
+    } open(clipboard);
+    const std::optional<std::string> block = clipboard.ansiTextBlock();
+    if (!block) {
+        return false;
+    }
+    // The clipboard's text comes in the ANSI code page already.
+    state.SourceText = makeSourceText(*block, InputEncoding::ShiftJis);
+    return true;
+}
+
+}  // namespace ruleweave
