@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test:
+# the whole suite, the core again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short fuzzing run of the parser and loaders.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+jobs=2
+fuzz_seconds=${RULEWEAVE_FUZZ_SECONDS:-20}
+
+echo "== build and test"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== core and command line under the sanitizers"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRULEWEAVE_DESKTOP=OFF \
+    -DRULEWEAVE_BENCH=OFF -DRULEWEAVE_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzzing the parser and loaders (${fuzz_seconds} s each)"
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DRULEWEAVE_DESKTOP=OFF -DRULEWEAVE_BENCH=OFF -DRULEWEAVE_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j "$jobs"
+for fuzzer in build-fuzz/tests/fuzz/fuzz_*; do
+    [ -x "$fuzzer" ] || continue
+    corpus=$(mktemp -d)
+    "$fuzzer" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=0 \
+        "$corpus" tests/data 2>&1 | tail -n 3
+    rm -rf "$corpus"
+done
+echo "All test stages passed."
