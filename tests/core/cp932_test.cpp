@@ -1,0 +1,89 @@
+#include "core/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ruleweave {
+namespace {
+
+struct Utf8Case {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+};
+
+class IsUtf8TextTable : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(IsUtf8TextTable, RecognisesUtf8) {
+    EXPECT_EQ(isUtf8Text(GetParam().bytes), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IsUtf8TextTable,
+                         ::testing::Values(Utf8Case{"Empty", "", false},
+                                           Utf8Case{"AsciiOnly", "a,b\r\n", false},
+                                           Utf8Case{"BomOnly", "\xef\xbb\xbf", true},
+                                           Utf8Case{"TwoByte", "caf\xc3\xa9", true},
+                                           Utf8Case{"ThreeByte", "\xe8\xa1\xa8", true},
+                                           Utf8Case{"FourByte", "\xf0\x9f\x98\x80", true},
+                                           Utf8Case{"ShiftJis", "\x95\x5c\x82\xa0", false},
+                                           Utf8Case{"HalfWidthKatakanaShiftJis", "\xb1\xb2", false},
+                                           Utf8Case{"Overlong", "\xc0\xaf", false},
+                                           Utf8Case{"OverlongThreeByte", "\xe0\x80\xaf", false},
+                                           Utf8Case{"Surrogate", "\xed\xa0\x80", false},
+                                           Utf8Case{"BeyondUnicode", "\xf4\x90\x80\x80", false},
+                                           Utf8Case{"Truncated", "\xe8\xa1", false},
+                                           Utf8Case{"ValidThenStray", "\xc3\xa9\x82", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cp932Test, HasUtf8BomLooksAtTheFirstThreeBytes) {
+    EXPECT_TRUE(
+        hasUtf8Bom("\xef\xbb\xbf"
+                   "a"));
+    EXPECT_FALSE(hasUtf8Bom("\xef\xbb"));
+    EXPECT_FALSE(hasUtf8Bom("a\xef\xbb\xbf"));
+}
+
+TEST(Cp932Test, EncodesCodePage932) {
+    // NEC special characters and the wave dash are code page 932, not plain Shift_JIS.
+    const Cp932Text text = utf8ToCp932("aあｱ①～┏");
+    EXPECT_EQ(text.bytes, "a\x82\xa0\xb1\x87\x40\x81\x60\x84\xac");
+    EXPECT_EQ(text.firstUnencodable, std::string::npos);
+}
+
+TEST(Cp932Test, UnencodableCharactersBecomeQuestionMarks) {
+    const Cp932Text text = utf8ToCp932("ab😀c€");
+    EXPECT_EQ(text.bytes, "ab?c?");
+    EXPECT_EQ(text.firstUnencodable, 2u);
+}
+
+TEST(Cp932Test, DecodesCodePage932) {
+    EXPECT_EQ(cp932ToUtf8("a\x82\xa0\xb1\x87\x40\x84\xac\x84\xa0"), "aあｱ①┏│");
+}
+
+struct InvalidCase {
+    const char* name;
+    std::string cp932;
+    std::string utf8;
+};
+
+class InvalidBytes : public ::testing::TestWithParam<InvalidCase> {};
+
+TEST_P(InvalidBytes, BecomeOneReplacementEach) {
+    EXPECT_EQ(cp932ToUtf8(GetParam().cp932), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InvalidBytes,
+    ::testing::Values(InvalidCase{"LeadByteAtEnd", "a\x82", "a\uFFFD"},
+                      InvalidCase{"TwoUnassignedBytes",
+                                  "a\xff\xff"
+                                  "b",
+                                  "a\uFFFD\uFFFDb"},
+                      // The byte after a bad lead byte is read again on its own.
+                      InvalidCase{"LeadByteBeforeSpace", "\x82 x", "\uFFFD x"},
+                      InvalidCase{"LeadByteBeforeLineFeed", "\x82\n", "\uFFFD\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ruleweave
