@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+namespace ruleweave {
+
+// The Close item of a window's system menu: while disabled, the close button
+// and the window manager's close do nothing.
+class CloseGuard : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CloseGuard(QWidget* window);
+
+    void setCloseEnabled(bool enabled) { m_closeEnabled = enabled; }
+    bool isCloseEnabled() const { return m_closeEnabled; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_closeEnabled = true;
+};
+
+}  // namespace ruleweave

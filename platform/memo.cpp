@@ -1,0 +1,92 @@
+#include "memo.h"
+
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace ruleweave {
+
+Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTabChangesFocus(false);  // Tab types a tab character
+}
+
+void Memo::addLine(const QString& line) {
+    addLines(QStringList{line});
+}
+
+void Memo::addLines(const QStringList& lines) {
+    if (lines.isEmpty()) {
+        return;
+    }
+    const QTextDocument* doc = document();
+    bool empty = doc->isEmpty();
+    bool endsWithBreak = !empty && doc->lastBlock().length() == 1;
+    QString added;
+    for (const QString& line : lines) {
+        if (empty || endsWithBreak) {
+            added += line;
+            added += QLatin1Char('\n');
+            endsWithBreak = true;
+        } else {
+            added += QLatin1Char('\n');
+            added += line;
+            endsWithBreak = line.isEmpty();
+        }
+        empty = false;
+    }
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(added);
+}
+
+int Memo::lineCount() const {
+    const QTextDocument* doc = document();
+    const bool lastEmpty = doc->lastBlock().length() == 1;
+    return doc->blockCount() - (lastEmpty ? 1 : 0);
+}
+
+QString Memo::textWithCrLf() const {
+    QString text = toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+void Memo::setMenuShortcuts(const QList<QKeySequence>& shortcuts) {
+    m_menuShortcuts = shortcuts;
+}
+
+bool Memo::isMenuShortcut(const QKeyEvent* event) const {
+    const QKeySequence pressed(event->keyCombination());
+    for (const QKeySequence& shortcut : m_menuShortcuts) {
+        if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Memo::event(QEvent* event) {
+    // Qt's text widgets claim Ctrl+C, Delete and the like before shortcuts are
+    // looked at; declining the override leaves those keys to the menu.
+    if (event->type() == QEvent::ShortcutOverride &&
+        isMenuShortcut(static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void Memo::keyPressEvent(QKeyEvent* event) {
+    // A menu key arrives here only when its item is disabled: it does nothing.
+    if (isMenuShortcut(event)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace ruleweave {
+
+// The multi-line text area of the main window.
+//
+// Adding a line follows the classic rule of a multi-line edit: into an empty
+// text area or one whose text ends with a line break, the line goes in
+// followed by a line break; behind a last line that holds text, a line break
+// goes in first and the line after it. Line breaks are written as CR LF when
+// the text is saved.
+class Memo : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit Memo(QWidget* parent = nullptr);
+
+    void addLine(const QString& line);
+    // The same text as adding the lines one by one, inserted as one edit.
+    void addLines(const QStringList& lines);
+
+    // Lines of the edit, less one when the last is empty: 0 exactly when the
+    // text area holds no character at all.
+    int lineCount() const;
+    bool holdsText() const { return lineCount() != 0; }
+
+    // The whole text with CR LF between lines, as saving writes it.
+    QString textWithCrLf() const;
+
+    // Keys that belong to the menu: they never reach the text area's own key
+    // handling, so a disabled menu item's key does nothing at all.
+    void setMenuShortcuts(const QList<QKeySequence>& shortcuts);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool isMenuShortcut(const QKeyEvent* event) const;
+
+    QList<QKeySequence> m_menuShortcuts;
+};
+
+}  // namespace ruleweave

@@ -1,0 +1,121 @@
+#include "modal_dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+
+namespace ruleweave {
+
+namespace {
+
+FileDialogResponder& openResponder() {
+    static FileDialogResponder installed;
+    return installed;
+}
+
+FileDialogResponder& saveResponder() {
+    static FileDialogResponder installed;
+    return installed;
+}
+
+FontDialog::Responder& fontResponder() {
+    static FontDialog::Responder installed;
+    return installed;
+}
+
+}  // namespace
+
+QStringList filterToQt(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return entries;
+}
+
+bool OpenDialog::Execute() {
+    std::optional<QString> chosen;
+    if (openResponder()) {
+        chosen = openResponder()(Filter);
+    } else {
+        QFileDialog dialog(m_parent);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(filterToQt(Filter));
+        if (!FileName.isEmpty()) {
+            dialog.selectFile(FileName);
+        }
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            chosen = dialog.selectedFiles().constFirst();
+        }
+    }
+    if (!chosen) {
+        return false;
+    }
+    FileName = *chosen;
+    return true;
+}
+
+void OpenDialog::setResponder(FileDialogResponder responder) {
+    openResponder() = std::move(responder);
+}
+
+QString SaveDialog::withDefaultExtension(const QString& path, const QString& defaultExt) {
+    if (defaultExt.isEmpty() || !QFileInfo(path).suffix().isEmpty()) {
+        return path;
+    }
+    return path + QLatin1Char('.') + defaultExt;
+}
+
+bool SaveDialog::Execute() {
+    std::optional<QString> chosen;
+    if (saveResponder()) {
+        chosen = saveResponder()(Filter);
+    } else {
+        QFileDialog dialog(m_parent);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // Replacing an existing file asks nothing; the extension is ours to add.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        dialog.setNameFilters(filterToQt(Filter));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            chosen = dialog.selectedFiles().constFirst();
+        }
+    }
+    if (!chosen) {
+        return false;
+    }
+    FileName = withDefaultExtension(*chosen, DefaultExt);
+    return true;
+}
+
+void SaveDialog::setResponder(FileDialogResponder responder) {
+    saveResponder() = std::move(responder);
+}
+
+bool FontDialog::Execute() {
+    std::optional<DialogFont> chosen;
+    if (fontResponder()) {
+        chosen = fontResponder()(Font);
+    } else {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, Font.font, m_parent);
+        if (ok) {
+            chosen = DialogFont{font, Font.color};
+        }
+    }
+    if (!chosen) {
+        return false;
+    }
+    Font = *chosen;
+    return true;
+}
+
+void FontDialog::setResponder(Responder responder) {
+    fontResponder() = std::move(responder);
+}
+
+}  // namespace ruleweave

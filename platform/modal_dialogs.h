@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace ruleweave {
+
+// "Description|*.ext|Description|*.*" as the file dialogs' filter property
+// takes it, turned into Qt's "Description (*.ext)" entries.
+QStringList filterToQt(const QString& filter);
+
+// A scripted answer for the next file dialogs: the chosen path, or nothing for Cancel.
+using FileDialogResponder = std::function<std::optional<QString>(const QString& filter)>;
+
+// The open dialog: a filter, the chosen file name, Execute().
+class OpenDialog {
+public:
+    explicit OpenDialog(QWidget* parent) : m_parent(parent) {}
+
+    QString Filter;
+    QString FileName;
+
+    // Shows the dialog modally; true with FileName set when the user chose a file.
+    bool Execute();
+
+    static void setResponder(FileDialogResponder responder);
+
+private:
+    QWidget* m_parent;
+};
+
+// The save dialog. It asks nothing before replacing a file and appends
+// "." DefaultExt to a name typed without an extension.
+class SaveDialog {
+public:
+    explicit SaveDialog(QWidget* parent) : m_parent(parent) {}
+
+    QString DefaultExt;
+    QString Filter;
+    QString FileName;
+
+    bool Execute();
+
+    static void setResponder(FileDialogResponder responder);
+    // The name as the dialog hands it back: with ".DefaultExt" when it has no extension.
+    static QString withDefaultExtension(const QString& path, const QString& defaultExt);
+
+private:
+    QWidget* m_parent;
+};
+
+// The font dialog: Font is shown and, on OK, holds the user's choice,
+// colour included.
+struct DialogFont {
+    QFont font;
+    QColor color;
+};
+
+class FontDialog {
+public:
+    explicit FontDialog(QWidget* parent) : m_parent(parent) {}
+
+    DialogFont Font;
+
+    bool Execute();
+
+    // A scripted answer: the font chosen, or nothing for Cancel.
+    using Responder = std::function<std::optional<DialogFont>(const DialogFont& shown)>;
+    static void setResponder(Responder responder);
+
+private:
+    QWidget* m_parent;
+};
+
+}  // namespace ruleweave

@@ -1,0 +1,23 @@
+#include "screen_cursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace ruleweave {
+
+void ScreenCursor::set(Shape shape) {
+    while (QGuiApplication::overrideCursor() != nullptr) {
+        QGuiApplication::restoreOverrideCursor();
+    }
+    if (shape == Shape::HourGlass) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+}
+
+ScreenCursor::Shape ScreenCursor::current() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor ? Shape::HourGlass
+                                                                  : Shape::Default;
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStatusBar>
+#include <QString>
+#include <QVector>
+
+class QLabel;
+
+namespace ruleweave {
+
+// A status bar of fixed-width text panels, numbered from 0.
+class StatusBar : public QStatusBar {
+    Q_OBJECT
+
+public:
+    StatusBar(const QVector<int>& panelWidths, QWidget* parent = nullptr);
+
+    QString panelText(int panel) const;
+    void setPanelText(int panel, const QString& text);
+    int panelCount() const { return m_panels.size(); }
+
+private:
+    QVector<QLabel*> m_panels;
+};
+
+}  // namespace ruleweave

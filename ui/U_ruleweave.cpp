@@ -1,0 +1,260 @@
+#include "U_ruleweave.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QToolBar>
+
+#include "platform/close_guard.h"
+#include "platform/fonts.h"
+#include "platform/memo.h"
+#include "platform/status_bar.h"
+#include "platform/timer.h"
+#include "ui/toolbar_pictures.h"
+#include "web/browser_control.h"
+#include "web/web_engine_browser.h"
+
+namespace ruleweave {
+
+TF_Main* F_Main = nullptr;
+
+namespace {
+
+constexpr int kRefreshInterval = 300000;
+constexpr int kSnapBackInterval = 50;
+constexpr int kPaneHeight = 90;
+
+QAction* addItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = {},
+                 bool enabled = true) {
+    QAction* item = menu->addAction(caption);
+    item->setShortcut(shortcut);
+    item->setEnabled(enabled);
+    return item;
+}
+
+}  // namespace
+
+QString settingsPathForExecutable(const QString& executablePath) {
+    const QFileInfo executable(executablePath);
+    const QString name = executable.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    return executable.dir().filePath(base + QStringLiteral(".INI"));
+}
+
+TF_Main::TF_Main(Options options, QWidget* parent) : QMainWindow(parent) {
+    m_settingsPath = options.settingsPath.isEmpty()
+                         ? settingsPathForExecutable(QCoreApplication::applicationFilePath())
+                         : options.settingsPath;
+    setWindowTitle(QStringLiteral("ruleweave"));
+    setFont(designedFont(kProportionalGothicFace));
+    SaveDialog1.DefaultExt = QStringLiteral("txt");
+    SaveDialog1.Filter =
+        QStringLiteral("テキストファイル（*.txt）|*.txt|全てのファイル（*.*）|*.*");
+    m_closeGuard = new CloseGuard(this);
+
+    Timer1 = new Timer(kRefreshInterval, true, this);
+    Timer2 = new Timer(kSnapBackInterval, false, this);
+    drawToolbarPictures(ImageList1);
+
+    createMenus();
+    createToolBar();
+    createPaneAndTextArea(options.makeBrowser);
+    createStatusBar();
+    connectHandlers();
+
+    // Placement before the settings are read; the settings replace it.
+    setGeometry(100, 100, 650, 450);
+    readSettings();
+}
+
+TF_Main::~TF_Main() {
+    FormDestroy();
+}
+
+QString TF_Main::fileName() const {
+    return QFile::decodeName(Conversion.FileName.c_str());
+}
+
+QList<QAction*> TF_Main::topLevelItems() const {
+    return {Fail1->menuAction(), N2->menuAction(), S1->menuAction(), H1};
+}
+
+void TF_Main::createMenus() {
+    MainMenu1 = menuBar();
+
+    Fail1 = MainMenu1->addMenu(QStringLiteral("ファイル(&F)"));
+    N1 = addItem(Fail1, QStringLiteral("開く(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    N3 = addItem(Fail1, QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    N12 = Fail1->addSeparator();
+    N13 = addItem(Fail1, QStringLiteral("インポート"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    N4 = Fail1->addSeparator();
+    N5 = addItem(Fail1, QStringLiteral("終了(&X)"));
+
+    N2 = MainMenu1->addMenu(QStringLiteral("編集(&E)"));
+    N9 = addItem(N2, QStringLiteral("切り取り"), QKeySequence(Qt::CTRL | Qt::Key_X), false);
+    N8 = addItem(N2, QStringLiteral("コピー"), QKeySequence(Qt::CTRL | Qt::Key_C), false);
+    N14 = addItem(N2, QStringLiteral("貼り付け"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    N10 = addItem(N2, QStringLiteral("全て選択"), QKeySequence(Qt::CTRL | Qt::Key_A), false);
+    N11 = addItem(N2, QStringLiteral("削除"), QKeySequence(Qt::Key_Delete), false);
+
+    S1 = MainMenu1->addMenu(QStringLiteral("設定(&S)"));
+    N15 = S1->addMenu(QStringLiteral("入力形式(&D)"));
+    CSV1 = addItem(N15, QStringLiteral("CSV形式"));
+    CSV1->setCheckable(true);
+    CSV1->setChecked(true);
+    Tab1 = addItem(N15, QStringLiteral("Tab区切り"));
+    Tab1->setCheckable(true);
+    T1 = addItem(S1, QStringLiteral("罫線ﾀｲﾌﾟ(&T)"));
+    N16 = S1->addSeparator();
+    F1 = addItem(S1, QStringLiteral("フォント(&F)"));
+
+    H1 = MainMenu1->addAction(QStringLiteral("ヘルプ(&H)"));
+    H1->setShortcut(QKeySequence(Qt::Key_F1));
+
+    // Menu shortcuts work wherever the focus is in the window.
+    for (QAction* item : {N1, N3, N13, N9, N8, N14, N10, N11, H1}) {
+        item->setShortcutContext(Qt::WindowShortcut);
+        addAction(item);
+    }
+}
+
+void TF_Main::createToolBar() {
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setFixedHeight(25);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->toggleViewAction()->setEnabled(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    const struct {
+        ImageToolButton** button;
+        const char* hint;
+        int picture;
+    } buttons[] = {
+        {&ToolButton1, "戻る", 0},
+        {&ToolButton2, "進む", 2},
+        {&ToolButton3, "再読込", 4},
+        {&ToolButton4, "ホーム", 6},
+    };
+    for (const auto& spec : buttons) {
+        auto* button = new ImageToolButton(ImageList1, ToolBar1);
+        button->setToolTip(QString::fromUtf8(spec.hint));
+        button->setImageIndex(spec.picture);
+        button->setFixedHeight(24);
+        ToolBar1->addWidget(button);
+        *spec.button = button;
+    }
+    ToolButton5 = ToolBar1->addSeparator();
+}
+
+void TF_Main::createPaneAndTextArea(const BrowserFactory& makeBrowser) {
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+
+    CppWebBrowser1 = makeBrowser ? makeBrowser(Splitter1) : new WebEngineBrowser(Splitter1);
+    QWidget* pane = CppWebBrowser1->widget();
+    pane->setMinimumHeight(1);
+    Splitter1->addWidget(pane);
+
+    Memo1 = new Memo(Splitter1);
+    QFont memoFont = designedFont(kGothicFace);
+    memoFont.setStyleHint(QFont::TypeWriter);
+    Memo1->setFont(memoFont);
+    Memo1->setMinimumHeight(1);
+    Splitter1->addWidget(Memo1);
+    Memo1->setMenuShortcuts({N1->shortcut(), N3->shortcut(), N13->shortcut(), N9->shortcut(),
+                             N8->shortcut(), N14->shortcut(), N10->shortcut(), N11->shortcut(),
+                             H1->shortcut()});
+
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({kPaneHeight, 10000});
+    setCentralWidget(Splitter1);
+
+    setTabOrder(pane, Memo1);
+    setTabOrder(Memo1, ToolBar1);
+}
+
+void TF_Main::createStatusBar() {
+    StatusBar1 = new StatusBar({80, 80, 50}, this);
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setPanelText(0, QStringLiteral("CSV"));
+    StatusBar1->setPanelText(1, QStringLiteral("罫線ﾀｲﾌﾟ1"));
+    setStatusBar(StatusBar1);
+}
+
+void TF_Main::onMenuItem(QAction* item, QAction* topLevel, void (TF_Main::*handler)()) {
+    connect(item, &QAction::triggered, this, [this, item, topLevel, handler] {
+        // Check marks belong to the handlers: undo Qt's own toggle first.
+        if (item->isCheckable()) {
+            item->setChecked(!item->isChecked());
+        }
+        // Qt keeps the shortcuts of items under a disabled menu alive.
+        if (topLevel->isEnabled()) {
+            (this->*handler)();
+        }
+    });
+}
+
+void TF_Main::connectHandlers() {
+    QAction* const file = Fail1->menuAction();
+    QAction* const edit = N2->menuAction();
+    QAction* const settings = S1->menuAction();
+    onMenuItem(N1, file, &TF_Main::N1Click);
+    onMenuItem(N3, file, &TF_Main::N3Click);
+    onMenuItem(N13, file, &TF_Main::N13Click);
+    onMenuItem(N5, file, &TF_Main::N5Click);
+    onMenuItem(N9, edit, &TF_Main::N9Click);
+    onMenuItem(N8, edit, &TF_Main::N8Click);
+    onMenuItem(N14, edit, &TF_Main::N14Click);
+    onMenuItem(N10, edit, &TF_Main::N10Click);
+    onMenuItem(N11, edit, &TF_Main::N11Click);
+    onMenuItem(CSV1, settings, &TF_Main::CSV1Click);
+    onMenuItem(Tab1, settings, &TF_Main::Tab1Click);
+    onMenuItem(T1, settings, &TF_Main::T1Click);
+    onMenuItem(F1, settings, &TF_Main::F1Click);
+    onMenuItem(H1, H1, &TF_Main::H1Click);
+
+    connect(ToolButton1, &QToolButton::clicked, this, &TF_Main::ToolButton1Click);
+    connect(ToolButton2, &QToolButton::clicked, this, &TF_Main::ToolButton2Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &TF_Main::ToolButton3Click);
+    connect(ToolButton4, &QToolButton::clicked, this, &TF_Main::ToolButton4Click);
+    connect(Timer1, &Timer::OnTimer, this, &TF_Main::Timer1Timer);
+    connect(Timer2, &Timer::OnTimer, this, &TF_Main::Timer2Timer);
+    connect(Splitter1, &QSplitter::splitterMoved, this, &TF_Main::Splitter1Moved);
+    connect(CppWebBrowser1, &BrowserControl::DownloadBegin, this,
+            &TF_Main::CppWebBrowser1DownloadBegin);
+    connect(CppWebBrowser1, &BrowserControl::DownloadComplete, this,
+            &TF_Main::CppWebBrowser1DownloadComplete);
+    connect(CppWebBrowser1, &BrowserControl::Enter, this, &TF_Main::CppWebBrowser1Enter);
+    connect(CppWebBrowser1, &BrowserControl::Exit, this, &TF_Main::CppWebBrowser1Exit);
+    connect(CppWebBrowser1, &BrowserControl::CommandStateChange, this,
+            &TF_Main::CppWebBrowser1CommandStateChange);
+}
+
+bool TF_Main::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        FormActivate();
+    }
+    return QMainWindow::event(event);
+}
+
+int TF_Main::paneHeight() const {
+    return CppWebBrowser1->widget()->height();
+}
+
+void TF_Main::setPaneHeight(int height) {
+    const QList<int> sizes = Splitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    Splitter1->setSizes({height, qMax(total - height, 0)});
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "core/conversion_state.h"
+#include "platform/image_list.h"
+#include "platform/modal_dialogs.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QToolBar;
+
+namespace ruleweave {
+
+class BrowserControl;
+class CloseGuard;
+class Memo;
+class StatusBar;
+class Timer;
+
+// The main window: menus, toolbar, web pane, text area and status bar, and
+// the whole conversion state. Its command handlers are defined one file per
+// command group: conversion_commands.cpp, edit_commands.cpp, settings.cpp,
+// line_type_command.cpp and web/web_pane.cpp.
+class TF_Main : public QMainWindow {
+    Q_OBJECT
+
+public:
+    using BrowserFactory = std::function<BrowserControl*(QWidget* parent)>;
+
+    struct Options {
+        // Makes the web pane's browser; by default the real embedded browser.
+        BrowserFactory makeBrowser;
+        // The settings file; by default beside the executable.
+        QString settingsPath;
+    };
+
+    explicit TF_Main(Options options = {}, QWidget* parent = nullptr);
+    ~TF_Main() override;
+
+    // Components, in their designed order.
+    QMenuBar* MainMenu1;
+    QMenu* Fail1;
+    QAction* N1;
+    QAction* N3;
+    QAction* N4;
+    QAction* N5;
+    QMenu* N2;
+    OpenDialog OpenDialog1{this};
+    SaveDialog SaveDialog1{this};
+    Timer* Timer1;
+    BrowserControl* CppWebBrowser1;
+    Memo* Memo1;
+    QSplitter* Splitter1;
+    Timer* Timer2;
+    QToolBar* ToolBar1;
+    ImageToolButton* ToolButton1;
+    ImageToolButton* ToolButton2;
+    ImageToolButton* ToolButton3;
+    ImageToolButton* ToolButton4;
+    QAction* ToolButton5;
+    QAction* H1;
+    QAction* N8;
+    QAction* N9;
+    QAction* N10;
+    QAction* N11;
+    QAction* N12;
+    QAction* N13;
+    QAction* N14;
+    QMenu* S1;
+    QMenu* N15;
+    QAction* T1;
+    QAction* N16;
+    QAction* F1;
+    QAction* CSV1;
+    QAction* Tab1;
+    FontDialog FontDialog1{this};
+    StatusBar* StatusBar1;
+    ImageList ImageList1{16, 16};
+
+    // The conversion fields: ColCount, RowCount, ColWidth, Cells, SourceText,
+    // LineType and FileName (the native path).
+    ConversionState Conversion;
+
+    // The path of the last opened file as the user chose it.
+    QString fileName() const;
+    // The settings file this window reads and writes.
+    const QString& settingsPath() const { return m_settingsPath; }
+    // The top-level menu items, in menu order: File, Edit, Settings, Help.
+    QList<QAction*> topLevelItems() const;
+    bool isBusy() const { return m_busy; }
+
+    // File menu (conversion_commands.cpp).
+    void N1Click();
+    void N13Click();
+    void N3Click();
+    void N5Click();
+    enum class Source { File, Clipboard };
+    void RunConversion(Source source);
+    void EnableSystemClose(bool enable);
+
+    // Edit and Settings menus (edit_commands.cpp, line_type_command.cpp).
+    void N9Click();
+    void N8Click();
+    void N14Click();
+    void N10Click();
+    void N11Click();
+    void CSV1Click();
+    void Tab1Click();
+    void F1Click();
+    void T1Click();
+    void UpdateEditMenu();
+
+    // Settings file (settings.cpp).
+    void readSettings();
+    void FormDestroy();
+
+    // Web pane (web/web_pane.cpp).
+    void FormActivate();
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton4Click();
+    void Timer1Timer();
+    void CppWebBrowser1DownloadBegin();
+    void CppWebBrowser1DownloadComplete();
+    void CppWebBrowser1Enter();
+    void CppWebBrowser1Exit();
+    void CppWebBrowser1CommandStateChange(int Command, bool Enable);
+    void Splitter1Moved();
+    void Timer2Timer();
+    void H1Click();
+    int paneHeight() const;
+    void setPaneHeight(int height);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void createMenus();
+    void createToolBar();
+    void createPaneAndTextArea(const BrowserFactory& makeBrowser);
+    void createStatusBar();
+    void connectHandlers();
+    // Runs `handler` for `item` only while every menu above the item is enabled.
+    void onMenuItem(QAction* item, QAction* topLevel, void (TF_Main::*handler)());
+
+    // The output step of a conversion: the table's lines added to Memo1.
+    void outputTable();
+    void enterBusyState();
+    // Gives the menus, toolbar, Close item and cursor back; with `enableSave`
+    // also enables Save, as the end of a conversion that loaded its text does.
+    void leaveBusyState(bool enableSave = false);
+
+    QString m_settingsPath;
+    CloseGuard* m_closeGuard;
+    bool m_busy = false;
+    QList<bool> m_recordedTopLevelStates;
+};
+
+// The single instance of the main window.
+extern TF_Main* F_Main;
+
+QString settingsPathForExecutable(const QString& executablePath);
+
+}  // namespace ruleweave

@@ -1,0 +1,226 @@
+// The File menu: Open, Import, Save and Exit, and the conversion they share.
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QToolBar>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/cp932.h"
+#include "core/messages.h"
+#include "core/parser.h"
+#include "core/renderer.h"
+#include "core/source_loading.h"
+#include "platform/ansi_clipboard.h"
+#include "platform/application.h"
+#include "platform/close_guard.h"
+#include "platform/memo.h"
+#include "platform/message_box.h"
+#include "platform/screen_cursor.h"
+#include "ui/U_ruleweave.h"
+
+namespace ruleweave {
+
+namespace {
+
+const QString kCaptionPrefix = QStringLiteral("ruleweave  -  ");
+const QString kOpenFilter = QStringLiteral("CSVファイル|*.csv|全てのファイル|*.*");
+// Parser messages name the source; clipboard text has no file name.
+const QString kClipboardSourceName = QStringLiteral("クリップボード");
+// Lines added between two looks at the pending events while a table is output.
+constexpr int kOutputBatchLines = 256;
+constexpr int kOutputSliceMs = 25;
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// The table's lines, decoded once for the text area.
+QStringList tableLines(const ConversionState& state) {
+    std::string table;
+    for (int row = 0; row < state.lineCount(); ++row) {
+        state.appendJoinedRow(row, table);
+        table.push_back('\n');
+    }
+    QStringList lines = QString::fromStdString(cp932ToUtf8(table)).split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
+// "line N, character X" for the question asked before a lossy save.
+QString describeUnencodable(const std::string& utf8, std::size_t offset) {
+    const long line = std::count(utf8.begin(), utf8.begin() + static_cast<long>(offset), '\n') + 1;
+    const QString rest =
+        QString::fromUtf8(utf8.data() + offset,
+                          static_cast<qsizetype>(std::min<std::size_t>(4, utf8.size() - offset)));
+    const QString character =
+        rest.isEmpty() ? QString() : rest.left(rest.at(0).isHighSurrogate() ? 2 : 1);
+    return QStringLiteral(
+               "%1 行目の文字「%2」は Shift_JIS で保存できません。\n"
+               "「?」に置き換えて保存しますか?")
+        .arg(line)
+        .arg(character);
+}
+
+}  // namespace
+
+void TF_Main::N1Click() {
+    OpenDialog1.Filter = kOpenFilter;
+    if (!OpenDialog1.Execute()) {
+        return;
+    }
+    RunConversion(Source::File);
+}
+
+void TF_Main::N13Click() {
+    RunConversion(Source::Clipboard);
+}
+
+void TF_Main::N5Click() {
+    // Ending the message loop destroys the windows, which writes the settings.
+    QCoreApplication::exit(0);
+}
+
+void TF_Main::EnableSystemClose(bool enable) {
+    m_closeGuard->setCloseEnabled(enable);
+}
+
+void TF_Main::enterBusyState() {
+    m_busy = true;
+    EnableSystemClose(false);
+    ScreenCursor::set(ScreenCursor::Shape::HourGlass);
+    m_recordedTopLevelStates.clear();
+    for (QAction* item : topLevelItems()) {
+        m_recordedTopLevelStates.append(item->isEnabled());
+        item->setEnabled(false);
+    }
+    ToolBar1->setEnabled(false);
+}
+
+void TF_Main::leaveBusyState(bool enableSave) {
+    const QList<QAction*> items = topLevelItems();
+    for (int i = 0; i < items.size(); ++i) {
+        items[i]->setEnabled(m_recordedTopLevelStates.value(i, true));
+    }
+    if (enableSave) {
+        N3->setEnabled(true);
+    }
+    ToolBar1->setEnabled(true);
+    EnableSystemClose(true);
+    ScreenCursor::set(ScreenCursor::Shape::Default);
+    m_busy = false;
+}
+
+void TF_Main::RunConversion(Source source) {
+    enterBusyState();
+    try {
+        if (source == Source::File) {
+            Conversion.FileName = QFile::encodeName(OpenDialog1.FileName).toStdString();
+            setWindowTitle(kCaptionPrefix + OpenDialog1.FileName);
+        }
+        Conversion.ClearCells();
+
+        if (source == Source::File) {
+            const LoadResult loaded = LoadSourceFile(Conversion);
+            if (!loaded.ok()) {
+                if (const char* message = fileErrorMessage(loaded.error)) {
+                    MessageBox::show(this, text(message));
+                }
+                leaveBusyState();
+                return;
+            }
+        } else {
+            AnsiClipboard clipboard;
+            if (!LoadClipboardText(Conversion, clipboard)) {
+                leaveBusyState();
+                MessageBox::show(this, text(messages::kNoClipboardText));
+                return;
+            }
+        }
+
+        const ParseResult parsed =
+            ParseSource(Conversion, InputFormat{CSV1->isChecked(), Tab1->isChecked()});
+        if (parsed.ok()) {
+            if (!isValidLineType(Conversion.LineType)) {
+                Conversion.SourceText.reset();
+                leaveBusyState();
+                return;
+            }
+            DrawRules(Conversion, Conversion.LineType);
+            outputTable();
+            if (source == Source::Clipboard) {
+                setWindowTitle(kCaptionPrefix + QStringLiteral("from Clip Board"));
+            }
+        } else {
+            const QString sourceName = source == Source::File ? fileName() : kClipboardSourceName;
+            MessageBox::show(this, sourceName + text(parsed.message()));
+        }
+
+        Conversion.SourceText.reset();
+        leaveBusyState(true);
+        repaint();
+    } catch (...) {
+        // An error escaping the conversion still gives the window back.
+        Conversion.SourceText.reset();
+        Memo1->setEnabled(true);
+        if (m_busy) {
+            leaveBusyState();
+        }
+        throw;
+    }
+}
+
+void TF_Main::outputTable() {
+    const QStringList lines = tableLines(Conversion);
+    Memo1->setEnabled(false);
+    // Lines go in batches, with the pending events handled between them, so
+    // the window stays responsive without repainting for every line.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    for (int first = 0; first < lines.size(); first += kOutputBatchLines) {
+        Memo1->addLines(lines.mid(first, kOutputBatchLines));
+        if (sinceEvents.elapsed() >= kOutputSliceMs) {
+            Application::ProcessMessages();
+            sinceEvents.restart();
+        }
+    }
+    Application::ProcessMessages();
+    Memo1->setEnabled(true);
+    for (QAction* item : {N9, N8, N14, N10, N11}) {
+        item->setEnabled(true);
+    }
+}
+
+void TF_Main::N3Click() {
+    if (!SaveDialog1.Execute()) {
+        return;
+    }
+    const std::string utf8 = Memo1->textWithCrLf().toStdString();
+    const Cp932Text encoded = utf8ToCp932(utf8);
+    if (encoded.firstUnencodable != std::string::npos) {
+        const QString question = describeUnencodable(utf8, encoded.firstUnencodable);
+        if (MessageBox::show(this, question, MessageBox::Buttons::OkCancel,
+                             MessageBox::Icon::Warning) != MessageBox::Result::Ok) {
+            return;
+        }
+    }
+    const QString path = SaveDialog1.FileName;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        MessageBox::showError(
+            this,
+            QStringLiteral("ファイル %1 を作成できません。\n%2").arg(path, file.errorString()));
+        return;
+    }
+    const auto size = static_cast<qint64>(encoded.bytes.size());
+    if (file.write(encoded.bytes.data(), size) != size || !file.flush()) {
+        MessageBox::showError(
+            this,
+            QStringLiteral("ファイル %1 に書き込めません。\n%2").arg(path, file.errorString()));
+    }
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace ruleweave {
+
+// What the web pane uses of an embedded browser, and nothing more.
+class BrowserControl : public QObject {
+    Q_OBJECT
+
+public:
+    // Command codes of CommandStateChange.
+    static constexpr int kForward = 1;
+    static constexpr int kBack = 2;
+    static constexpr int kGeneralUpdate = -1;
+
+    using QObject::QObject;
+
+    // The widget that shows the pages.
+    virtual QWidget* widget() = 0;
+
+    // Starts loading `url` and returns at once.
+    virtual void Navigate(const QString& url) = 0;
+    // Move through the history; with nothing in that direction, nothing happens.
+    virtual void GoBack() = 0;
+    virtual void GoForward() = 0;
+    virtual void Refresh() = 0;
+
+signals:
+    void DownloadBegin();
+    // Raised when a download ends, whether it succeeded or not.
+    void DownloadComplete();
+    // `command` is kForward, kBack or kGeneralUpdate; `enable` tells whether
+    // the move is possible.
+    void CommandStateChange(int command, bool enable);
+    // The keyboard focus entered or left the browser.
+    void Enter();
+    void Exit();
+};
+
+}  // namespace ruleweave
