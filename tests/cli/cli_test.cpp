@@ -1,0 +1,271 @@
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/cp932.h"
+
+extern char** environ;
+
+namespace ruleweave {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Eq;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Matcher;
+using ::testing::StartsWith;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Runs ruleweave-cli inside the fixture folder, so that FILE is given as the user typed it.
+// Standard input is the fixture `stdinFile` or, when that is empty, the bytes `stdinBytes`.
+RunResult runCli(const std::vector<std::string>& arguments, const std::string& stdinFile,
+                 const std::string& stdinBytes) {
+    std::string pattern = (fs::temp_directory_path() / "ruleweave-cli-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp failed";
+        return {};
+    }
+    const fs::path dir = pattern;
+    const fs::path inPath =
+        stdinFile.empty() ? dir / "stdin" : fs::path(RULEWEAVE_TEST_DATA) / stdinFile;
+    if (stdinFile.empty()) {
+        std::ofstream(inPath, std::ios::binary) << stdinBytes;
+    }
+    const fs::path outPath = dir / "stdout";
+    const fs::path errPath = dir / "stderr";
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, RULEWEAVE_TEST_DATA);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::vector<std::string> words{RULEWEAVE_CLI_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    RunResult result;
+    pid_t pid = 0;
+    const int spawnError =
+        posix_spawn(&pid, RULEWEAVE_CLI_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawnError != 0) {
+        ADD_FAILURE() << "cannot start " << RULEWEAVE_CLI_PATH;
+    } else if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    }
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return result;
+}
+
+std::string sjis(const std::string& utf8) {
+    return utf8ToCp932(utf8).bytes;
+}
+
+std::string withCrlf(const std::string& text) {
+    std::string result;
+    for (const char byte : text) {
+        if (byte == '\n') {
+            result += '\r';
+        }
+        result += byte;
+    }
+    return result;
+}
+
+std::string repeated(const std::string& unit, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += unit;
+    }
+    return text;
+}
+
+// shift_jis.csv and its variants, line type 1.
+const std::string kCsvTable =
+    "┏━━━━┳━━┳━━┓\n"
+    "┃品名    ┃数量┃単価┃\n"
+    "┣━━━━╋━━╋━━┫\n"
+    "┃ペン    ┃  12┃-1.5┃\n"
+    "┣━━━━╋━━╋━━┫\n"
+    "┃消しゴム┃   3┃    ┃\n"
+    "┗━━━━┻━━┻━━┛\n";
+
+// items.tsv: quotes, commas and spaces stay in TAB fields.
+const std::string kTabTableType2 =
+    "┌───┬──────┬───┐\n"
+    "│コード│名称        │価格  │\n"
+    "├───┼──────┼───┤\n"
+    "│A-01  │\"ノート, 大\"│ 1,200│\n"
+    "├───┼──────┼───┤\n"
+    "│B-2   │ 鉛筆       │    80│\n"
+    "└───┴──────┴───┘\n";
+
+const std::string kTabTableType4 =
+    "+------+------------+-----+\n"
+    "|コード|名称        |価格 |\n"
+    "+------+------------+-----+\n"
+    "|A-01  |\"ノート, 大\"|1,200|\n"
+    "+------+------------+-----+\n"
+    "|B-2   | 鉛筆       |   80|\n"
+    "+------+------------+-----+\n";
+
+const std::string kColumnsText =
+    "\n\nこのファイルは処理できません。\nカラム数がオーバーしました。\n";
+const std::string kRecordsText =
+    "\n\nこのファイルは処理できません。\nレコード行数がオーバーしました。\n";
+const std::string kGeneralText = "\n\nこのファイルは処理できません。\n";
+
+struct CliCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string stdinFile;
+    std::string stdinBytes;
+    int exitCode;
+    Matcher<const std::string&> out;
+    Matcher<const std::string&> err;
+};
+
+class CliTable : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(CliTable, Runs) {
+    const CliCase& c = GetParam();
+    const RunResult result = runCli(c.arguments, c.stdinFile, c.stdinBytes);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_THAT(result.out, c.out);
+    EXPECT_THAT(result.err, c.err);
+}
+
+CliCase table(const char* name, std::vector<std::string> arguments, const std::string& expected) {
+    return {name, std::move(arguments), "", "", 0, Eq(expected), IsEmpty()};
+}
+
+CliCase tableFromStdin(const char* name, std::vector<std::string> arguments,
+                       const std::string& stdinFile, const std::string& expected) {
+    return {name, std::move(arguments), stdinFile, "", 0, Eq(expected), IsEmpty()};
+}
+
+CliCase rejected(const char* name, std::vector<std::string> arguments, const std::string& input,
+                 const std::string& message) {
+    return {name, std::move(arguments), "", input, 1, IsEmpty(), Eq(message)};
+}
+
+CliCase badUsage(const char* name, std::vector<std::string> arguments) {
+    return {name,
+            std::move(arguments),
+            "",
+            "",
+            2,
+            IsEmpty(),
+            ::testing::AllOf(StartsWith("ruleweave-cli: "), HasSubstr("Usage: ruleweave-cli"))};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, CliTable,
+    ::testing::Values(
+        table("ShiftJis", {"shift_jis.csv"}, kCsvTable), table("Utf8", {"utf8.csv"}, kCsvTable),
+        table("Utf8Bom", {"utf8_bom.csv"}, kCsvTable), table("CrLfInput", {"crlf.csv"}, kCsvTable),
+        table("NoFinalLineFeed", {"no_final_lf.csv"}, kCsvTable),
+        table("ForcedUtf8", {"--input-encoding", "utf-8", "utf8_bom.csv"}, kCsvTable),
+        table("ExplicitCsvLineType1", {"-f", "csv", "-t", "1", "shift_jis.csv"}, kCsvTable),
+        table("TabFormat", {"--format", "tab", "--line-type", "2", "items.tsv"}, kTabTableType2),
+        table("TabFormatAscii", {"-f", "tab", "--line-type=4", "items.tsv"}, kTabTableType4),
+        table("OptionsAfterFile", {"items.tsv", "--format=tab", "-t", "4"}, kTabTableType4),
+        table("CrLfOutput", {"--crlf", "shift_jis.csv"}, withCrlf(kCsvTable)),
+        table("ShiftJisOutput", {"--output-encoding", "shift_jis", "utf8.csv"}, sjis(kCsvTable)),
+        // What the desktop program saves after converting the same file.
+        table("AsSaved",
+              {"--input-encoding", "shift_jis", "--output-encoding", "shift_jis", "--crlf",
+               "shift_jis.csv"},
+              withCrlf(sjis(kCsvTable))),
+        tableFromStdin("StandardInput", {}, "shift_jis.csv", kCsvTable),
+        tableFromStdin("DashIsStandardInput", {"-t", "4", "-f", "tab", "-"}, "items.tsv",
+                       kTabTableType4),
+        tableFromStdin("DoubleDashEndsOptions", {"--", "-"}, "utf8.csv", kCsvTable),
+        table("EmptyInput", {"/dev/null"}, "┏┓\n┃┃\n┗┛\n")),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Rejections, CliTable,
+    ::testing::Values(
+        CliCase{"TooManyColumns",
+                {"columns_256.csv"},
+                "",
+                "",
+                1,
+                IsEmpty(),
+                Eq("columns_256.csv" + kColumnsText)},
+        CliCase{"FileAsGiven",
+                {"./../data/columns_256.csv"},
+                "",
+                "",
+                1,
+                IsEmpty(),
+                Eq("./../data/columns_256.csv" + kColumnsText)},
+        rejected("StandardInputHasNoName", {}, repeated("a\n", 5000), kRecordsText),
+        rejected("DashNamesStandardInput", {"-"}, repeated("a\n", 5000), "-" + kRecordsText),
+        rejected("FieldTooLong", {"-f", "tab"}, std::string(256, 'x') + "\n", kGeneralText),
+        CliCase{"MissingFile",
+                {"missing.csv"},
+                "",
+                "",
+                2,
+                IsEmpty(),
+                Eq("指定されたファイルまたはディレクトリがない\n")},
+        CliCase{"Folder", {"."}, "", "", 2, IsEmpty(), Eq("アクセスは許可されていない\n")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, CliTable,
+    ::testing::Values(
+        badUsage("UnknownFormat", {"--format", "xml", "shift_jis.csv"}),
+        badUsage("UnknownLineType", {"-t", "5", "shift_jis.csv"}),
+        badUsage("LineTypeZero", {"--line-type=0"}), badUsage("MissingValue", {"-t"}),
+        badUsage("UnknownOption", {"--bogus", "shift_jis.csv"}),
+        badUsage("TwoFiles", {"shift_jis.csv", "utf8.csv"}),
+        badUsage("UnknownInputEncoding", {"--input-encoding=latin1", "shift_jis.csv"}),
+        badUsage("UnknownOutputEncoding", {"--output-encoding", "utf-16", "shift_jis.csv"}),
+        CliCase{"Help", {"--help"}, "", "", 0, StartsWith("Usage: ruleweave-cli"), IsEmpty()},
+        CliCase{"Version",
+                {"--version"},
+                "",
+                "",
+                0,
+                Eq("ruleweave-cli " RULEWEAVE_VERSION "\n"),
+                IsEmpty()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ruleweave
