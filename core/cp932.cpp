@@ -84,8 +84,15 @@ Cp932Text utf8ToCp932(std::string_view utf8) {
             result.firstUnencodable = utf8.size() - rest.size();
         }
         out.push_back('?');
+        // Pass over the lead byte and only the continuation bytes that follow it: a
+        // truncated sequence must not swallow the line feed or character after it.
         const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(rest.front()));
-        return length <= rest.size() ? length : rest.size();
+        std::size_t skipped = 1;
+        while (skipped < length && skipped < rest.size() &&
+               (static_cast<unsigned char>(rest[skipped]) & 0xC0) == 0x80) {
+            ++skipped;
+        }
+        return skipped;
     });
     return result;
 }

@@ -57,6 +57,17 @@ TEST(Cp932Test, UnencodableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(text.firstUnencodable, 2u);
 }
 
+// A broken sequence costs one '?' and nothing after it: line breaks decide the records.
+TEST(Cp932Test, BrokenUtf8KeepsWhatFollows) {
+    EXPECT_EQ(utf8ToCp932("a\xe3\x81\nb").bytes, "a?\nb");
+    EXPECT_EQ(utf8ToCp932("\xc3(x").bytes, "?(x");
+    EXPECT_EQ(utf8ToCp932("\xf0\x9f\n\n").bytes, "?\n\n");
+    EXPECT_EQ(utf8ToCp932("\xff"
+                          "a")
+                  .bytes,
+              "?a");
+}
+
 TEST(Cp932Test, DecodesCodePage932) {
     EXPECT_EQ(cp932ToUtf8("a\x82\xa0\xb1\x87\x40\x84\xac\x84\xa0"), "aあｱ①┏│");
 }

@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xc3\xa9\x82\n"},
         SourceCase{"ForcedShiftJisKeepsUtf8Bytes", "\xc3\xa9\n", InputEncoding::ShiftJis,
                    "\xc3\xa9\n"},
-        SourceCase{"ForcedUtf8", kBom + "ｱ", InputEncoding::Utf8, "\xb1\n"}),
+        SourceCase{"ForcedUtf8", kBom + "ｱ", InputEncoding::Utf8, "\xb1\n"},
+        SourceCase{"ForcedUtf8BrokenBeforeLineFeed", "a\xe3\x81\nb,c\n", InputEncoding::Utf8,
+                   "a?\nb,c\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class LoadSourceFileErrors : public ::testing::Test {
