@@ -1,0 +1,374 @@
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include "core/cp932.h"
+#include "platform/memo.h"
+#include "platform/screen_cursor.h"
+#include "tests/ui/window_fixture.h"
+
+using namespace ruleweave;
+using ruleweave::testing::WindowFixture;
+
+namespace {
+
+const QByteArray kExample = "Name,No\r\nCups,12\r\n";
+const QString kType1 = QStringLiteral(
+    "┏━━┳━┓\n┃Name┃No┃\n┣━━╋━┫\n┃Cups┃12┃\n┗━━┻━┛\n");
+const QString kType2 = QStringLiteral(
+    "┌──┬─┐\n│Name│No│\n├──┼─┤\n│Cups│12│\n└──┴─┘\n");
+const QString kType3 = QStringLiteral(
+    "┏━━┯━┓\n┃Name│No┃\n┠──┼─┨\n┃Cups│12┃\n┗━━┷━┛\n");
+const QString kType4 = QStringLiteral(
+    "+----+--+\n|Name|No|\n+----+--+\n|Cups|12|\n+----+--+\n");
+
+QByteArray inCodePage932(const QString& text) {
+    return QByteArray::fromStdString(utf8ToCp932(text.toStdString()).bytes);
+}
+
+// Every piece of the busy state is back to normal.
+void verifyIdle(const TF_Main& window) {
+    QVERIFY(!window.isBusy());
+    for (QAction* item : window.topLevelItems()) {
+        QVERIFY(item->isEnabled());
+    }
+    QVERIFY(window.ToolBar1->isEnabled());
+    QCOMPARE(ScreenCursor::current(), ScreenCursor::Shape::Default);
+    QVERIFY(window.Memo1->isEnabled());
+}
+
+QList<bool> editItemStates(const TF_Main& window) {
+    return {window.N9->isEnabled(), window.N8->isEnabled(), window.N14->isEnabled(),
+            window.N10->isEnabled(), window.N11->isEnabled()};
+}
+
+const QString kCaptionPrefix = QStringLiteral("ruleweave  -  ");
+
+}  // namespace
+
+class ConversionCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QGuiApplication::clipboard()->clear(); }
+
+    void openConvertsInEveryLineType_data() {
+        QTest::addColumn<int>("lineType");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("heavy") << 1 << kType1;
+        QTest::newRow("light") << 2 << kType2;
+        QTest::newRow("heavy outer, light inner") << 3 << kType3;
+        QTest::newRow("ASCII") << 4 << kType4;
+    }
+    void openConvertsInEveryLineType() {
+        QFETCH(int, lineType);
+        QFETCH(QString, table);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = lineType;
+        const QString file = fixture.writeFile("example.csv", kExample);
+
+        fixture.open(file);
+
+        QCOMPARE(window.Memo1->toPlainText(), table);
+        QCOMPARE(window.windowTitle(), kCaptionPrefix + file);
+        QCOMPARE(window.fileName(), file);
+        QVERIFY(window.N3->isEnabled());
+        QCOMPARE(editItemStates(window), QList<bool>({true, true, true, true, true}));
+        QVERIFY(fixture.messages.isEmpty());
+        verifyIdle(window);
+        QVERIFY(!window.Conversion.SourceText);
+
+        // Saved from an empty text area: exactly the table's lines, each with CR LF.
+        const QString saved = fixture.path("table.txt");
+        fixture.save(saved);
+        QByteArray expected = inCodePage932(table);
+        expected.replace("\n", "\r\n");
+        QCOMPARE(WindowFixture::readFile(saved), expected);
+    }
+
+    void openSetsTheFilterAndCancelChangesNothing() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Memo1->setPlainText("kept");
+        QString filterShown;
+        OpenDialog::setResponder([&](const QString& filter) {
+            filterShown = filter;
+            return std::optional<QString>();
+        });
+        window.N1Click();
+        QCOMPARE(filterShown, QStringLiteral("CSVファイル|*.csv|全てのファイル|*.*"));
+        QCOMPARE(window.windowTitle(), QString("ruleweave"));
+        QCOMPARE(window.Memo1->toPlainText(), QString("kept"));
+        QVERIFY(!window.N3->isEnabled());
+        QVERIFY(window.fileName().isEmpty());
+    }
+
+    void aSecondTableFollowsTheFirst() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        fixture.open(fixture.writeFile("first.csv", "a\n"));
+        const QString second = fixture.writeFile("second.csv", "b\n");
+        fixture.open(second);
+        QCOMPARE(window.Memo1->toPlainText(), QString("+-+\n|a|\n+-+\n+-+\n|b|\n+-+\n"));
+        QCOMPARE(window.windowTitle(), kCaptionPrefix + second);
+    }
+
+    void typedTextWithoutLineBreakGetsOneBeforeTheTable() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        window.Memo1->setPlainText("note");
+        fixture.open(fixture.writeFile("t.csv", "a"));
+        QCOMPARE(window.Memo1->toPlainText(), QString("note\n+-+\n|a|\n+-+"));
+        const QString saved = fixture.path("t.txt");
+        fixture.save(saved);
+        QCOMPARE(WindowFixture::readFile(saved), QByteArray("note\r\n+-+\r\n|a|\r\n+-+"));
+    }
+
+    void fileErrorsShowTheirMessageWhileBusy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << "missing.csv"
+                                      << QStringLiteral("指定されたファイルまたはディレクトリがない");
+        QTest::newRow("missing folder") << "nowhere/x.csv"
+                                        << QStringLiteral("指定されたファイルまたはディレクトリがない");
+        QTest::newRow("directory") << "folder" << QStringLiteral("アクセスは許可されていない");
+    }
+    void fileErrorsShowTheirMessageWhileBusy() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        QDir(fixture.folder.path()).mkdir("folder");
+        window.Memo1->setPlainText("kept");
+        bool busyDuringMessage = false;
+        fixture.onMessage = [&](const MessageBox::Request&) {
+            busyDuringMessage = window.isBusy() &&
+                                ScreenCursor::current() == ScreenCursor::Shape::HourGlass;
+        };
+        const QString path = fixture.path(name);
+
+        fixture.open(path);
+
+        QCOMPARE(fixture.messages, QStringList{message});
+        QVERIFY(busyDuringMessage);
+        QCOMPARE(window.windowTitle(), kCaptionPrefix + path);
+        QCOMPARE(window.Memo1->toPlainText(), QString("kept"));
+        QVERIFY(!window.N3->isEnabled());
+        QCOMPARE(editItemStates(window), QList<bool>({false, false, true, false, false}));
+        verifyIdle(window);
+    }
+
+    void unreadableFileIsRefused() {
+        if (geteuid() == 0) {
+            QSKIP("permission bits do not refuse the superuser");
+        }
+        WindowFixture fixture;
+        const QString file = fixture.writeFile("secret.csv", "a\n");
+        QFile::setPermissions(file, QFileDevice::WriteOwner);
+        fixture.open(file);
+        QCOMPARE(fixture.messages, QStringList{QStringLiteral("アクセスは許可されていない")});
+    }
+
+    void rejectedTextNamesTheFileAndStillEnablesSave() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        const QString file = fixture.writeFile("wide.csv", QByteArray(256, ',') + "\n");
+
+        fixture.open(file);
+
+        QCOMPARE(fixture.messages,
+                 QStringList{file + QStringLiteral("\n\nこのファイルは処理できません。\n"
+                                                   "カラム数がオーバーしました。")});
+        QVERIFY(window.Memo1->toPlainText().isEmpty());
+        QVERIFY(window.N3->isEnabled());
+        QCOMPARE(editItemStates(window), QList<bool>({false, false, true, false, false}));
+        verifyIdle(window);
+
+        const QString saved = fixture.path("empty.txt");
+        fixture.save(saved);
+        QVERIFY(QFile::exists(saved));
+        QCOMPARE(WindowFixture::readFile(saved), QByteArray());
+    }
+
+    void lineTypeOutsideTheRangeDrawsNothing() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 5;
+        const QString file = fixture.writeFile("example.csv", kExample);
+        fixture.open(file);
+        QVERIFY(window.Memo1->toPlainText().isEmpty());
+        QVERIFY(fixture.messages.isEmpty());
+        QVERIFY(!window.N3->isEnabled());
+        QCOMPARE(window.windowTitle(), kCaptionPrefix + file);
+        verifyIdle(window);
+        QVERIFY(!window.Conversion.SourceText);
+
+        QGuiApplication::clipboard()->setText("a,b");
+        window.N13Click();
+        QVERIFY(window.Memo1->toPlainText().isEmpty());
+        QCOMPARE(window.windowTitle(), kCaptionPrefix + file);
+    }
+
+    void importConvertsTheClipboardText() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        const QString file = fixture.writeFile("example.csv", kExample);
+        fixture.open(file);
+        window.Memo1->clear();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(kExample));
+
+        window.N13Click();
+
+        QCOMPARE(window.Memo1->toPlainText(), kType1);
+        QCOMPARE(window.windowTitle(), QStringLiteral("ruleweave  -  from Clip Board"));
+        QCOMPARE(window.fileName(), file);
+        verifyIdle(window);
+    }
+
+    void importWithoutClipboardTextLeavesTheBusyStateFirst_data() {
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("empty clipboard") << false;
+        QTest::newRow("only a picture") << true;
+    }
+    void importWithoutClipboardTextLeavesTheBusyStateFirst() {
+        QFETCH(bool, picture);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        if (picture) {
+            QImage image(2, 2, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            QGuiApplication::clipboard()->setImage(image);
+        }
+        window.Memo1->setPlainText("kept");
+        bool idleDuringMessage = false;
+        fixture.onMessage = [&](const MessageBox::Request&) {
+            idleDuringMessage = !window.isBusy() && window.ToolBar1->isEnabled() &&
+                                ScreenCursor::current() == ScreenCursor::Shape::Default;
+        };
+
+        window.N13Click();
+
+        QCOMPARE(fixture.messages,
+                 QStringList{QStringLiteral("クリップボードにテキストデータがありません。")});
+        QVERIFY(idleDuringMessage);
+        QCOMPARE(window.windowTitle(), QString("ruleweave"));
+        QCOMPARE(window.Memo1->toPlainText(), QString("kept"));
+        QVERIFY(!window.N3->isEnabled());
+        verifyIdle(window);
+    }
+
+    void importRejectionNamesTheClipboard() {
+        WindowFixture fixture;
+        QGuiApplication::clipboard()->setText(QString(256, QLatin1Char('x')));
+        fixture.window->N13Click();
+        QCOMPARE(fixture.messages,
+                 QStringList{QStringLiteral("クリップボード\n\nこのファイルは処理できません。")});
+    }
+
+    void saveAsksBeforeWritingCharactersShiftJisCannotHold() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Memo1->setPlainText(QStringLiteral("abc\nx☃y"));
+        const QString saved = fixture.path("snow.txt");
+
+        fixture.answer = MessageBox::Result::Cancel;
+        fixture.save(saved);
+        QCOMPARE(fixture.messages.size(), 1);
+        QVERIFY(fixture.messages[0].contains(QStringLiteral("2 行目")));
+        QVERIFY(fixture.messages[0].contains(QStringLiteral("☃")));
+        QVERIFY(!QFile::exists(saved));
+
+        fixture.answer = MessageBox::Result::Ok;
+        fixture.save(saved);
+        QCOMPARE(WindowFixture::readFile(saved), QByteArray("abc\r\nx?y"));
+    }
+
+    void saveReportsAFileThatCannotBeCreated() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Memo1->setPlainText("abc");
+        const QString saved = fixture.path("missing-folder/t.txt");
+        fixture.save(saved);
+        QCOMPARE(fixture.messages.size(), 1);
+        QVERIFY(fixture.messages[0].contains(saved));
+        QCOMPARE(window.Memo1->toPlainText(), QString("abc"));
+    }
+
+    void saveOverwritesWithoutAsking() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        const QString saved = fixture.writeFile("old.txt", "old contents that are longer");
+        window.Memo1->setPlainText("new");
+        fixture.save(saved);
+        QVERIFY(fixture.messages.isEmpty());
+        QCOMPARE(WindowFixture::readFile(saved), QByteArray("new"));
+    }
+
+    // While the table is output, the events that arrive reach nothing: the
+    // commands' keys, the toolbar, closing, typing.
+    void commandsAndInputWaitWhileATableIsOutput() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QByteArray big;
+        for (int record = 0; record < 3000; ++record) {
+            big += "row," + QByteArray::number(record) + ",東京\n";
+        }
+        const QString file = fixture.writeFile("big.csv", big);
+        int dialogsShown = 0;
+        OpenDialog::setResponder([&](const QString&) {
+            ++dialogsShown;
+            return std::optional<QString>(file);
+        });
+        SaveDialog::setResponder([&](const QString&) {
+            ++dialogsShown;
+            return std::optional<QString>();
+        });
+        auto* browser = static_cast<testing::QuietBrowser*>(window.CppWebBrowser1);
+        int eventsDuringOutput = 0;
+        bool closed = true;
+        QTimer poke;
+        poke.setInterval(0);
+        connect(&poke, &QTimer::timeout, &window, [&] {
+            if (!window.isBusy()) {
+                return;
+            }
+            ++eventsDuringOutput;
+            const qsizetype navigations = browser->navigated.size();
+            QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+            QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier);
+            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+            QTest::keyClick(window.Memo1, Qt::Key_Z);
+            QTest::mouseClick(window.ToolButton4, Qt::LeftButton);
+            QCOMPARE(browser->navigated.size(), navigations);
+            closed = window.close();
+        });
+        poke.start();
+
+        window.N1Click();
+        poke.stop();
+
+        QVERIFY(eventsDuringOutput > 0);
+        QCOMPARE(dialogsShown, 1);
+        QVERIFY(!closed);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.Memo1->lineCount(), 2 * 3000 + 1);
+        QVERIFY(!window.Memo1->toPlainText().contains(QLatin1Char('z')));
+        verifyIdle(window);
+        QVERIFY(window.close());
+    }
+};
+
+QTEST_MAIN(ConversionCommandsTest)
+#include "test_conversion_commands.moc"
