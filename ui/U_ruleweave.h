@@ -23,11 +23,12 @@ class CloseGuard;
 class Memo;
 class StatusBar;
 class Timer;
+class WindowPlacement;
 
 // The main window: menus, toolbar, web pane, text area and status bar, and
 // the whole conversion state. Its command handlers are defined one file per
 // command group: conversion_commands.cpp, edit_commands.cpp, settings.cpp,
-// line_type_command.cpp and web/web_pane.cpp.
+// line_type_command.cpp, font_command.cpp and web/web_pane.cpp.
 class TF_Main : public QMainWindow {
     Q_OBJECT
 
@@ -105,7 +106,8 @@ public:
     void RunConversion(Source source);
     void EnableSystemClose(bool enable);
 
-    // Edit and Settings menus (edit_commands.cpp, line_type_command.cpp).
+    // Edit and Settings menus (edit_commands.cpp, font_command.cpp,
+    // line_type_command.cpp).
     void N9Click();
     void N8Click();
     void N14Click();
@@ -159,6 +161,10 @@ private:
     void leaveBusyState(bool enableSave = false);
 
     QString m_settingsPath;
+    // Kept for the settings file (settings.cpp): the window's outer bounds, and
+    // the bits of Memo1's font style that select no style but are written back.
+    WindowPlacement* m_placement = nullptr;
+    int m_fontStyleSpareBits = 0;
     CloseGuard* m_closeGuard;
     bool m_busy = false;
     QList<bool> m_recordedTopLevelStates;

@@ -1,12 +1,11 @@
-// The Settings menu's line-type and font items.
+// The Settings menu's line-type item.
+#include "ui/U_TypeSelect.h"
 #include "ui/U_ruleweave.h"
 
 namespace ruleweave {
 
-// TODO(line type dialog)
-void TF_Main::T1Click() {}
-
-// TODO(font dialog)
-void TF_Main::F1Click() {}
+void TF_Main::T1Click() {
+    F_TypSelect->exec();
+}
 
 }  // namespace ruleweave

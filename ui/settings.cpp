@@ -1,12 +1,134 @@
 // The settings file: read while the main window is created, written when it is destroyed.
+#include <QAction>
+
+#include <exception>
+#include <string_view>
+
+#include "core/cp932.h"
+#include "platform/fonts.h"
+#include "platform/ini_file.h"
+#include "platform/memo.h"
+#include "platform/message_box.h"
+#include "platform/status_bar.h"
 #include "ui/U_ruleweave.h"
+#include "ui/status_texts.h"
+#include "ui/window_placement.h"
 
 namespace ruleweave {
 
-// TODO(settings): read the ten keys.
-void TF_Main::readSettings() {}
+namespace {
 
-// TODO(settings): write the ten keys.
-void TF_Main::FormDestroy() {}
+const QString kForm = QStringLiteral("Form");
+const QString kAttribute = QStringLiteral("Attribute");
+
+// The style bits of a font; the other bits of the style's byte select nothing.
+constexpr int kBold = 1;
+constexpr int kItalic = 2;
+constexpr int kUnderline = 4;
+constexpr int kStrikeOut = 8;
+constexpr int kStyleBits = kBold | kItalic | kUnderline | kStrikeOut;
+constexpr int kStyleByte = 0xFF;
+
+// A font keeps at most this many bytes of its face name.
+constexpr std::size_t kFaceNameBytes = 31;
+
+bool isLeadByte(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
+}
+
+// The longest start of `face` within kFaceNameBytes of code page 932 that
+// splits no character.
+QString keptFaceName(const QString& face) {
+    const std::string bytes = utf8ToCp932(face.toStdString()).bytes;
+    std::size_t end = 0;
+    while (end < bytes.size()) {
+        const std::size_t length = isLeadByte(bytes[end]) ? 2 : 1;
+        if (end + length > kFaceNameBytes) {
+            break;
+        }
+        end += length;
+    }
+    return QString::fromStdString(cp932ToUtf8(std::string_view(bytes).substr(0, end)));
+}
+
+void setFontStyle(QFont& font, int style) {
+    font.setBold((style & kBold) != 0);
+    font.setItalic((style & kItalic) != 0);
+    font.setUnderline((style & kUnderline) != 0);
+    font.setStrikeOut((style & kStrikeOut) != 0);
+}
+
+int fontStyleOf(const QFont& font) {
+    return (font.bold() ? kBold : 0) | (font.italic() ? kItalic : 0) |
+           (font.underline() ? kUnderline : 0) | (font.strikeOut() ? kStrikeOut : 0);
+}
+
+}  // namespace
+
+void TF_Main::readSettings() {
+    const IniFile ini(settingsPath());
+
+    const int top = ini.readInteger(kForm, QStringLiteral("Top"), 100);
+    const int left = ini.readInteger(kForm, QStringLiteral("Left"), 100);
+    const int width = ini.readInteger(kForm, QStringLiteral("Width"), 650);
+    const int height = ini.readInteger(kForm, QStringLiteral("Height"), 450);
+    const bool maximised = ini.readBool(kForm, QStringLiteral("InitMax"), false);
+    m_placement = new WindowPlacement(this);
+    m_placement->place(QRect(left, top, width, height), maximised);
+
+    QFont font = Memo1->font();
+    const QString face = ini.readString(kAttribute, QStringLiteral("FontName"), kGothicFace);
+    if (!face.isEmpty()) {
+        font.setFamily(keptFaceName(face));
+    }
+    const int size = ini.readInteger(kAttribute, QStringLiteral("FontSize"), 9);
+    // Qt has no font of a size below one point: such a size keeps the designed one.
+    if (size > 0) {
+        font.setPointSize(size);
+    }
+    const int style = ini.readInteger(kAttribute, QStringLiteral("FontStyle"), 0) & kStyleByte;
+    setFontStyle(font, style);
+    m_fontStyleSpareBits = style & ~kStyleBits;
+    Memo1->setFont(font);
+
+    CSV1->setChecked(ini.readBool(kAttribute, QStringLiteral("DataForm"), true));
+    if (CSV1->isChecked()) {
+        StatusBar1->setPanelText(0, QStringLiteral("CSV"));
+        Tab1->setChecked(false);
+    } else {
+        StatusBar1->setPanelText(0, QStringLiteral("TAB"));
+        Tab1->setChecked(true);
+    }
+
+    // Any line type is kept as read; one outside 1 to 4 makes conversions draw nothing.
+    Conversion.LineType = ini.readInteger(kAttribute, QStringLiteral("LineType"), 1);
+    StatusBar1->setPanelText(1, lineTypePanelText(Conversion.LineType));
+}
+
+void TF_Main::FormDestroy() {
+    try {
+        IniFile ini(settingsPath());
+
+        const QRect bounds = m_placement->outerBounds();
+        ini.writeInteger(kForm, QStringLiteral("Top"), bounds.top());
+        ini.writeInteger(kForm, QStringLiteral("Left"), bounds.left());
+        ini.writeInteger(kForm, QStringLiteral("Width"), bounds.width());
+        ini.writeInteger(kForm, QStringLiteral("Height"), bounds.height());
+        ini.writeBool(kForm, QStringLiteral("InitMax"), isMaximized());
+
+        const QFont font = Memo1->font();
+        ini.writeString(kAttribute, QStringLiteral("FontName"), font.family());
+        ini.writeInteger(kAttribute, QStringLiteral("FontSize"), font.pointSize());
+        ini.writeInteger(kAttribute, QStringLiteral("FontStyle"),
+                         fontStyleOf(font) | m_fontStyleSpareBits);
+        ini.writeBool(kAttribute, QStringLiteral("DataForm"), CSV1->isChecked());
+        ini.writeInteger(kAttribute, QStringLiteral("LineType"), Conversion.LineType);
+    } catch (const std::exception& error) {
+        // The window is going away and the program ends all the same: the error
+        // box reports the error here, since a destructor cannot pass it on.
+        MessageBox::showError(nullptr, QString::fromUtf8(error.what()));
+    }
+}
 
 }  // namespace ruleweave

@@ -1,0 +1,300 @@
+#include "ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/cp932.h"
+
+namespace ruleweave {
+
+namespace {
+
+// The file's lines in code page 932, without their line ends.
+using Lines = std::vector<std::string>;
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+bool isLeadByte(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
+}
+
+bool isBlank(char byte) {
+    return byte == ' ' || byte == '\t';
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Where `wanted` first occurs as a character of its own, not as the second
+// byte of a double-byte character ("]" and "\" can be one).
+std::size_t findCharacter(std::string_view text, char wanted) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == wanted) {
+            return i;
+        }
+        if (isLeadByte(text[i])) {
+            ++i;
+        }
+    }
+    return kNone;
+}
+
+// The longest start of `text` within `maxBytes` that splits no character.
+std::string_view leadingBytes(std::string_view text, std::size_t maxBytes) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t length = isLeadByte(text[end]) ? 2 : 1;
+        if (end + length > maxBytes) {
+            break;
+        }
+        end += length;
+    }
+    return text.substr(0, std::min(end, text.size()));
+}
+
+QString decode(std::string_view cp932) {
+    return QString::fromStdString(cp932ToUtf8(cp932));
+}
+
+std::string encode(const QString& text) {
+    return utf8ToCp932(text.toStdString()).bytes;
+}
+
+bool sameName(std::string_view cp932, const QString& name) {
+    return decode(trimBlanks(cp932)).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// "[Name]": the name; nothing for any other line.
+std::optional<std::string_view> sectionName(std::string_view line) {
+    line = trimBlanks(line);
+    if (line.empty() || line.front() != '[') {
+        return std::nullopt;
+    }
+    line.remove_prefix(1);
+    return line.substr(0, findCharacter(line, ']'));
+}
+
+struct Entry {
+    std::string_view key;
+    std::string_view value;
+};
+
+// "Key=Value": both parts; nothing for sections, comments and other lines.
+std::optional<Entry> entryOf(std::string_view line) {
+    const std::string_view trimmed = trimBlanks(line);
+    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') {
+        return std::nullopt;
+    }
+    const std::size_t equals = trimmed.find('=');  // '=' is never a second byte
+    if (equals == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return Entry{trimBlanks(trimmed.substr(0, equals)), trimBlanks(trimmed.substr(equals + 1))};
+}
+
+struct Place {
+    std::size_t section = kNone;  // the section's header line
+    std::size_t key = kNone;      // the key's line
+    std::size_t end = kNone;      // after the section's last line that is not blank
+};
+
+// The first section of that name and the first line of the key within it.
+Place find(const Lines& lines, const QString& section, const QString& key) {
+    Place place;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i])) {
+            if (place.section != kNone) {
+                break;
+            }
+            if (sameName(*name, section)) {
+                place.section = i;
+                place.end = i + 1;
+            }
+            continue;
+        }
+        if (place.section == kNone) {
+            continue;
+        }
+        if (!trimBlanks(lines[i]).empty()) {
+            place.end = i + 1;
+        }
+        const auto entry = entryOf(lines[i]);
+        if (place.key == kNone && entry && sameName(entry->key, key)) {
+            place.key = i;
+        }
+    }
+    return place;
+}
+
+Lines readLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    Lines lines;
+    std::string_view rest(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.emplace_back(line);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return lines;
+}
+
+void writeLines(const QString& path, const Lines& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    QSaveFile file(path);
+    // Where no file can be created beside it, write the existing file in place.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        throw IniFileError(path);
+    }
+}
+
+std::optional<std::string> readValue(const QString& path, const QString& section,
+                                     const QString& key) {
+    const Lines lines = readLines(path);
+    const Place place = find(lines, section, key);
+    if (place.key == kNone) {
+        return std::nullopt;
+    }
+    std::string_view value = entryOf(lines[place.key])->value;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::string(leadingBytes(value, IniFile::kMaxStringBytes));
+}
+
+std::optional<std::uint32_t> digitValue(char digit, int base) {
+    std::uint32_t value = 0;
+    if (digit >= '0' && digit <= '9') {
+        value = static_cast<std::uint32_t>(digit - '0');
+    } else if (digit >= 'a' && digit <= 'f') {
+        value = static_cast<std::uint32_t>(digit - 'a' + 10);
+    } else if (digit >= 'A' && digit <= 'F') {
+        value = static_cast<std::uint32_t>(digit - 'A' + 10);
+    } else {
+        return std::nullopt;
+    }
+    if (value >= static_cast<std::uint32_t>(base)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Hexadecimal covers the 32 bits, so "$FFFFFFFF" is -1; decimal must fit an int.
+std::optional<int> parseInteger(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    bool negative = false;
+    if (text.substr(0, 1) == "$") {
+        base = 16;
+        text.remove_prefix(1);
+    } else if (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X") {
+        base = 16;
+        text.remove_prefix(2);
+    } else if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
+    std::uint64_t value = 0;
+    for (const char digit : text) {
+        const auto next = digitValue(digit, base);
+        if (!next) {
+            return std::nullopt;
+        }
+        value = value * static_cast<std::uint64_t>(base) + *next;
+        if (value > limit) {
+            return std::nullopt;
+        }
+    }
+    if (base == 16) {
+        return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
+    }
+    const auto magnitude = static_cast<std::int64_t>(value);
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+}  // namespace
+
+IniFileError::IniFileError(const QString& path)
+    : std::runtime_error(
+          QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(path)).toStdString()) {
+}
+
+QString IniFile::readString(const QString& section, const QString& key,
+                            const QString& defaultValue) const {
+    const auto value = readValue(m_path, section, key);
+    return value ? decode(*value) : defaultValue;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
+    const auto value = readValue(m_path, section, key);
+    if (!value) {
+        return defaultValue;
+    }
+    return parseInteger(*value).value_or(defaultValue);
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const {
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    Lines lines = readLines(m_path);
+    const Place place = find(lines, section, key);
+    std::string entry = encode(key) + '=' + encode(value);
+    if (place.key != kNone) {
+        lines[place.key] = std::move(entry);
+    } else if (place.section != kNone) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.end), std::move(entry));
+    } else {
+        lines.push_back('[' + encode(section) + ']');
+        lines.push_back(std::move(entry));
+    }
+    writeLines(m_path, lines);
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString& section, const QString& key, bool value) {
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+}  // namespace ruleweave

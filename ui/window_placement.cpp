@@ -1,0 +1,76 @@
+#include "window_placement.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace ruleweave {
+
+namespace {
+
+QSize frameSize(const QMargins& frame) {
+    return {frame.left() + frame.right(), frame.top() + frame.bottom()};
+}
+
+bool isNormal(const QWidget& window) {
+    return !(window.windowState() &
+             (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
+}  // namespace
+
+WindowPlacement::WindowPlacement(QWidget* window) : QObject(window), m_window(window) {
+    window->installEventFilter(this);
+}
+
+void WindowPlacement::place(const QRect& outerBounds, bool maximised) {
+    // A top-level window's position is the position of its frame.
+    m_window->move(outerBounds.topLeft());
+    m_window->resize(outerBounds.size() - frameSize(m_frame));
+    m_fittedFrame = m_frame;
+    m_wantedOuterSize = outerBounds.size();
+    Qt::WindowStates state = m_window->windowState() & ~Qt::WindowMaximized;
+    if (maximised) {
+        state |= Qt::WindowMaximized;
+    }
+    m_window->setWindowState(state);
+}
+
+QRect WindowPlacement::outerBounds() const {
+    // A hidden window may have lost its frame; the one last seen still holds.
+    const QMargins frame = m_window->isVisible() || m_frame.isNull() ? frameNow() : m_frame;
+    return m_window->geometry().marginsAdded(frame);
+}
+
+QMargins WindowPlacement::frameNow() const {
+    const QRect outer = m_window->frameGeometry();
+    const QRect inner = m_window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+        case QEvent::WindowActivate:
+            break;
+        default:
+            return false;
+    }
+    if (watched != m_window || !m_window->isVisible()) {
+        return false;
+    }
+    m_frame = frameNow();
+    if (m_wantedOuterSize && isNormal(*m_window) && m_frame != m_fittedFrame) {
+        m_window->resize(*m_wantedOuterSize - frameSize(m_frame));
+        m_fittedFrame = m_frame;
+        if (!m_frame.isNull()) {
+            m_wantedOuterSize.reset();
+        }
+    }
+    return false;
+}
+
+}  // namespace ruleweave
