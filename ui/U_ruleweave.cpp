@@ -158,6 +158,9 @@ void TF_Main::createPaneAndTextArea(const BrowserFactory& makeBrowser) {
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setHandleWidth(3);
     Splitter1->setChildrenCollapsible(false);
+    // The pane takes its new height when the drag ends, so the height rules
+    // of Splitter1Moved run once per drag.
+    Splitter1->setOpaqueResize(false);
 
     CppWebBrowser1 = makeBrowser ? makeBrowser(Splitter1) : new WebEngineBrowser(Splitter1);
     QWidget* pane = CppWebBrowser1->widget();
@@ -247,8 +250,9 @@ bool TF_Main::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+// The pane's height is the splitter's first size; the text area takes the rest.
 int TF_Main::paneHeight() const {
-    return CppWebBrowser1->widget()->height();
+    return Splitter1->sizes().value(0);
 }
 
 void TF_Main::setPaneHeight(int height) {

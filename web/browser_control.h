@@ -15,6 +15,7 @@ public:
     // Command codes of CommandStateChange.
     static constexpr int kForward = 1;
     static constexpr int kBack = 2;
+    // Any command may have changed; `enable` carries no meaning then.
     static constexpr int kGeneralUpdate = -1;
 
     using QObject::QObject;
@@ -34,9 +35,9 @@ signals:
     // Raised when a download ends, whether it succeeded or not.
     void DownloadComplete();
     // `command` is kForward, kBack or kGeneralUpdate; `enable` tells whether
-    // the move is possible.
+    // the move is possible. Raised whenever either availability changes.
     void CommandStateChange(int command, bool enable);
-    // The keyboard focus entered or left the browser.
+    // The keyboard focus entered or left the browser within its window.
     void Enter();
     void Exit();
 };

@@ -1,22 +1,122 @@
-// The web pane's handlers of the main window.
+// The web pane's handlers of the main window: the information page, the
+// toolbar's back, forward, reload and home, the refresh timer and the
+// pane's height rules.
+#include "platform/image_list.h"
+#include "platform/memo.h"
+#include "platform/timer.h"
 #include "ui/U_ruleweave.h"
+#include "web/browser_control.h"
+#include "web/info_page.h"
 
 namespace ruleweave {
 
-// TODO(web pane): every handler below.
-void TF_Main::FormActivate() {}
-void TF_Main::ToolButton1Click() {}
-void TF_Main::ToolButton2Click() {}
-void TF_Main::ToolButton3Click() {}
-void TF_Main::ToolButton4Click() {}
-void TF_Main::Timer1Timer() {}
-void TF_Main::CppWebBrowser1DownloadBegin() {}
-void TF_Main::CppWebBrowser1DownloadComplete() {}
-void TF_Main::CppWebBrowser1Enter() {}
-void TF_Main::CppWebBrowser1Exit() {}
-void TF_Main::CppWebBrowser1CommandStateChange(int, bool) {}
-void TF_Main::Splitter1Moved() {}
-void TF_Main::Timer2Timer() {}
-void TF_Main::H1Click() {}
+namespace {
+
+constexpr int kRefreshInterval = 300000;
+
+// The pane's normal height, also the least it keeps for good.
+constexpr int kNormalPaneHeight = 90;
+// Where a pane dragged too low stands until the snap-back timer fires.
+constexpr int kDraggedTooLowHeight = 89;
+// Help enlarges the pane only while the text area is at least this high,
+// and leaves the text area this high.
+constexpr int kEnlargeFromTextHeight = 50;
+constexpr int kTextHeightLeft = 30;
+
+// Pictures of ImageList1.
+constexpr int kBackPicture = 0;
+constexpr int kBackGreyedPicture = 1;
+constexpr int kForwardPicture = 2;
+constexpr int kForwardGreyedPicture = 3;
+
+// Interval first, running state second: setting what the timer already has
+// changes nothing, so a countdown in progress goes on.
+void stopRefresh(Timer& timer) {
+    timer.setInterval(0);
+    timer.setEnabled(false);
+}
+
+void armRefresh(Timer& timer) {
+    timer.setInterval(kRefreshInterval);
+    timer.setEnabled(true);
+}
+
+}  // namespace
+
+// Every activation shows the information page again, wherever the user went.
+void TF_Main::FormActivate() {
+    HomeUrl = InfoPageUrl();
+    CppWebBrowser1->Navigate(HomeUrl);
+}
+
+void TF_Main::ToolButton1Click() {
+    CppWebBrowser1->GoBack();
+}
+
+void TF_Main::ToolButton2Click() {
+    CppWebBrowser1->GoForward();
+}
+
+void TF_Main::ToolButton3Click() {
+    CppWebBrowser1->Refresh();
+}
+
+void TF_Main::ToolButton4Click() {
+    CppWebBrowser1->Navigate(HomeUrl);
+}
+
+void TF_Main::Timer1Timer() {
+    CppWebBrowser1->Refresh();
+}
+
+// No reload during a download, nor while the user is in the pane.
+void TF_Main::CppWebBrowser1DownloadBegin() {
+    stopRefresh(*Timer1);
+}
+
+void TF_Main::CppWebBrowser1DownloadComplete() {
+    armRefresh(*Timer1);
+}
+
+void TF_Main::CppWebBrowser1Enter() {
+    stopRefresh(*Timer1);
+}
+
+void TF_Main::CppWebBrowser1Exit() {
+    armRefresh(*Timer1);
+}
+
+// Only the pictures tell; the buttons stay clickable.
+void TF_Main::CppWebBrowser1CommandStateChange(int Command, bool Enable) {
+    if (Command == BrowserControl::kBack) {
+        ToolButton1->setImageIndex(Enable ? kBackPicture : kBackGreyedPicture);
+    } else if (Command == BrowserControl::kForward) {
+        ToolButton2->setImageIndex(Enable ? kForwardPicture : kForwardGreyedPicture);
+    }
+}
+
+// A pane dragged too low stands at 89 at once and at 90 once Timer2 fires.
+void TF_Main::Splitter1Moved() {
+    if (paneHeight() < kNormalPaneHeight) {
+        setPaneHeight(kDraggedTooLowHeight);
+        Timer2->setEnabled(true);
+    }
+}
+
+void TF_Main::Timer2Timer() {
+    Timer2->setEnabled(false);
+    setPaneHeight(kNormalPaneHeight);
+}
+
+// Help hands nearly all of the text area to the pane, and the next use,
+// finding the text area small, gives the pane its normal height back.
+void TF_Main::H1Click() {
+    const int textHeight = Memo1->height();
+    if (textHeight >= kEnlargeFromTextHeight) {
+        setPaneHeight(paneHeight() + textHeight - kTextHeightLeft);
+    } else {
+        setPaneHeight(kNormalPaneHeight);
+    }
+}
 
 }  // namespace ruleweave
