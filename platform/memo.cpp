@@ -38,9 +38,16 @@ void Memo::addLines(const QStringList& lines) {
         }
         empty = false;
     }
-    QTextCursor cursor(document());
+    // Added lines are not for undoing: without the undo record a large table
+    // goes in as fast as setting the whole text.
+    QTextDocument* const edited = document();
+    const bool undoWasEnabled = edited->isUndoRedoEnabled();
+    edited->setUndoRedoEnabled(false);
+    QTextCursor cursor = textCursor();
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(added);
+    setTextCursor(cursor);
+    edited->setUndoRedoEnabled(undoWasEnabled);
 }
 
 int Memo::lineCount() const {
