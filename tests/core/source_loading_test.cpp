@@ -152,18 +152,22 @@ TEST_F(LoadSourceFileErrors, UnreadableFileIsRefused) {
 }
 
 TEST_F(LoadSourceFileErrors, TooManyOpenFiles) {
-    const fs::path file = dir.write("table.csv", "a\n");
+    ConversionState local;
+    local.FileName = dir.write("table.csv", "a\n").string();
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit lowered = saved;
     lowered.rlim_cur = 64;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    // While no descriptor is left, call nothing that needs one: the sanitizers' own
+    // checks of virtual calls open a pipe.
     std::vector<int> held;
+    held.reserve(64);
     for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) {
         held.push_back(fd);
     }
     const int openError = errno;
-    const LoadResult result = load(file);
+    const LoadResult result = LoadSourceFile(local);
     for (const int fd : held) {
         ::close(fd);
     }
@@ -172,7 +176,7 @@ TEST_F(LoadSourceFileErrors, TooManyOpenFiles) {
     ASSERT_EQ(openError, EMFILE);
     EXPECT_EQ(result.error, FileError::TooManyOpenFiles);
     EXPECT_STREQ(fileErrorMessage(result.error), "オープンファイルが多すぎる");
-    EXPECT_EQ(state.SourceText, nullptr);
+    EXPECT_EQ(local.SourceText, nullptr);
 }
 
 TEST(FileErrorMessage, OnlyTheFourCausesHaveText) {

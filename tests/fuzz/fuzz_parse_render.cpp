@@ -1,0 +1,98 @@
+// Parser, renderer and row joining on arbitrary bytes. The first byte chooses the line type
+// (bits 0-1) and the input format (bit 2); the rest is the source text.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "core/conversion_state.h"
+#include "core/parser.h"
+#include "core/renderer.h"
+#include "fuzz_check.h"
+
+using namespace ruleweave;
+
+namespace {
+
+// Records and the widest record of a text the parser accepted, counted independently.
+struct Shape {
+    int records = 0;
+    int columns = 0;
+};
+
+Shape shapeOf(std::string_view text, char separator) {
+    Shape shape;
+    int fields = 1;
+    for (const char byte : text) {
+        if (byte == separator) {
+            ++fields;
+        } else if (byte == '\n') {
+            ++shape.records;
+            shape.columns = std::max(shape.columns, fields);
+            fields = 1;
+        }
+    }
+    return shape;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const int lineType = data[0] % 4 + 1;
+    const bool tab = (data[0] & 4) != 0;
+    const InputFormat format = tab ? InputFormat::tab() : InputFormat::csv();
+    std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    text = text.substr(0, text.find('\0'));
+
+    // One state for every input, as the window keeps its grid between conversions.
+    static ConversionState state;
+    state.ClearCells();
+    state.LineType = lineType;
+    state.SourceText = std::make_unique<char[]>(text.size() + 1);
+    std::memcpy(state.SourceText.get(), text.data(), text.size());
+    const ParseResult result = ParseSource(state, format);
+    state.SourceText.reset();
+    if (!result.ok()) {
+        FUZZ_CHECK(std::strncmp(result.message(), "\n\n", 2) == 0);
+        return 0;
+    }
+
+    const Shape shape = shapeOf(text, tab ? '\t' : ',');
+    FUZZ_CHECK(state.RowCount == shape.records);
+    FUZZ_CHECK(state.ColCount == shape.columns);
+    FUZZ_CHECK(state.RowCount <= 4999 && state.ColCount <= 255);
+    for (int column = 0; column < state.ColCount; ++column) {
+        const int width = state.ColWidth[static_cast<std::size_t>(column)];
+        FUZZ_CHECK(width >= 0 && width <= 256);
+        FUZZ_CHECK(lineType == 4 || width % 2 == 0);
+        for (int record = 0; record < state.RowCount; ++record) {
+            FUZZ_CHECK(state.Cells.cell(2 * record + 1, 2 * column + 1).size() ==
+                       static_cast<std::size_t>(width));
+        }
+    }
+
+    DrawRules(state, lineType);
+    const GlyphSet& glyphs = glyphsFor(lineType);
+    const std::size_t glyph = glyphs.topLeft.size();
+    std::size_t length = glyph;
+    for (int column = 0; column < state.ColCount; ++column) {
+        length +=
+            static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]) + glyph;
+    }
+    std::string joined;
+    for (int row = 0; row < state.lineCount(); ++row) {
+        const String line = state.JoinRow(row);
+        FUZZ_CHECK(line.size() == length);
+        joined.clear();
+        state.appendJoinedRow(row, joined);
+        FUZZ_CHECK(line == joined);
+    }
+    FUZZ_CHECK(state.JoinRow(0).view().substr(0, glyph) == glyphs.topLeft);
+    return 0;
+}

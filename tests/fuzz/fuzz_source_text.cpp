@@ -1,0 +1,57 @@
+// The loaders' common form for every input encoding: the bytes up to the first NUL, one
+// line feed at the end, NUL-terminated, with every line break of the input kept.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/cp932.h"
+#include "core/source_loading.h"
+#include "fuzz_check.h"
+
+using namespace ruleweave;
+
+namespace {
+
+std::size_t lineFeeds(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string_view prefix = bytes.substr(0, bytes.find('\0'));
+    const bool appendsLineFeed = prefix.empty() || prefix.back() != '\n';
+    const std::string asShiftJis = std::string(prefix) + (appendsLineFeed ? "\n" : "");
+
+    for (const InputEncoding encoding :
+         {InputEncoding::Auto, InputEncoding::ShiftJis, InputEncoding::Utf8}) {
+        const SourceBuffer source = makeSourceText(bytes, encoding);
+        FUZZ_CHECK(source != nullptr);
+        const std::string_view text(source.get());
+        FUZZ_CHECK(!text.empty() && text.back() == '\n');
+        // Decoding must neither add nor drop a line break, or the records would change.
+        FUZZ_CHECK(lineFeeds(text) == lineFeeds(prefix) + (appendsLineFeed ? 1 : 0));
+
+        const bool decoded = encoding == InputEncoding::Utf8 ||
+                             (encoding == InputEncoding::Auto && isUtf8Text(prefix));
+        if (!decoded || (isAscii(prefix) && !hasUtf8Bom(prefix))) {
+            FUZZ_CHECK(text == asShiftJis);
+        }
+    }
+
+    // Code page 932 to UTF-8, as the command line prints: valid UTF-8, line breaks kept.
+    const std::string utf8 = cp932ToUtf8(prefix);
+    FUZZ_CHECK(utf8.find('\0') == std::string::npos);
+    FUZZ_CHECK(isAscii(utf8) || isUtf8Text(utf8));
+    FUZZ_CHECK(lineFeeds(utf8) == lineFeeds(prefix));
+    return 0;
+}
