@@ -1,0 +1,124 @@
+// Opening a large file into an empty text area, from the handler's start to
+// its return, against one setPlainText of the same table; and the longest
+// stretch without handling pending events during the output.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/memo.h"
+#include "platform/message_box.h"
+#include "platform/modal_dialogs.h"
+#include "ui/U_ruleweave.h"
+#include "web/browser_control.h"
+
+namespace {
+
+using namespace ruleweave;
+
+class IdleBrowser : public BrowserControl {
+public:
+    explicit IdleBrowser(QWidget* parent) : BrowserControl(parent), m_view(new QWidget(parent)) {}
+    QWidget* widget() override { return m_view; }
+    void Navigate(const QString&) override {}
+    void GoBack() override {}
+    void GoForward() override {}
+    void Refresh() override {}
+
+private:
+    QWidget* m_view;
+};
+
+QString sampleFile() {
+    const char* path = std::getenv("RULEWEAVE_BENCH_CSV");
+    return path != nullptr ? QString::fromLocal8Bit(path) : QString();
+}
+
+TF_Main& window() {
+    static TF_Main* instance = [] {
+        TF_Main::Options options;
+        options.makeBrowser = [](QWidget* parent) { return new IdleBrowser(parent); };
+        options.settingsPath = QStringLiteral("/tmp/ruleweave-bench.INI");
+        auto* created = new TF_Main(options);
+        created->resize(650, 450);
+        created->show();
+        return created;
+    }();
+    return *instance;
+}
+
+void BM_OpenIntoEmptyTextArea(benchmark::State& state) {
+    TF_Main& main = window();
+    const QString file = sampleFile();
+    OpenDialog::setResponder([&](const QString&) { return std::optional<QString>(file); });
+    MessageBox::setResponder([&](const MessageBox::Request& request) {
+        state.SkipWithError(request.text.toStdString().c_str());
+        return MessageBox::Result::Ok;
+    });
+
+    // The longest time between two looks at the pending events while busy.
+    QElapsedTimer sinceLastLook;
+    double longestGapMs = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, &main, [&] {
+        if (main.isBusy()) {
+            longestGapMs = std::max(longestGapMs, sinceLastLook.nsecsElapsed() / 1e6);
+        }
+        sinceLastLook.restart();
+    });
+    probe.start();
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        main.Memo1->clear();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        sinceLastLook.start();
+        main.N1Click();
+    }
+    probe.stop();
+    state.counters["lines"] = main.Memo1->lineCount();
+    state.counters["longest_event_gap_ms"] = longestGapMs;
+}
+BENCHMARK(BM_OpenIntoEmptyTextArea)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SetPlainTextOfTheSameTable(benchmark::State& state) {
+    TF_Main& main = window();
+    main.Memo1->clear();
+    OpenDialog::setResponder(
+        [](const QString&) { return std::optional<QString>(sampleFile()); });
+    main.N1Click();
+    const QString table = main.Memo1->toPlainText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        main.Memo1->clear();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        main.Memo1->setPlainText(table);
+    }
+    state.counters["lines"] = main.Memo1->lineCount();
+}
+BENCHMARK(BM_SetPlainTextOfTheSameTable)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ruleweave"));
+    if (sampleFile().isEmpty()) {
+        std::fprintf(stderr, "Set RULEWEAVE_BENCH_CSV to the sample file (bench/window-output.sh does).\n");
+        return 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
