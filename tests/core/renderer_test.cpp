@@ -111,6 +111,7 @@ class EmptyTable : public ConversionTest, public ::testing::WithParamInterface<T
 TEST_P(EmptyTable, IsTheTopLeftCornerAlone) {
     convert("", InputFormat::csv(), GetParam().lineType);
     EXPECT_EQ(utf8Lines(), GetParam().expected);
+    EXPECT_TRUE(state.Cells.cell(1, 0).empty());  // no record, so no verticals either
 }
 
 INSTANTIATE_TEST_SUITE_P(LineTypes, EmptyTable,
