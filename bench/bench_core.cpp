@@ -1,0 +1,203 @@
+// Conversion core benchmarks: a whole conversion of the largest table the
+// parser admits, clearing the grid after a large and a small table, and a
+// small conversion right after a large one (the grid must clear only what the
+// last conversion wrote, so this stays far below a millisecond).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/conversion_state.h"
+#include "core/cp932.h"
+#include "core/parser.h"
+#include "core/renderer.h"
+
+namespace {
+
+using ruleweave::ConversionState;
+using ruleweave::InputFormat;
+
+constexpr int kMaxRecords = 4999;
+
+// The vocabulary is written in UTF-8 and converted once, as the core counts
+// code page 932 bytes.
+std::vector<std::string> toCp932(const std::vector<const char*>& words) {
+    std::vector<std::string> converted;
+    for (const char* word : words) {
+        converted.push_back(ruleweave::utf8ToCp932(word).bytes);
+    }
+    return converted;
+}
+
+// A realistic wide CSV table: a header and records of ten fields mixing
+// Japanese text, half-width katakana, ASCII words, integers and decimals.
+// Fixed seed, so every run measures the same text.
+std::string wideTable(int records) {
+    const auto names = toCp932({"佐藤太郎", "鈴木花子", "高橋一郎", "田中美咲", "伊藤健太",
+                                "渡辺陽菜", "山本翔", "中村結衣", "佐々木大輔", "山口さくら"});
+    const auto kana =
+        toCp932({"ｻﾄｳ ﾀﾛｳ", "ｽｽﾞｷ ﾊﾅｺ", "ﾀｶﾊｼ ｲﾁﾛｳ", "ﾀﾅｶ ﾐｻｷ", "ｲﾄｳ ｹﾝﾀ", "ﾜﾀﾅﾍﾞ ﾋﾅ"});
+    const auto cities = toCp932({"東京都千代田区", "大阪府大阪市北区", "愛知県名古屋市中区",
+                                 "北海道札幌市中央区", "福岡県福岡市博多区", "沖縄県那覇市"});
+    const auto notes = toCp932({"至急", "確認済み", "返品あり", "再入荷待ち", "初回注文"});
+    const std::vector<std::string> products = {"keyboard", "mouse",  "monitor", "cable",
+                                               "adapter",  "laptop", "printer", "scanner",
+                                               "headset",  "router"};
+    std::mt19937 random(20240601);
+    const auto pick = [&random](const std::vector<std::string>& words) -> const std::string& {
+        return words[random() % words.size()];
+    };
+    std::string text = "id,name,kana,city,product,quantity,price,amount,change,note\n";
+    for (int record = 1; record < records; ++record) {
+        const unsigned quantity = 1 + random() % 500;
+        const unsigned cents = 100 + random() % 99900;
+        const long change = static_cast<long>(random() % 100000) - 50000;
+        text += std::to_string(record) + ',' + pick(names) + ',' + pick(kana) + ',' + pick(cities) +
+                ',' + pick(products) + ',' + std::to_string(quantity) + ',' +
+                std::to_string(cents / 100) + '.' + std::to_string(10 + cents % 90) + ',' +
+                std::to_string(quantity * cents / 100) + ".00," + std::to_string(change / 1000) +
+                '.' + std::to_string(100 + std::labs(change) % 900) + ',' + pick(notes) + ' ' +
+                pick(products) + '-' + std::to_string(random() % 100) + '\n';
+    }
+    return text;
+}
+
+// The widest table: every record has 255 short numeric fields.
+std::string fullWidthTable(int records) {
+    std::mt19937 random(7);
+    std::string text;
+    for (int record = 0; record < records; ++record) {
+        for (int field = 0; field < 255; ++field) {
+            if (field > 0) {
+                text += ',';
+            }
+            text += std::to_string(random() % 10000);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+ruleweave::SourceBuffer sourceOf(const std::string& text) {
+    auto buffer = std::make_unique<char[]>(text.size() + 1);
+    std::memcpy(buffer.get(), text.data(), text.size() + 1);
+    return buffer;
+}
+
+// One conversion as the commands run it: clear, parse, frame, join every line.
+void convert(ConversionState& state, const std::string& source, std::string& table) {
+    state.ClearCells();
+    state.SourceText = sourceOf(source);
+    if (!ParseSource(state, InputFormat::csv()).ok()) {
+        throw std::runtime_error("benchmark table rejected");
+    }
+    state.SourceText.reset();
+    DrawRules(state, state.LineType);
+    table.clear();
+    for (int row = 0; row < state.lineCount(); ++row) {
+        state.appendJoinedRow(row, table);
+        table += '\n';
+    }
+}
+
+const std::string& wideSource() {
+    static const std::string text = wideTable(kMaxRecords);
+    return text;
+}
+
+const std::string& fullWidthSource() {
+    static const std::string text = fullWidthTable(kMaxRecords);
+    return text;
+}
+
+const std::string kOneRecord = "id,name,amount\n";
+
+void BM_ConvertMaxTable(benchmark::State& bench, const std::string& source, int lineType) {
+    ConversionState state;
+    state.LineType = lineType;
+    std::string table;
+    for (auto _ : bench) {
+        convert(state, source, table);
+        benchmark::DoNotOptimize(table.data());
+    }
+    bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(source.size()));
+    bench.counters["lines"] = state.lineCount();
+    bench.counters["table_bytes"] = static_cast<double>(table.size());
+}
+BENCHMARK_CAPTURE(BM_ConvertMaxTable, wide_10_fields_heavy, wideSource(), 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertMaxTable, wide_10_fields_ascii, wideSource(), 4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertMaxTable, full_255_fields, fullWidthSource(), 1)
+    ->Unit(benchmark::kMillisecond);
+
+// The parse alone, to tell its share of a conversion from the frame's.
+void BM_ParseMaxTable(benchmark::State& bench) {
+    ConversionState state;
+    state.SourceText = sourceOf(wideSource());
+    for (auto _ : bench) {
+        state.ClearCells();
+        benchmark::DoNotOptimize(ParseSource(state, InputFormat::csv()));
+    }
+    bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(wideSource().size()));
+}
+BENCHMARK(BM_ParseMaxTable)->Unit(benchmark::kMillisecond);
+
+// Only ClearCells is timed; the table it clears is converted before each run.
+void BM_ClearCellsAfter(benchmark::State& bench, const std::string& source) {
+    ConversionState state;
+    std::string table;
+    for (auto _ : bench) {
+        convert(state, source, table);
+        const auto start = std::chrono::steady_clock::now();
+        state.ClearCells();
+        const auto stop = std::chrono::steady_clock::now();
+        bench.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+}
+// Each iteration converts a table first: fixed counts keep the runs short.
+BENCHMARK_CAPTURE(BM_ClearCellsAfter, large_table, wideSource())
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ClearCellsAfter, small_table, kOneRecord)
+    ->UseManualTime()
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
+
+// A one-record conversion right after a 4999-record one: only the small one is timed.
+void BM_SmallAfterLarge(benchmark::State& bench) {
+    ConversionState state;
+    std::string table;
+    for (auto _ : bench) {
+        convert(state, wideSource(), table);
+        const auto start = std::chrono::steady_clock::now();
+        convert(state, kOneRecord, table);
+        const auto stop = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(table.data());
+        bench.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+}
+BENCHMARK(BM_SmallAfterLarge)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// The table's text as the command line prints it, code page 932 to UTF-8.
+void BM_TableToUtf8(benchmark::State& bench) {
+    ConversionState state;
+    std::string table;
+    convert(state, wideSource(), table);
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(ruleweave::cp932ToUtf8(table).data());
+    }
+    bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(table.size()));
+}
+BENCHMARK(BM_TableToUtf8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
