@@ -1,0 +1,211 @@
+// The pane with the real embedded browser, loading pages from a server on
+// 127.0.0.1 that the test starts itself.
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <memory>
+
+#include "platform/image_list.h"
+#include "platform/memo.h"
+#include "platform/timer.h"
+#include "tests/web/loopback_http_server.h"
+#include "ui/U_ruleweave.h"
+#include "web/browser_control.h"
+#include "web/info_page.h"
+#include "web/web_engine_browser.h"
+
+using namespace ruleweave;
+using ruleweave::testing::LoopbackHttpServer;
+
+namespace {
+
+// Chromium starts slowly on a loaded machine.
+constexpr int kLoadTimeout = 30000;
+// A switch of the user's own that must survive next to the program's.
+const QByteArray kUsersFlag = "--disable-gpu";
+
+const QString kInfoPath = QStringLiteral("/works/ruleweave/ruleweave000.htm");
+
+// Each page but the last is covered by a link to the next. A page takes
+// its title once it has been drawn, when the browser takes clicks on it.
+QByteArray page(const QByteArray& title, const QByteArray& next = {}) {
+    const QByteArray link =
+        next.isEmpty() ? QByteArray()
+                       : "<a href='" + next + "' style='display:block;height:300px'>next</a>";
+    return "<title>loading</title><script>requestAnimationFrame(() => requestAnimationFrame(() => "
+           "{ document.title = '" +
+           title + "'; }));</script>" + link;
+}
+
+const QMap<QString, QByteArray> kPages = {
+    {kInfoPath, page("info", "/second.htm")},
+    {QStringLiteral("/second.htm"), page("second", "/third.htm")},
+    {QStringLiteral("/third.htm"), page("third")},
+};
+
+// The real browser in a main window whose settings live in a temporary folder.
+struct BrowserWindow {
+    QTemporaryDir folder;
+    std::unique_ptr<TF_Main> window;
+    QWebEngineView* view;
+    QSignalSpy begins;
+    QSignalSpy completes;
+
+    BrowserWindow()
+        : window(makeWindow(folder)),
+          view(qobject_cast<QWebEngineView*>(window->CppWebBrowser1->widget())),
+          begins(window->CppWebBrowser1, &BrowserControl::DownloadBegin),
+          completes(window->CppWebBrowser1, &BrowserControl::DownloadComplete) {
+        F_Main = window.get();
+    }
+    ~BrowserWindow() { F_Main = nullptr; }
+
+    static std::unique_ptr<TF_Main> makeWindow(const QTemporaryDir& folder) {
+        TF_Main::Options options;
+        options.settingsPath = folder.filePath(QStringLiteral("ruleweave.INI"));
+        return std::make_unique<TF_Main>(options);
+    }
+
+    [[nodiscard]] bool showActive() {
+        window->show();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    // A click of the user: the browser keeps pages that scripts leave
+    // without one out of the way back. A click that comes before the page
+    // takes input starts nothing and is tried again.
+    [[nodiscard]] bool followLink() {
+        QWidget* content = view->focusProxy() ? view->focusProxy() : view;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const int started = begins.count();
+            QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(10, 10));
+            if (QTest::qWaitFor([&] { return begins.count() > started; }, 2000)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    int backPicture() const { return window->ToolButton1->ImageIndex(); }
+    int forwardPicture() const { return window->ToolButton2->ImageIndex(); }
+};
+
+}  // namespace
+
+class WebEnginePaneTest : public QObject {
+    Q_OBJECT
+
+public:
+    static void initMain() {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", kUsersFlag);
+        prepareWebEngine(0, nullptr);
+    }
+
+private slots:
+    void cleanup() { setInfoPageUrl({}); }
+
+    void chromiumSwitchesKeepTheUsersOwn() {
+        const QList<QByteArray> flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ');
+        QCOMPARE(flags, QList<QByteArray>({kUsersFlag, "--disable-background-networking",
+                                           "--disable-component-update"}));
+    }
+
+    void activationLoadsTheInformationPage() {
+        LoopbackHttpServer server(kPages);
+        QVERIFY(server.listen());
+        setInfoPageUrl(server.url(kInfoPath));
+        BrowserWindow pane;
+
+        QVERIFY(pane.showActive());
+
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), QStringLiteral("info"), kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(pane.completes.count() >= 1, kLoadTimeout);
+        QVERIFY(pane.begins.count() >= 1);
+        QVERIFY(server.requestedPaths().contains(kInfoPath));
+        QCOMPARE(HomeUrl, server.url(kInfoPath));
+        // Nothing to go back or forward to yet.
+        QCOMPARE(pane.backPicture(), 1);
+        QCOMPARE(pane.forwardPicture(), 3);
+        QVERIFY(pane.window->Timer1->isRunning());
+    }
+
+    void linksBackForwardAndHome() {
+        LoopbackHttpServer server(kPages);
+        QVERIFY(server.listen());
+        setInfoPageUrl(server.url(kInfoPath));
+        BrowserWindow pane;
+        QVERIFY(pane.showActive());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), QStringLiteral("info"), kLoadTimeout);
+
+        QVERIFY(pane.followLink());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), QStringLiteral("second"), kLoadTimeout);
+        QVERIFY(pane.followLink());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), QStringLiteral("third"), kLoadTimeout);
+        QTRY_COMPARE(pane.backPicture(), 0);
+        QCOMPARE(pane.forwardPicture(), 3);
+
+        QTest::mouseClick(pane.window->ToolButton1, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), QStringLiteral("second"), kLoadTimeout);
+        QTRY_COMPARE(pane.forwardPicture(), 2);
+        QCOMPARE(pane.backPicture(), 0);
+
+        QTest::mouseClick(pane.window->ToolButton2, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), QStringLiteral("third"), kLoadTimeout);
+        QTRY_COMPARE(pane.forwardPicture(), 3);
+
+        QTest::mouseClick(pane.window->ToolButton4, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->url(), QUrl(server.url(kInfoPath)), kLoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), QStringLiteral("info"), kLoadTimeout);
+        QCOMPARE(pane.backPicture(), 0);
+
+        // Any later activation of the window shows the information page again.
+        QVERIFY(pane.followLink());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), QStringLiteral("second"), kLoadTimeout);
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        pane.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(pane.window.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), QStringLiteral("info"), kLoadTimeout);
+    }
+
+    void failedLoadStillCompletes() {
+        const QString nowhere = QStringLiteral("http://127.0.0.1:%1%2")
+                                    .arg(LoopbackHttpServer::unusedPort())
+                                    .arg(kInfoPath);
+        setInfoPageUrl(nowhere);
+        BrowserWindow pane;
+
+        QVERIFY(pane.showActive());
+
+        QTRY_VERIFY_WITH_TIMEOUT(pane.completes.count() >= 1, kLoadTimeout);
+        QVERIFY(pane.begins.count() >= 1);
+        QCOMPARE(pane.window->Timer1->Interval(), 300000);
+        QVERIFY(pane.window->Timer1->isRunning());
+    }
+
+    void focusEnteringAndLeavingThePane() {
+        setInfoPageUrl(QStringLiteral("about:blank"));
+        BrowserWindow pane;
+        QSignalSpy enters(pane.window->CppWebBrowser1, &BrowserControl::Enter);
+        QSignalSpy exits(pane.window->CppWebBrowser1, &BrowserControl::Exit);
+        QVERIFY(pane.showActive());
+        QTRY_VERIFY_WITH_TIMEOUT(pane.completes.count() >= 1, kLoadTimeout);
+        pane.window->Memo1->setFocus();
+        QTRY_VERIFY(pane.window->Memo1->hasFocus());
+
+        pane.view->setFocus();
+        QTRY_COMPARE(enters.count(), 1);
+        QVERIFY(!pane.window->Timer1->isRunning());
+
+        pane.window->Memo1->setFocus();
+        QTRY_COMPARE(exits.count(), 1);
+        QVERIFY(pane.window->Timer1->isRunning());
+        QCOMPARE(enters.count(), 1);
+    }
+};
+
+QTEST_MAIN(WebEnginePaneTest)
+#include "test_web_engine_pane.moc"
