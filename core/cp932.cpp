@@ -2,7 +2,12 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace ruleweave {
@@ -56,6 +61,27 @@ public:
         out.resize(used);
     }
 
+    struct Step {
+        enum Result { Converted, Refused, Incomplete, Other } result;
+        std::size_t consumed;
+        std::size_t produced;
+    };
+    // One iconv call over `input` alone, into `out`.
+    Step step(std::string_view input, char* out, std::size_t room) {
+        iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(input.data());
+        std::size_t inLeft = input.size();
+        char* outPtr = out;
+        std::size_t outLeft = room;
+        Step::Result result = Step::Converted;
+        if (iconv(m_handle, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+            result = errno == EILSEQ   ? Step::Refused
+                     : errno == EINVAL ? Step::Incomplete
+                                       : Step::Other;
+        }
+        return {result, input.size() - inLeft, room - outLeft};
+    }
+
 private:
     iconv_t m_handle;
 };
@@ -74,45 +100,153 @@ std::size_t utf8SequenceLength(unsigned char lead) noexcept {
     return 1;
 }
 
-}  // namespace
+// Decoding code page 932 through iconv costs about as much as the whole
+// conversion of a table, which is mostly a handful of box-drawing characters.
+// So what iconv makes of each byte and each two-byte sequence is learnt the
+// first time it is met and kept for the process. The output is the same as
+// converting the whole text with iconv in one go: the code page has no shift
+// states, so each character's bytes alone decide what it becomes.
+//
+// An entry is 0 while unknown, else its kind in the low byte and up to three
+// UTF-8 bytes above it.
+enum EntryKind : std::uint32_t {
+    // 1 to 3: a character of that many UTF-8 bytes
+    kLeadByte = 4,      // a single byte that starts a two-byte sequence
+    kNoCharacter = 5,   // iconv refuses it: one U+FFFD, and the next byte starts afresh
+    kUnusualEntry = 6,  // anything else iconv might do: convert the text with iconv alone
+};
 
-Cp932Text utf8ToCp932(std::string_view utf8) {
-    Cp932Text result;
-    Converter converter("CP932", "UTF-8");
-    converter.convert(utf8, result.bytes, [&](std::string_view rest, std::string& out) {
-        if (result.firstUnencodable == std::string::npos) {
-            result.firstUnencodable = utf8.size() - rest.size();
-        }
-        out.push_back('?');
-        // Pass over the lead byte and only the continuation bytes that follow it: a
-        // truncated sequence must not swallow the line feed or character after it.
-        const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(rest.front()));
-        std::size_t skipped = 1;
-        while (skipped < length && skipped < rest.size() &&
-               (static_cast<unsigned char>(rest[skipped]) & 0xC0) == 0x80) {
-            ++skipped;
-        }
-        return skipped;
-    });
-    return result;
+// Zero-initialised static storage: only the pages of entries in use are touched.
+std::atomic<std::uint32_t> g_singleBytes[256];
+std::atomic<std::uint32_t> g_byteSequences[65536];
+std::atomic<int> g_asciiIsIdentity{-1};  // -1 not yet known
+
+std::uint32_t kindOf(std::uint32_t entry) noexcept {
+    return entry & 0xFF;
 }
 
-std::string cp932ToUtf8(std::string_view cp932) {
-    std::string out;
+// What iconv makes of `bytes` alone, as an entry.
+std::uint32_t learnEntry(std::string_view bytes) {
+    static std::mutex mutex;
+    const std::lock_guard<std::mutex> lock(mutex);
+    static Converter converter("UTF-8", "CP932");
+    unsigned char utf8[8] = {};
+    const Converter::Step step = converter.step(bytes, reinterpret_cast<char*>(utf8), sizeof utf8);
+    if (step.result == Converter::Step::Converted && step.consumed == bytes.size() &&
+        step.produced >= 1 && step.produced <= 3) {
+        return static_cast<std::uint32_t>(step.produced) | std::uint32_t{utf8[0]} << 8 |
+               std::uint32_t{utf8[1]} << 16 | std::uint32_t{utf8[2]} << 24;
+    }
+    if (step.consumed == 0 && step.produced == 0) {
+        if (step.result == Converter::Step::Incomplete && bytes.size() == 1) {
+            return kLeadByte;
+        }
+        if (step.result == Converter::Step::Refused) {
+            return kNoCharacter;
+        }
+    }
+    return kUnusualEntry;
+}
+
+std::uint32_t entryFor(std::atomic<std::uint32_t>& slot, std::string_view bytes) {
+    std::uint32_t entry = slot.load(std::memory_order_relaxed);
+    if (entry == 0) {
+        entry = learnEntry(bytes);
+        slot.store(entry, std::memory_order_relaxed);
+    }
+    return entry;
+}
+
+// The fast path copies bytes below 0x80 as they are: iconv must agree.
+bool asciiIsIdentity() {
+    int known = g_asciiIsIdentity.load(std::memory_order_relaxed);
+    if (known < 0) {
+        known = 1;
+        for (unsigned byte = 0; byte < 0x80; ++byte) {
+            const char text[1] = {static_cast<char>(byte)};
+            const std::uint32_t entry = entryFor(g_singleBytes[byte], {text, 1});
+            if (entry != (1 | byte << 8)) {
+                known = 0;
+            }
+        }
+        g_asciiIsIdentity.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
+}
+
+void appendByIconv(std::string_view cp932, std::string& out) {
     Converter converter("UTF-8", "CP932");
     converter.convert(cp932, out, [](std::string_view, std::string& text) {
         text.append(kReplacement);
         return std::size_t{1};
     });
-    return out;
 }
 
-bool hasUtf8Bom(std::string_view bytes) noexcept {
-    return bytes.substr(0, 3) == kBom;
+// Appends the UTF-8 of `cp932` from the learnt entries; false when one of
+// them is unusual, with `out` then as it was.
+bool appendFromEntries(std::string_view cp932, std::string& out) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
+    const std::size_t size = cp932.size();
+    const std::size_t start = out.size();
+    // Japanese text grows by half: two bytes become three.
+    out.reserve(start + size + size / 2 + 16);
+    std::size_t used = start;
+    std::size_t i = 0;
+    constexpr std::size_t kBlock = 4096;
+    while (i < size) {
+        // Room for the worst case of this block (three bytes out per byte in,
+        // plus a sequence that straddles its end), trimmed at the end.
+        const std::size_t blockEnd = std::min(size, i + kBlock);
+        out.resize(used + 3 * (blockEnd - i) + 3);
+        unsigned char* o = reinterpret_cast<unsigned char*>(out.data()) + used;
+        while (i < blockEnd) {
+            const unsigned char byte = bytes[i];
+            if (byte < 0x80) {
+                *o++ = byte;
+                ++i;
+                continue;
+            }
+            std::uint32_t entry =
+                entryFor(g_singleBytes[byte], {reinterpret_cast<const char*>(bytes + i), 1});
+            std::size_t length = 1;
+            if (kindOf(entry) == kLeadByte) {
+                // A lead byte at the very end is an incomplete sequence, refused like any other.
+                entry = kNoCharacter;
+                if (i + 1 < size) {
+                    entry = entryFor(g_byteSequences[std::size_t{byte} << 8 | bytes[i + 1]],
+                                     {reinterpret_cast<const char*>(bytes + i), 2});
+                    length = 2;
+                }
+            }
+            const std::uint32_t kind = kindOf(entry);
+            if (kind == kNoCharacter) {
+                std::memcpy(o, kReplacement.data(), kReplacement.size());
+                o += kReplacement.size();
+                ++i;  // only the byte iconv stopped at is replaced
+                continue;
+            }
+            if (kind > 3) {
+                out.resize(start);
+                return false;
+            }
+            for (std::uint32_t k = 0; k < kind; ++k) {
+                *o++ = static_cast<unsigned char>(entry >> (8 * (k + 1)));
+            }
+            i += length;
+        }
+        used = static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out.data()));
+    }
+    out.resize(used);
+    return true;
 }
 
-bool isUtf8Text(std::string_view bytes) noexcept {
+struct Utf8Scan {
+    bool valid = true;
     bool multiByte = false;
+};
+
+Utf8Scan scanUtf8(std::string_view bytes) noexcept {
+    Utf8Scan scan;
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -134,23 +268,126 @@ bool isUtf8Text(std::string_view bytes) noexcept {
             low = lead == 0xF0 ? 0x90 : 0x80;
             high = lead == 0xF4 ? 0x8F : 0xBF;
         } else {
-            return false;
+            scan.valid = false;
+            return scan;
         }
         if (i + length > bytes.size()) {
-            return false;
+            scan.valid = false;
+            return scan;
         }
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(bytes[i + k]);
             const unsigned char min = k == 1 ? low : 0x80;
             const unsigned char max = k == 1 ? high : 0xBF;
             if (next < min || next > max) {
-                return false;
+                scan.valid = false;
+                return scan;
             }
         }
-        multiByte = true;
+        scan.multiByte = true;
         i += length;
     }
-    return multiByte;  // a byte-order mark is itself a multi-byte sequence
+    return scan;
+}
+
+// Whether iconv encodes every ASCII byte as itself, asked once.
+bool encoderKeepsAscii() {
+    static const bool keeps = [] {
+        std::string ascii;
+        for (int byte = 0; byte < 0x80; ++byte) {
+            ascii.push_back(static_cast<char>(byte));
+        }
+        std::string encoded;
+        bool refused = false;
+        Converter("CP932", "UTF-8").convert(ascii, encoded, [&](std::string_view, std::string&) {
+            refused = true;
+            return std::size_t{1};
+        });
+        return !refused && encoded == ascii;
+    }();
+    return keeps;
+}
+
+// Converts valid UTF-8 to code page 932, copying ASCII runs as they are and
+// handing iconv only the runs of other characters.
+void encodeRuns(Converter& converter, std::string_view utf8, Cp932Text& result) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        std::size_t end = i;
+        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) {
+            ++end;
+        }
+        result.bytes.append(utf8.data() + i, end - i);
+        i = end;
+        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) {
+            ++end;
+        }
+        if (end == i) {
+            continue;
+        }
+        converter.convert(
+            utf8.substr(i, end - i), result.bytes, [&](std::string_view rest, std::string& out) {
+                if (result.firstUnencodable == std::string::npos) {
+                    result.firstUnencodable = end - rest.size();
+                }
+                out.push_back('?');
+                // Valid text: the whole character is passed over.
+                return std::min(rest.size(),
+                                utf8SequenceLength(static_cast<unsigned char>(rest[0])));
+            });
+        i = end;
+    }
+}
+
+}  // namespace
+
+Cp932Text utf8ToCp932(std::string_view utf8) {
+    Cp932Text result;
+    Converter converter("CP932", "UTF-8");
+    // In valid text a character never spans an ASCII byte, so the runs between
+    // them convert on their own as they would within the whole text.
+    if (scanUtf8(utf8).valid && encoderKeepsAscii()) {
+        encodeRuns(converter, utf8, result);
+        return result;
+    }
+    converter.convert(utf8, result.bytes, [&](std::string_view rest, std::string& out) {
+        if (result.firstUnencodable == std::string::npos) {
+            result.firstUnencodable = utf8.size() - rest.size();
+        }
+        out.push_back('?');
+        // Pass over the lead byte and only the continuation bytes that follow it: a
+        // truncated sequence must not swallow the line feed or character after it.
+        const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(rest.front()));
+        std::size_t skipped = 1;
+        while (skipped < length && skipped < rest.size() &&
+               (static_cast<unsigned char>(rest[skipped]) & 0xC0) == 0x80) {
+            ++skipped;
+        }
+        return skipped;
+    });
+    return result;
+}
+
+void appendCp932AsUtf8(std::string_view cp932, std::string& out) {
+    if (!asciiIsIdentity() || !appendFromEntries(cp932, out)) {
+        appendByIconv(cp932, out);
+    }
+}
+
+std::string cp932ToUtf8(std::string_view cp932) {
+    std::string out;
+    appendCp932AsUtf8(cp932, out);
+    return out;
+}
+
+bool hasUtf8Bom(std::string_view bytes) noexcept {
+    return bytes.substr(0, 3) == kBom;
+}
+
+bool isUtf8Text(std::string_view bytes) noexcept {
+    // A byte-order mark is itself a multi-byte sequence.
+    const Utf8Scan scan = scanUtf8(bytes);
+    return scan.valid && scan.multiByte;
 }
 
 }  // namespace ruleweave

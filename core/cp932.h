@@ -19,6 +19,9 @@ Cp932Text utf8ToCp932(std::string_view utf8);
 // Code page 932 to UTF-8; each byte that starts no valid character becomes
 // U+FFFD, so every source byte keeps a place of its own.
 std::string cp932ToUtf8(std::string_view cp932);
+// The same, appended to `out`. Pieces cut after a line feed convert to the
+// same bytes as the whole text.
+void appendCp932AsUtf8(std::string_view cp932, std::string& out);
 
 // True for bytes that are valid UTF-8 and either start with the UTF-8
 // byte-order mark or hold at least one multi-byte sequence: such text is
