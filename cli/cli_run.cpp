@@ -47,24 +47,39 @@ bool load(const Options& options, std::FILE* in, ConversionState& state, std::FI
     return false;
 }
 
-// The table's lines, each ended as the options say, in code page 932.
-std::string joinTable(const ConversionState& state, bool crlf) {
-    std::string table;
-    for (int row = 0; row < state.lineCount(); ++row) {
-        state.appendJoinedRow(row, table);
-        table.append(crlf ? "\r\n" : "\n");
-    }
-    return table;
-}
-
-std::string encodeOutput(const std::string& table, OutputEncoding encoding) {
-    std::string text = cp932ToUtf8(table);
+// Appends `cp932` to `out` in the output encoding.
+void encodeOutput(std::string_view cp932, OutputEncoding encoding, std::string& out) {
     if (encoding == OutputEncoding::Utf8) {
-        return text;
+        appendCp932AsUtf8(cp932, out);
+        return;
     }
     // The desktop program holds the table as Unicode text and saves it back in
     // code page 932; going the same way gives its file byte for byte.
-    return utf8ToCp932(text).bytes;
+    out += utf8ToCp932(cp932ToUtf8(cp932)).bytes;
+}
+
+// Writes the table a slice of lines at a time, so that the memory used stays
+// small whatever the table's size. Every slice ends with a line end, where
+// both encodings start afresh, so the bytes are those of the whole text.
+bool writeTable(const ConversionState& state, const Options& options, std::FILE* out) {
+    constexpr std::size_t kSlice = 64 * 1024;
+    const std::string_view lineEnd = options.crlf ? "\r\n" : "\n";
+    std::string lines;
+    std::string encoded;
+    lines.reserve(kSlice + 4096);
+    for (int row = 0; row < state.lineCount(); ++row) {
+        state.appendJoinedRow(row, lines);
+        lines += lineEnd;
+        if (lines.size() >= kSlice || row + 1 == state.lineCount()) {
+            encoded.clear();
+            encodeOutput(lines, options.outputEncoding, encoded);
+            lines.clear();
+            if (std::fwrite(encoded.data(), 1, encoded.size(), out) != encoded.size()) {
+                return false;
+            }
+        }
+    }
+    return std::fflush(out) == 0;
 }
 
 }  // namespace
@@ -97,8 +112,7 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
         return kTextRejected;
     }
     DrawRules(state, options.lineType);
-    const std::string text = encodeOutput(joinTable(state, options.crlf), options.outputEncoding);
-    if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
+    if (!writeTable(state, options, out)) {
         std::fprintf(err, "ruleweave-cli: cannot write the table: %s\n", std::strerror(errno));
         return kUsageOrFile;
     }
