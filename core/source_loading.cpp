@@ -35,11 +35,10 @@ private:
     int m_fd;
 };
 
-// Reads up to `limit` bytes, or to the end when `limit` is unknown (npos).
-bool readAll(int fd, std::size_t limit, std::string& out) {
-    const bool toEnd = limit == std::string::npos;
+// Reads to the end, for files whose length is unknown (pipes, devices).
+bool readAll(int fd, std::string& out) {
     std::size_t used = 0;
-    out.resize(toEnd ? 65536 : limit);
+    out.resize(65536);
     while (used < out.size()) {
         const ssize_t got = ::read(fd, out.data() + used, out.size() - used);
         if (got < 0) {
@@ -52,12 +51,35 @@ bool readAll(int fd, std::size_t limit, std::string& out) {
             break;
         }
         used += static_cast<std::size_t>(got);
-        if (toEnd && used == out.size()) {
+        if (used == out.size()) {
             out.resize(out.size() * 2);
         }
     }
     out.resize(used);
     return true;
+}
+
+// Reads up to `limit` bytes into `buffer`; the number read, or -1 on failure.
+ssize_t readInto(int fd, char* buffer, std::size_t limit) {
+    std::size_t used = 0;
+    while (used < limit) {
+        const ssize_t got = ::read(fd, buffer + used, limit - used);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        used += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(used);
+}
+
+bool takenAsUtf8(std::string_view text, InputEncoding encoding) noexcept {
+    return encoding == InputEncoding::Utf8 || (encoding == InputEncoding::Auto && isUtf8Text(text));
 }
 
 }  // namespace
@@ -103,9 +125,7 @@ const char* fileErrorMessage(FileError error) noexcept {
 SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding) {
     std::string_view text = upToFirstNul(bytes);
     std::string converted;
-    const bool fromUtf8 =
-        encoding == InputEncoding::Utf8 || (encoding == InputEncoding::Auto && isUtf8Text(text));
-    if (fromUtf8) {
+    if (takenAsUtf8(text, encoding)) {
         if (hasUtf8Bom(text)) {
             text.remove_prefix(3);
         }
@@ -140,13 +160,33 @@ LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
     if (S_ISDIR(info.st_mode)) {
         return {FileError::AccessDenied, EISDIR};
     }
-    const std::size_t limit =
-        S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : std::string::npos;
-    std::string bytes;
-    if (!readAll(file.get(), limit, bytes)) {
+    if (!S_ISREG(info.st_mode)) {
+        std::string bytes;
+        if (!readAll(file.get(), bytes)) {
+            return {FileError::Unreported, errno};
+        }
+        state.SourceText = makeSourceText(bytes, encoding);
+        return {};
+    }
+    // A file of known length is read straight into the source text, with room
+    // for the line feed and the NUL, instead of into a copy of it.
+    const auto length = static_cast<std::size_t>(info.st_size);
+    auto buffer = std::make_unique<char[]>(length + 2);
+    const ssize_t got = readInto(file.get(), buffer.get(), length);
+    if (got < 0) {
         return {FileError::Unreported, errno};
     }
-    state.SourceText = makeSourceText(bytes, encoding);
+    const std::string_view text = upToFirstNul({buffer.get(), static_cast<std::size_t>(got)});
+    if (takenAsUtf8(text, encoding)) {
+        state.SourceText = makeSourceText(text, encoding);
+        return {};
+    }
+    std::size_t end = text.size();
+    if (end == 0 || buffer[end - 1] != '\n') {
+        buffer[end++] = '\n';
+    }
+    buffer[end] = '\0';
+    state.SourceText = std::move(buffer);
     return {};
 }
 
