@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QtMath>
 
 #include "platform/image_list.h"
 
@@ -12,10 +13,12 @@ namespace {
 
 using Drawing = void (*)(QPainter&);
 
+// Straight edges run through pixel centres (x.5), so that a one-pixel
+// outline stays sharp at 16 x 16.
 void drawArrow(QPainter& painter, bool pointsLeft) {
     QPolygonF arrow;
-    arrow << QPointF(2, 8) << QPointF(8, 2) << QPointF(8, 5.5) << QPointF(14, 5.5)
-          << QPointF(14, 10.5) << QPointF(8, 10.5) << QPointF(8, 14);
+    arrow << QPointF(1.5, 8) << QPointF(7.5, 2.5) << QPointF(7.5, 5.5) << QPointF(14.5, 5.5)
+          << QPointF(14.5, 10.5) << QPointF(7.5, 10.5) << QPointF(7.5, 13.5);
     if (!pointsLeft) {
         for (QPointF& point : arrow) {
             point.setX(16 - point.x());
@@ -31,25 +34,42 @@ void drawForward(QPainter& painter) {
     drawArrow(painter, false);
 }
 
-void drawReload(QPainter& painter) {
+// A third of a circle running clockwise from `fromDegrees`,
+// ending in a head that points on along the circle.
+void drawCircularArrow(QPainter& painter, const QColor& colour, qreal fromDegrees) {
+    const QPointF centre(8, 8);
+    const qreal radius = 4.5;
+    const qreal sweep = 120;
+
+    QPen stroke(colour, 2.2, Qt::SolidLine, Qt::FlatCap);
+    painter.setPen(stroke);
     painter.setBrush(Qt::NoBrush);
-    QPen pen = painter.pen();
-    pen.setWidthF(2);
-    painter.setPen(pen);
-    const QRectF circle(3, 3, 10, 10);
-    painter.drawArc(circle, 30 * 16, 150 * 16);
-    painter.drawArc(circle, 210 * 16, 150 * 16);
+    const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    // Qt counts angles anticlockwise; a negative span runs clockwise.
+    painter.drawArc(circle, qRound(fromDegrees * 16), qRound(-sweep * 16));
+
+    const qreal end = qDegreesToRadians(fromDegrees - sweep);
+    // On screen, y grows downwards.
+    const QPointF tip(centre.x() + radius * qCos(end), centre.y() - radius * qSin(end));
+    const QPointF outward(qCos(end), -qSin(end));
+    const QPointF along(qSin(end), qCos(end));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(pen.color());
-    painter.drawPolygon(QPolygonF() << QPointF(14.5, 2) << QPointF(14.5, 7.5) << QPointF(9, 7.5));
-    painter.drawPolygon(QPolygonF() << QPointF(1.5, 14) << QPointF(1.5, 8.5) << QPointF(7, 8.5));
+    painter.setBrush(colour);
+    painter.drawPolygon(QPolygonF()
+                        << tip + along * 3.5 << tip + outward * 3.2 << tip - outward * 3.2);
+}
+
+void drawReload(QPainter& painter) {
+    const QColor colour = painter.pen().color();
+    drawCircularArrow(painter, colour, 160);
+    drawCircularArrow(painter, colour, 340);
 }
 
 void drawHome(QPainter& painter) {
-    painter.drawPolygon(QPolygonF() << QPointF(8, 1.5) << QPointF(15, 8) << QPointF(1, 8));
-    painter.drawRect(QRectF(3, 8, 10, 6.5));
+    painter.drawPolygon(QPolygonF() << QPointF(8, 1) << QPointF(15.5, 8.5) << QPointF(0.5, 8.5));
+    painter.drawRect(QRectF(2.5, 8.5, 11, 6));
     painter.setBrush(Qt::white);
-    painter.drawRect(QRectF(6.5, 10, 3, 4.5));
+    painter.drawRect(QRectF(6.5, 10.5, 3, 4));
 }
 
 QPixmap picture(Drawing draw, const QColor& fill, const QColor& outline) {
