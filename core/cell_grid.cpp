@@ -1,22 +1,32 @@
 #include "cell_grid.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace ruleweave {
 
 namespace {
-// Room left behind a relocated cell, so that the vertical line appended after
-// padding usually fits without moving the cell again.
+// Room left behind a cell that moves to grow, so that the vertical line
+// appended after padding usually fits without moving it again.
 constexpr std::size_t kSlack = 4;
 }  // namespace
+
+CellGrid::Slot* CellGrid::slots(const Row& row) noexcept {
+    return reinterpret_cast<Slot*>(m_slots.at(std::size_t{row.first} * sizeof(Slot)));
+}
+
+const CellGrid::Slot* CellGrid::slots(const Row& row) const noexcept {
+    return reinterpret_cast<const Slot*>(m_slots.at(std::size_t{row.first} * sizeof(Slot)));
+}
 
 std::string_view CellGrid::cell(int row, int column) const noexcept {
     const Slot* slot = findSlot(row, column);
     if (slot == nullptr || slot->size == 0) {
         return {};
     }
-    return {m_arena.at(slot->offset), slot->size};
+    return {m_bytes.at(slot->offset), slot->size};
 }
 
 const CellGrid::Slot* CellGrid::findSlot(int row, int column) const noexcept {
@@ -24,10 +34,10 @@ const CellGrid::Slot* CellGrid::findSlot(int row, int column) const noexcept {
         return nullptr;
     }
     const Row& cells = m_rows[static_cast<std::size_t>(row)];
-    if (static_cast<std::size_t>(column) >= cells.size()) {
+    if (column >= cells.width) {
         return nullptr;
     }
-    return &cells[static_cast<std::size_t>(column)];
+    return slots(cells) + column;
 }
 
 CellGrid::Slot& CellGrid::slotFor(int row, int column) {
@@ -41,38 +51,69 @@ CellGrid::Slot& CellGrid::slotFor(int row, int column) {
         m_rowsInUse = row + 1;
     }
     Row& cells = m_rows[static_cast<std::size_t>(row)];
-    if (static_cast<std::size_t>(column) >= cells.size()) {
-        cells.resize(static_cast<std::size_t>(column) + 1);
+    if (column < cells.width) {
+        return slots(cells)[column];
     }
-    return cells[static_cast<std::size_t>(column)];
+    const auto width = static_cast<std::uint16_t>(column + 1);
+    if (width > cells.room) {
+        const std::size_t slotCount = m_slots.size() / sizeof(Slot);
+        const bool atTail = cells.room > 0 && cells.first + cells.room == slotCount;
+        if (atTail) {
+            // The row written last, as rows are written one after the other: grow in place.
+            m_slots.extendTail((width - cells.room) * sizeof(Slot));
+            cells.room = width;
+        } else {
+            if (slotCount + kColumns > std::numeric_limits<std::uint32_t>::max()) {
+                throw std::length_error("grid rows too large");
+            }
+            const std::uint16_t room = std::max<std::uint16_t>(width, 2 * cells.room);
+            const std::size_t offset = m_slots.allocate(room * sizeof(Slot));
+            if (cells.width > 0) {
+                std::memcpy(m_slots.at(offset), slots(cells), cells.width * sizeof(Slot));
+            }
+            cells.first = static_cast<std::uint32_t>(offset / sizeof(Slot));
+            cells.room = room;
+        }
+    }
+    std::fill(slots(cells) + cells.width, slots(cells) + width, Slot{0, 0, 0});
+    cells.width = width;
+    return slots(cells)[column];
 }
 
 char* CellGrid::makeRoom(Slot& slot, std::size_t needed, std::size_t keep) {
     if (needed <= slot.capacity) {
-        return m_arena.at(slot.offset);
+        return m_bytes.at(slot.offset);
     }
-    const bool atTail = slot.capacity > 0 && slot.offset + slot.capacity == m_arena.size();
+    if (needed > kMaxCellSize) {
+        throw std::length_error("cell text too long");
+    }
+    const bool atTail = slot.capacity > 0 && slot.offset + slot.capacity == m_bytes.size();
     if (atTail) {
-        m_arena.extendTail(needed - slot.capacity);
+        m_bytes.extendTail(needed - slot.capacity);
     } else {
-        const std::size_t offset = m_arena.allocate(needed + kSlack);
         if (keep > 0) {
-            std::memcpy(m_arena.at(offset), m_arena.at(slot.offset), keep);
+            needed = std::min(needed + kSlack, kMaxCellSize);
         }
-        slot.offset = offset;
-        needed += kSlack;
+        if (m_bytes.size() + needed > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("grid text too large");
+        }
+        const std::size_t offset = m_bytes.allocate(needed);
+        if (keep > 0) {
+            std::memcpy(m_bytes.at(offset), m_bytes.at(slot.offset), keep);
+        }
+        slot.offset = static_cast<std::uint32_t>(offset);
     }
-    slot.capacity = static_cast<std::uint32_t>(needed);
-    return m_arena.at(slot.offset);
+    slot.capacity = static_cast<std::uint16_t>(needed);
+    return m_bytes.at(slot.offset);
 }
 
-void CellGrid::set(int row, int column, std::string_view bytes) {
+void CellGrid::set(int row, int column, std::string_view bytes, std::size_t reserve) {
     Slot& slot = slotFor(row, column);
-    char* text = makeRoom(slot, bytes.size(), 0);
+    char* text = makeRoom(slot, std::max(bytes.size(), std::min(reserve, kMaxCellSize)), 0);
     if (!bytes.empty()) {
         std::memcpy(text, bytes.data(), bytes.size());
     }
-    slot.size = static_cast<std::uint32_t>(bytes.size());
+    slot.size = static_cast<std::uint16_t>(bytes.size());
 }
 
 void CellGrid::append(int row, int column, std::string_view bytes) {
@@ -90,7 +131,7 @@ void CellGrid::appendRepeated(int row, int column, std::string_view unit, int co
         std::memcpy(text, unit.data(), unit.size());
         text += unit.size();
     }
-    slot.size += static_cast<std::uint32_t>(added);
+    slot.size = static_cast<std::uint16_t>(slot.size + added);
 }
 
 void CellGrid::pad(int row, int column, std::size_t width, bool padInFront) {
@@ -106,37 +147,40 @@ void CellGrid::pad(int row, int column, std::size_t width, bool padInFront) {
     } else {
         std::memset(text + slot.size, ' ', fill);
     }
-    slot.size = static_cast<std::uint32_t>(width);
+    slot.size = static_cast<std::uint16_t>(width);
 }
 
 std::size_t CellGrid::joinedSize(int row, int lastColumn) const noexcept {
+    if (row < 0 || row >= m_rowsInUse || lastColumn < 0) {
+        return 0;
+    }
+    const Row& cells = m_rows[static_cast<std::size_t>(row)];
+    const Slot* slot = slots(cells);
+    const int end = std::min<int>(lastColumn + 1, cells.width);
     std::size_t total = 0;
-    for (int column = 0; column <= lastColumn; ++column) {
-        const Slot* slot = findSlot(row, column);
-        if (slot == nullptr) {
-            break;
-        }
-        total += slot->size;
+    for (int column = 0; column < end; ++column) {
+        total += slot[column].size;
     }
     return total;
 }
 
 void CellGrid::appendJoined(int row, int lastColumn, std::string& out) const {
-    for (int column = 0; column <= lastColumn; ++column) {
-        const Slot* slot = findSlot(row, column);
-        if (slot == nullptr) {
-            break;
-        }
-        out.append(m_arena.at(slot->offset), slot->size);
+    if (row < 0 || row >= m_rowsInUse || lastColumn < 0) {
+        return;
+    }
+    const Row& cells = m_rows[static_cast<std::size_t>(row)];
+    const Slot* slot = slots(cells);
+    const int end = std::min<int>(lastColumn + 1, cells.width);
+    for (int column = 0; column < end; ++column) {
+        out.append(m_bytes.at(slot[column].offset), slot[column].size);
     }
 }
 
 void CellGrid::clear() noexcept {
-    for (int row = 0; row < m_rowsInUse; ++row) {
-        m_rows[static_cast<std::size_t>(row)].clear();
-    }
+    m_rows.clear();
     m_rowsInUse = 0;
-    m_arena.clear();
+    m_slots.clear();
+    m_bytes.clear();
 }
 
 }  // namespace ruleweave

@@ -13,17 +13,21 @@ namespace ruleweave {
 // The 10001 x 513 grid of byte strings that a conversion fills.
 // Logically every slot exists for the grid's whole life; physically a row is
 // created when first written, only as wide as its highest written column, and
-// the cells' bytes live in one arena. Time and memory therefore follow the
-// table converted, and clearing visits only the rows the last table wrote.
+// both the rows' slots and the cells' bytes live in arenas. Time and memory
+// therefore follow the table converted, and clearing visits only the rows the
+// last table wrote.
 class CellGrid {
 public:
     static constexpr int kRows = 10001;
     static constexpr int kColumns = 513;
+    // Longest text a cell can hold; a table's cells stay below 300 bytes.
+    static constexpr std::size_t kMaxCellSize = 65535;
 
     std::string_view cell(int row, int column) const noexcept;
 
-    // The bytes written must not come from the grid itself.
-    void set(int row, int column, std::string_view bytes);
+    // The bytes written must not come from the grid itself. `reserve` is room
+    // to keep for the cell's later growth, so that it need not move then.
+    void set(int row, int column, std::string_view bytes, std::size_t reserve = 0);
     void append(int row, int column, std::string_view bytes);
     void appendRepeated(int row, int column, std::string_view unit, int count);
     // Pads the cell's text with spaces to `width` bytes: in front of it when
@@ -41,13 +45,22 @@ public:
     int rowsInUse() const noexcept { return m_rowsInUse; }
 
 private:
+    // A cell: its bytes in m_bytes. Eight bytes, as a large table has a
+    // million of them.
     struct Slot {
-        std::size_t offset = 0;
-        std::uint32_t size = 0;
-        std::uint32_t capacity = 0;
+        std::uint32_t offset;
+        std::uint16_t size;
+        std::uint16_t capacity;
     };
-    using Row = std::vector<Slot>;
+    // A row: its slots in m_slots, `width` of them in use and room for `room`.
+    struct Row {
+        std::uint32_t first = 0;
+        std::uint16_t width = 0;
+        std::uint16_t room = 0;
+    };
 
+    Slot* slots(const Row& row) noexcept;
+    const Slot* slots(const Row& row) const noexcept;
     Slot& slotFor(int row, int column);
     const Slot* findSlot(int row, int column) const noexcept;
     // Makes the slot able to hold `needed` bytes, keeping its first `keep` bytes.
@@ -55,7 +68,8 @@ private:
 
     std::vector<Row> m_rows;
     int m_rowsInUse = 0;
-    ByteArena m_arena;
+    ByteArena m_slots;
+    ByteArena m_bytes;
 };
 
 }  // namespace ruleweave

@@ -13,6 +13,7 @@ namespace {
 constexpr int kMaxRecords = 5000;          // the line feed ending record 5000 fails
 constexpr int kMaxFields = 256;            // the end of field 256 fails
 constexpr std::size_t kFieldBuffer = 256;  // a field fails on its 256th raw byte
+constexpr std::size_t kPaddingRoom = 3;    // one byte of evening, two of a vertical glyph
 
 bool isBlankOrControl(char byte) {
     return static_cast<unsigned char>(byte) <= 0x20;
@@ -58,11 +59,15 @@ private:
         if (m_format.csvMarked) {
             text = StripQuotes(text);
         }
-        m_state.Cells.set(2 * m_state.RowCount + 1, 2 * m_fieldIndex + 1, text);
         std::int32_t& width = m_state.ColWidth[static_cast<std::size_t>(m_fieldIndex)];
         if (static_cast<std::int32_t>(text.size()) > width) {
             width = static_cast<std::int32_t>(text.size());
         }
+        // The column's width so far is usually its final one: keep room for
+        // padding to it, evening it and the vertical line behind, so the
+        // cell is written once and never moves.
+        m_state.Cells.set(2 * m_state.RowCount + 1, 2 * m_fieldIndex + 1, text,
+                          static_cast<std::size_t>(width) + kPaddingRoom);
         m_position = 0;
     }
 
