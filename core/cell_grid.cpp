@@ -40,17 +40,24 @@ const CellGrid::Slot* CellGrid::findSlot(int row, int column) const noexcept {
     return slots(cells) + column;
 }
 
-CellGrid::Slot& CellGrid::slotFor(int row, int column) {
-    if (row < 0 || row >= kRows || column < 0 || column >= kColumns) {
-        throw std::out_of_range("cell outside the grid");
-    }
+CellGrid::Row& CellGrid::rowFor(int row) {
     if (row >= m_rowsInUse) {
         if (static_cast<std::size_t>(row) >= m_rows.size()) {
             m_rows.resize(static_cast<std::size_t>(row) + 1);
         }
         m_rowsInUse = row + 1;
     }
-    Row& cells = m_rows[static_cast<std::size_t>(row)];
+    return m_rows[static_cast<std::size_t>(row)];
+}
+
+CellGrid::Slot& CellGrid::slotFor(int row, int column) {
+    if (row < 0 || row >= kRows || column < 0 || column >= kColumns) {
+        throw std::out_of_range("cell outside the grid");
+    }
+    Row& cells = rowFor(row);
+    if (cells.room == 0 && cells.width > 0) {
+        unshare(cells);
+    }
     if (column < cells.width) {
         return slots(cells)[column];
     }
@@ -78,6 +85,48 @@ CellGrid::Slot& CellGrid::slotFor(int row, int column) {
     std::fill(slots(cells) + cells.width, slots(cells) + width, Slot{0, 0, 0});
     cells.width = width;
     return slots(cells)[column];
+}
+
+void CellGrid::unshare(Row& row) {
+    const std::size_t offset = m_slots.allocate(row.width * sizeof(Slot));
+    Slot* copy = reinterpret_cast<Slot*>(m_slots.at(offset));
+    std::memcpy(copy, slots(row), row.width * sizeof(Slot));
+    // The bytes stay shared: no room, so that writing any cell moves it first.
+    for (int column = 0; column < row.width; ++column) {
+        copy[column].capacity = 0;
+    }
+    row.first = static_cast<std::uint32_t>(offset / sizeof(Slot));
+    row.room = row.width;
+}
+
+bool CellGrid::rowIsEmpty(int row) const noexcept {
+    if (row >= m_rowsInUse) {
+        return true;
+    }
+    const Row& cells = m_rows[static_cast<std::size_t>(row)];
+    const Slot* slot = slots(cells);
+    return std::all_of(slot, slot + cells.width, [](const Slot& s) { return s.size == 0; });
+}
+
+void CellGrid::appendRow(int from, int to, int lastColumn) {
+    if (from < 0 || from >= kRows || to < 0 || to >= kRows || lastColumn < 0) {
+        throw std::out_of_range("row outside the grid");
+    }
+    lastColumn = std::min(lastColumn, kColumns - 1);
+    const bool share = from != to && from < m_rowsInUse && rowIsEmpty(to) &&
+                       m_rows[static_cast<std::size_t>(from)].width <= lastColumn + 1;
+    if (!share) {
+        for (int column = 0; column <= lastColumn; ++column) {
+            // A copy first: appending may move the grid's bytes.
+            const std::string bytes(cell(from, column));
+            append(to, column, bytes);
+        }
+        return;
+    }
+    Row& target = rowFor(to);
+    Row& source = m_rows[static_cast<std::size_t>(from)];
+    source.room = 0;
+    target = source;
 }
 
 char* CellGrid::makeRoom(Slot& slot, std::size_t needed, std::size_t keep) {

@@ -34,6 +34,11 @@ public:
     // `padInFront` is set (right alignment), else behind it.
     void pad(int row, int column, std::size_t width, bool padInFront);
 
+    // Appends cells 0 to lastColumn of row `from` to the same cells of row
+    // `to`. Into an empty row nothing is copied: the two rows share their
+    // cells until either is written again.
+    void appendRow(int from, int to, int lastColumn);
+
     // Appends cells 0 to lastColumn of `row` to `out`.
     void appendJoined(int row, int lastColumn, std::string& out) const;
     std::size_t joinedSize(int row, int lastColumn) const noexcept;
@@ -53,6 +58,8 @@ private:
         std::uint16_t capacity;
     };
     // A row: its slots in m_slots, `width` of them in use and room for `room`.
+    // A row with slots but no room shares them, and their cells' bytes, with
+    // other rows: it copies them before it is written.
     struct Row {
         std::uint32_t first = 0;
         std::uint16_t width = 0;
@@ -61,7 +68,11 @@ private:
 
     Slot* slots(const Row& row) noexcept;
     const Slot* slots(const Row& row) const noexcept;
+    // Creates the row when it is not in use yet.
+    Row& rowFor(int row);
     Slot& slotFor(int row, int column);
+    void unshare(Row& row);
+    bool rowIsEmpty(int row) const noexcept;
     const Slot* findSlot(int row, int column) const noexcept;
     // Makes the slot able to hold `needed` bytes, keeping its first `keep` bytes.
     char* makeRoom(Slot& slot, std::size_t needed, std::size_t keep);

@@ -91,8 +91,17 @@ void DrawRules(ConversionState& state, int lineType) {
     if (state.RowCount > 0) {
         drawVerticals(state, 0, glyphs);
     }
+    // Every separator rule is the same. When the first one went into an empty
+    // row, that row holds just the rule, and the others are appended as copies
+    // of it: the grid then keeps one row's cells for all of them.
+    const bool firstSeparatorAlone =
+        state.RowCount > 2 && state.Cells.joinedSize(2, CellGrid::kColumns - 1) == 0;
     for (int record = 1; record < state.RowCount; ++record) {
         drawVerticals(state, record, glyphs);
+        if (record > 1 && firstSeparatorAlone) {
+            state.Cells.appendRow(2, 2 * record, 2 * state.ColCount);
+            continue;
+        }
         drawRule(state, 2 * record,
                  {glyphs.separatorLeft, glyphs.separatorHorizontal, glyphs.separatorCross,
                   glyphs.separatorRight},

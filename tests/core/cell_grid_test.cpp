@@ -1,0 +1,131 @@
+// Rows appended into empty rows share their cells inside the grid; what the
+// grid hands out must never show it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/cell_grid.h"
+#include "core/conversion_state.h"
+#include "core/parser.h"
+#include "core/renderer.h"
+#include "test_support.h"
+
+namespace ruleweave {
+namespace {
+
+constexpr int kLastColumn = 6;
+
+std::vector<std::string> cellsOf(const CellGrid& grid, int row) {
+    std::vector<std::string> cells;
+    for (int column = 0; column <= kLastColumn + 2; ++column) {
+        cells.emplace_back(grid.cell(row, column));
+    }
+    return cells;
+}
+
+// Row `row` as a separator rule would leave it: some cells empty, some not.
+void writeRule(CellGrid& grid, int row) {
+    grid.set(row, 0, "+--");
+    grid.appendRepeated(row, 2, "=", 3);
+    grid.append(row, 2, "+");
+    grid.set(row, 4, "ab");
+}
+
+struct Write {
+    const char* name;
+    std::function<void(CellGrid&, int)> apply;
+};
+
+const std::vector<Write> kWrites = {
+    {"set", [](CellGrid& g, int row) { g.set(row, 0, "X"); }},
+    {"set longer", [](CellGrid& g, int row) { g.set(row, 4, "a much longer text"); }},
+    {"set empty", [](CellGrid& g, int row) { g.set(row, 2, ""); }},
+    {"append", [](CellGrid& g, int row) { g.append(row, 4, "|"); }},
+    {"append to empty cell", [](CellGrid& g, int row) { g.append(row, 1, "new"); }},
+    {"append past the row", [](CellGrid& g, int row) { g.append(row, 8, "far"); }},
+    {"repeat", [](CellGrid& g, int row) { g.appendRepeated(row, 2, "-", 4); }},
+    {"pad in front", [](CellGrid& g, int row) { g.pad(row, 4, 6, true); }},
+    {"pad behind", [](CellGrid& g, int row) { g.pad(row, 0, 9, false); }},
+};
+
+TEST(CellGridTest, RowsAppendedIntoEmptyRowsKeepTheirOwnCells) {
+    for (const Write& write : kWrites) {
+        // Row 2 is the original, rows 4 and 6 its copies; every one of them is
+        // written in turn, and must end as a row written cell by cell (row 8) does.
+        for (const int written : {2, 4, 6}) {
+            SCOPED_TRACE(std::string(write.name) + ", row " + std::to_string(written));
+            CellGrid grid;
+            writeRule(grid, 2);
+            grid.appendRow(2, 4, kLastColumn);
+            grid.appendRow(2, 6, kLastColumn);
+            writeRule(grid, 8);
+            const std::vector<std::string> rule = cellsOf(grid, 8);
+
+            write.apply(grid, written);
+            write.apply(grid, 8);
+            for (const int row : {2, 4, 6}) {
+                EXPECT_EQ(cellsOf(grid, row), row == written ? cellsOf(grid, 8) : rule)
+                    << "row " << row;
+            }
+        }
+    }
+}
+
+TEST(CellGridTest, AppendingARowAddsToWhatTheCellsHold) {
+    CellGrid grid;
+    writeRule(grid, 2);
+    grid.set(4, 0, "old");
+    grid.set(4, 3, "kept");
+    grid.appendRow(2, 4, kLastColumn);
+    const std::vector<std::string> appended = {"old+--", "", "===+", "kept", "ab", "", "", "", ""};
+    EXPECT_EQ(cellsOf(grid, 4), appended);
+
+    grid.set(2, kLastColumn + 2, "beyond");  // past the last column: not appended
+    grid.appendRow(2, 6, kLastColumn);
+    const std::vector<std::string> copied = {"+--", "", "===+", "", "ab", "", "", "", ""};
+    EXPECT_EQ(cellsOf(grid, 6), copied);
+}
+
+TEST(CellGridTest, ClearingEmptiesSharedRows) {
+    CellGrid grid;
+    writeRule(grid, 2);
+    grid.appendRow(2, 4, kLastColumn);
+    grid.clear();
+    EXPECT_EQ(grid.cell(2, 0), "");
+    EXPECT_EQ(grid.cell(4, 0), "");
+    grid.append(4, 0, "new");
+    EXPECT_EQ(grid.cell(2, 0), "");
+    EXPECT_EQ(grid.cell(4, 0), "new");
+}
+
+// The frame appends every separator rule to what its row held, whether it
+// draws it or copies the first one.
+class SeparatorRulesTest : public test::ConversionTest {};
+
+TEST_F(SeparatorRulesTest, AppendToWhatTheirRowsHeld) {
+    const std::string source = "a,bb\nc,d\ne,f\ng,h\n";
+    const std::string rule = "+-+--+";
+    convert(source, InputFormat::csv(), 4);
+    ASSERT_EQ(lines(), (std::vector<std::string>{rule, "|a|bb|", rule, "|c|d |", rule, "|e|f |",
+                                                 rule, "|g|h |", rule}));
+
+    // Drawn again without clearing: every cell of a separator row holds its
+    // glyphs twice ("+-+" and "--+").
+    DrawRules(state, 4);
+    for (const int row : {2, 4, 6}) {
+        EXPECT_EQ(lines()[row], "+-++-+--+--+") << "row " << row;
+    }
+
+    // A separator row that held text before the frame keeps it in front.
+    parse(source, InputFormat::csv(), 4);
+    state.Cells.set(4, 0, "x");
+    DrawRules(state, 4);
+    EXPECT_EQ(lines()[2], rule);
+    EXPECT_EQ(lines()[4], "x" + rule);
+    EXPECT_EQ(lines()[6], rule);
+}
+
+}  // namespace
+}  // namespace ruleweave
