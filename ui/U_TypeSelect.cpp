@@ -39,8 +39,9 @@ QPushButton* addButton(QWidget* form, const QString& caption, int left) {
 
 // A fixed-size dialog with a close box only, placed where it was designed.
 TF_TypSelect::TF_TypSelect(TF_Main* mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                              Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint),
       m_main(mainWindow) {
     setWindowTitle(QStringLiteral("ruleweave　罫線タイプの選択"));
     setFont(designedFont(kProportionalGothicFace));

@@ -49,18 +49,48 @@ QMargins WindowPlacement::frameNow() const {
 }
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
+    if (watched == m_window) {
+        keepMaximised(event->type());
+        fitToFrame(event->type());
+    }
+    return false;
+}
+
+// The embedded browser has the window system window made anew once it first
+// draws, and the new one comes up unmaximised: the state change that follows
+// is undone, unless the window has become active in between.
+void WindowPlacement::keepMaximised(QEvent::Type type) {
+    switch (type) {
+        case QEvent::WinIdChange:
+            m_keepMaximised = m_window->isMaximized();
+            break;
+        case QEvent::WindowActivate:
+            m_keepMaximised = false;
+            break;
+        case QEvent::WindowStateChange:
+            if (m_keepMaximised && !m_window->isMaximized()) {
+                m_keepMaximised = false;
+                m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Only a window the window system has placed tells its frame: a state change
+// alone still reports the frame of the state before.
+void WindowPlacement::fitToFrame(QEvent::Type type) {
+    switch (type) {
         case QEvent::Show:
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::WindowStateChange:
-        case QEvent::WindowActivate:
             break;
         default:
-            return false;
+            return;
     }
-    if (watched != m_window || !m_window->isVisible()) {
-        return false;
+    if (!m_window->isVisible()) {
+        return;
     }
     m_frame = frameNow();
     if (m_wantedOuterSize && isNormal(*m_window) && m_frame != m_fittedFrame) {
@@ -70,7 +100,6 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
             m_wantedOuterSize.reset();
         }
     }
-    return false;
 }
 
 }  // namespace ruleweave

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QMargins>
 #include <QObject>
 #include <QRect>
@@ -35,6 +36,9 @@ protected:
 
 private:
     QMargins frameNow() const;
+    void keepMaximised(QEvent::Type type);
+    // Once the frame is known, makes the outer size the one placed.
+    void fitToFrame(QEvent::Type type);
 
     QWidget* m_window;
     // The frame last seen while the window was visible.
@@ -43,6 +47,9 @@ private:
     // was made for, until a frame is known.
     QMargins m_fittedFrame;
     std::optional<QSize> m_wantedOuterSize;
+    // Set while a maximised window's window system window has been made anew,
+    // until the window is active.
+    bool m_keepMaximised = false;
 };
 
 }  // namespace ruleweave
