@@ -107,8 +107,8 @@ std::size_t utf8SequenceLength(unsigned char lead) noexcept {
 // converting the whole text with iconv in one go: the code page has no shift
 // states, so each character's bytes alone decide what it becomes.
 //
-// An entry is 0 while unknown, else its kind in the low byte and up to three
-// UTF-8 bytes above it.
+// An entry is 0 while unknown, else its kind in the high byte and up to three
+// UTF-8 bytes below it, the first lowest.
 enum EntryKind : std::uint32_t {
     // 1 to 3: a character of that many UTF-8 bytes
     kLeadByte = 4,      // a single byte that starts a two-byte sequence
@@ -122,11 +122,15 @@ std::atomic<std::uint32_t> g_byteSequences[65536];
 std::atomic<int> g_asciiIsIdentity{-1};  // -1 not yet known
 
 std::uint32_t kindOf(std::uint32_t entry) noexcept {
-    return entry & 0xFF;
+    return entry >> 24;
+}
+
+constexpr std::uint32_t entryOfKind(std::uint32_t kind) noexcept {
+    return kind << 24;
 }
 
 // What iconv makes of `bytes` alone, as an entry.
-std::uint32_t learnEntry(std::string_view bytes) {
+[[gnu::noinline]] std::uint32_t learnEntry(std::string_view bytes) {
     static std::mutex mutex;
     const std::lock_guard<std::mutex> lock(mutex);
     static Converter converter("UTF-8", "CP932");
@@ -134,18 +138,18 @@ std::uint32_t learnEntry(std::string_view bytes) {
     const Converter::Step step = converter.step(bytes, reinterpret_cast<char*>(utf8), sizeof utf8);
     if (step.result == Converter::Step::Converted && step.consumed == bytes.size() &&
         step.produced >= 1 && step.produced <= 3) {
-        return static_cast<std::uint32_t>(step.produced) | std::uint32_t{utf8[0]} << 8 |
-               std::uint32_t{utf8[1]} << 16 | std::uint32_t{utf8[2]} << 24;
+        return entryOfKind(static_cast<std::uint32_t>(step.produced)) | std::uint32_t{utf8[0]} |
+               std::uint32_t{utf8[1]} << 8 | std::uint32_t{utf8[2]} << 16;
     }
     if (step.consumed == 0 && step.produced == 0) {
         if (step.result == Converter::Step::Incomplete && bytes.size() == 1) {
-            return kLeadByte;
+            return entryOfKind(kLeadByte);
         }
         if (step.result == Converter::Step::Refused) {
-            return kNoCharacter;
+            return entryOfKind(kNoCharacter);
         }
     }
-    return kUnusualEntry;
+    return entryOfKind(kUnusualEntry);
 }
 
 std::uint32_t entryFor(std::atomic<std::uint32_t>& slot, std::string_view bytes) {
@@ -165,7 +169,7 @@ bool asciiIsIdentity() {
         for (unsigned byte = 0; byte < 0x80; ++byte) {
             const char text[1] = {static_cast<char>(byte)};
             const std::uint32_t entry = entryFor(g_singleBytes[byte], {text, 1});
-            if (entry != (1 | byte << 8)) {
+            if (entry != (entryOfKind(1) | byte)) {
                 known = 0;
             }
         }
@@ -190,16 +194,17 @@ bool appendFromEntries(std::string_view cp932, std::string& out) {
     const std::size_t start = out.size();
     // Japanese text grows by half: two bytes become three.
     out.reserve(start + size + size / 2 + 16);
-    std::size_t used = start;
+    // Filled on the stack and appended, as growing the string first would
+    // clear three times the room needed. A byte in gives at most three out,
+    // and a store writes one spare byte.
+    constexpr std::size_t kBuffer = 4096;
+    constexpr std::size_t kChunk = kBuffer / 3 - 2;
+    unsigned char buffer[kBuffer];
     std::size_t i = 0;
-    constexpr std::size_t kBlock = 4096;
     while (i < size) {
-        // Room for the worst case of this block (three bytes out per byte in,
-        // plus a sequence that straddles its end), trimmed at the end.
-        const std::size_t blockEnd = std::min(size, i + kBlock);
-        out.resize(used + 3 * (blockEnd - i) + 3);
-        unsigned char* o = reinterpret_cast<unsigned char*>(out.data()) + used;
-        while (i < blockEnd) {
+        const std::size_t chunkEnd = std::min(size, i + kChunk);
+        unsigned char* o = buffer;
+        while (i < chunkEnd) {
             const unsigned char byte = bytes[i];
             if (byte < 0x80) {
                 *o++ = byte;
@@ -211,7 +216,7 @@ bool appendFromEntries(std::string_view cp932, std::string& out) {
             std::size_t length = 1;
             if (kindOf(entry) == kLeadByte) {
                 // A lead byte at the very end is an incomplete sequence, refused like any other.
-                entry = kNoCharacter;
+                entry = entryOfKind(kNoCharacter);
                 if (i + 1 < size) {
                     entry = entryFor(g_byteSequences[std::size_t{byte} << 8 | bytes[i + 1]],
                                      {reinterpret_cast<const char*>(bytes + i), 2});
@@ -219,24 +224,25 @@ bool appendFromEntries(std::string_view cp932, std::string& out) {
                 }
             }
             const std::uint32_t kind = kindOf(entry);
-            if (kind == kNoCharacter) {
+            if (kind > 3) {
+                if (kind != kNoCharacter) {
+                    out.resize(start);
+                    return false;
+                }
                 std::memcpy(o, kReplacement.data(), kReplacement.size());
                 o += kReplacement.size();
                 ++i;  // only the byte iconv stopped at is replaced
                 continue;
             }
-            if (kind > 3) {
-                out.resize(start);
-                return false;
-            }
-            for (std::uint32_t k = 0; k < kind; ++k) {
-                *o++ = static_cast<unsigned char>(entry >> (8 * (k + 1)));
-            }
+            // All three bytes written; only `kind` of them count (the buffer has room).
+            o[0] = static_cast<unsigned char>(entry);
+            o[1] = static_cast<unsigned char>(entry >> 8);
+            o[2] = static_cast<unsigned char>(entry >> 16);
+            o += kind;
             i += length;
         }
-        used = static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out.data()));
+        out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(o - buffer));
     }
-    out.resize(used);
     return true;
 }
 
