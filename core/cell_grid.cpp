@@ -11,7 +11,33 @@ namespace {
 // Room left behind a cell that moves to grow, so that the vertical line
 // appended after padding usually fits without moving it again.
 constexpr std::size_t kSlack = 4;
+
+// Index of the slot that holds `column` in a row of `layout`; -1 when the
+// layout keeps no slot for it.
+int slotIndex(std::uint16_t layout, int column) noexcept {
+    switch (layout) {
+        case 1:  // odd columns and column 0
+            return column == 0 ? 0 : column % 2 != 0 ? (column + 1) / 2 : -1;
+        case 2:  // even columns
+            return column % 2 == 0 ? column / 2 : -1;
+        default:
+            return column;
+    }
+}
+
+int columnOf(std::uint16_t layout, int index) noexcept {
+    switch (layout) {
+        case 1:
+            return index == 0 ? 0 : 2 * index - 1;
+        case 2:
+            return 2 * index;
+        default:
+            return index;
+    }
+}
 }  // namespace
+
+static_assert(CellGrid::kColumns < (1 << 14), "a row's room has fourteen bits");
 
 CellGrid::Slot* CellGrid::slots(const Row& row) noexcept {
     return reinterpret_cast<Slot*>(m_slots.at(std::size_t{row.first} * sizeof(Slot)));
@@ -19,6 +45,10 @@ CellGrid::Slot* CellGrid::slots(const Row& row) noexcept {
 
 const CellGrid::Slot* CellGrid::slots(const Row& row) const noexcept {
     return reinterpret_cast<const Slot*>(m_slots.at(std::size_t{row.first} * sizeof(Slot)));
+}
+
+int CellGrid::lastColumnOf(const Row& row) noexcept {
+    return row.count == 0 ? -1 : columnOf(row.layout, row.count - 1);
 }
 
 std::string_view CellGrid::cell(int row, int column) const noexcept {
@@ -34,10 +64,11 @@ const CellGrid::Slot* CellGrid::findSlot(int row, int column) const noexcept {
         return nullptr;
     }
     const Row& cells = m_rows[static_cast<std::size_t>(row)];
-    if (column >= cells.width) {
+    const int index = slotIndex(cells.layout, column);
+    if (index < 0 || index >= cells.count) {
         return nullptr;
     }
-    return slots(cells) + column;
+    return slots(cells) + index;
 }
 
 CellGrid::Row& CellGrid::rowFor(int row) {
@@ -55,48 +86,75 @@ CellGrid::Slot& CellGrid::slotFor(int row, int column) {
         throw std::out_of_range("cell outside the grid");
     }
     Row& cells = rowFor(row);
-    if (cells.room == 0 && cells.width > 0) {
-        unshare(cells);
+    if (cells.room == 0) {
+        if (cells.count > 0) {
+            unshare(cells);
+        } else {
+            // A new row: the parser writes data rows from column 1, the frame
+            // rule rows from column 0.
+            cells.layout = column % 2 != 0 ? kOddColumns : kEvenColumns;
+        }
     }
-    if (column < cells.width) {
-        return slots(cells)[column];
+    int index = slotIndex(cells.layout, column);
+    if (index < 0) {
+        spreadToEveryColumn(cells, column);
+        index = column;
     }
-    const auto width = static_cast<std::uint16_t>(column + 1);
-    if (width > cells.room) {
+    if (index < cells.count) {
+        return slots(cells)[index];
+    }
+    const auto count = static_cast<std::uint16_t>(index + 1);
+    if (count > cells.room) {
         const std::size_t slotCount = m_slots.size() / sizeof(Slot);
         const bool atTail = cells.room > 0 && cells.first + cells.room == slotCount;
         if (atTail) {
             // The row written last, as rows are written one after the other: grow in place.
-            m_slots.extendTail((width - cells.room) * sizeof(Slot));
-            cells.room = width;
+            m_slots.extendTail((count - cells.room) * sizeof(Slot));
+            cells.room = count;
         } else {
             if (slotCount + kColumns > std::numeric_limits<std::uint32_t>::max()) {
                 throw std::length_error("grid rows too large");
             }
-            const std::uint16_t room = std::max<std::uint16_t>(width, 2 * cells.room);
+            const auto room = static_cast<std::uint16_t>(
+                std::min(std::max<int>(count, 2 * cells.room), kColumns));
             const std::size_t offset = m_slots.allocate(room * sizeof(Slot));
-            if (cells.width > 0) {
-                std::memcpy(m_slots.at(offset), slots(cells), cells.width * sizeof(Slot));
+            if (cells.count > 0) {
+                std::memcpy(m_slots.at(offset), slots(cells), cells.count * sizeof(Slot));
             }
             cells.first = static_cast<std::uint32_t>(offset / sizeof(Slot));
             cells.room = room;
         }
     }
-    std::fill(slots(cells) + cells.width, slots(cells) + width, Slot{0, 0, 0});
-    cells.width = width;
-    return slots(cells)[column];
+    std::fill(slots(cells) + cells.count, slots(cells) + count, Slot{0, 0, 0});
+    cells.count = count;
+    return slots(cells)[index];
+}
+
+void CellGrid::spreadToEveryColumn(Row& row, int column) {
+    const int count = std::max(lastColumnOf(row), column) + 1;
+    const std::size_t offset = m_slots.allocate(static_cast<std::size_t>(count) * sizeof(Slot));
+    Slot* spread = reinterpret_cast<Slot*>(m_slots.at(offset));
+    std::fill(spread, spread + count, Slot{0, 0, 0});
+    const Slot* old = slots(row);
+    for (int index = 0; index < row.count; ++index) {
+        spread[columnOf(row.layout, index)] = old[index];
+    }
+    row.first = static_cast<std::uint32_t>(offset / sizeof(Slot));
+    row.count = static_cast<std::uint16_t>(lastColumnOf(row) + 1);
+    row.room = static_cast<std::uint16_t>(count);
+    row.layout = kEveryColumn;
 }
 
 void CellGrid::unshare(Row& row) {
-    const std::size_t offset = m_slots.allocate(row.width * sizeof(Slot));
+    const std::size_t offset = m_slots.allocate(row.count * sizeof(Slot));
     Slot* copy = reinterpret_cast<Slot*>(m_slots.at(offset));
-    std::memcpy(copy, slots(row), row.width * sizeof(Slot));
+    std::memcpy(copy, slots(row), row.count * sizeof(Slot));
     // The bytes stay shared: no room, so that writing any cell moves it first.
-    for (int column = 0; column < row.width; ++column) {
-        copy[column].capacity = 0;
+    for (int index = 0; index < row.count; ++index) {
+        copy[index].capacity = 0;
     }
     row.first = static_cast<std::uint32_t>(offset / sizeof(Slot));
-    row.room = row.width;
+    row.room = row.count;
 }
 
 bool CellGrid::rowIsEmpty(int row) const noexcept {
@@ -105,7 +163,7 @@ bool CellGrid::rowIsEmpty(int row) const noexcept {
     }
     const Row& cells = m_rows[static_cast<std::size_t>(row)];
     const Slot* slot = slots(cells);
-    return std::all_of(slot, slot + cells.width, [](const Slot& s) { return s.size == 0; });
+    return std::all_of(slot, slot + cells.count, [](const Slot& s) { return s.size == 0; });
 }
 
 void CellGrid::appendRow(int from, int to, int lastColumn) {
@@ -114,7 +172,7 @@ void CellGrid::appendRow(int from, int to, int lastColumn) {
     }
     lastColumn = std::min(lastColumn, kColumns - 1);
     const bool share = from != to && from < m_rowsInUse && rowIsEmpty(to) &&
-                       m_rows[static_cast<std::size_t>(from)].width <= lastColumn + 1;
+                       lastColumnOf(m_rows[static_cast<std::size_t>(from)]) <= lastColumn;
     if (!share) {
         for (int column = 0; column <= lastColumn; ++column) {
             // A copy first: appending may move the grid's bytes.
@@ -205,10 +263,10 @@ std::size_t CellGrid::joinedSize(int row, int lastColumn) const noexcept {
     }
     const Row& cells = m_rows[static_cast<std::size_t>(row)];
     const Slot* slot = slots(cells);
-    const int end = std::min<int>(lastColumn + 1, cells.width);
     std::size_t total = 0;
-    for (int column = 0; column < end; ++column) {
-        total += slot[column].size;
+    for (int index = 0; index < cells.count && columnOf(cells.layout, index) <= lastColumn;
+         ++index) {
+        total += slot[index].size;
     }
     return total;
 }
@@ -219,9 +277,13 @@ void CellGrid::appendJoined(int row, int lastColumn, std::string& out) const {
     }
     const Row& cells = m_rows[static_cast<std::size_t>(row)];
     const Slot* slot = slots(cells);
-    const int end = std::min<int>(lastColumn + 1, cells.width);
-    for (int column = 0; column < end; ++column) {
-        out.append(m_bytes.at(slot[column].offset), slot[column].size);
+    // Sized once and filled, as a line has hundreds of short cells.
+    std::size_t at = out.size();
+    out.resize(at + joinedSize(row, lastColumn));
+    for (int index = 0; index < cells.count && columnOf(cells.layout, index) <= lastColumn;
+         ++index) {
+        std::memcpy(out.data() + at, m_bytes.at(slot[index].offset), slot[index].size);
+        at += slot[index].size;
     }
 }
 

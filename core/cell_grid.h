@@ -57,13 +57,20 @@ private:
         std::uint16_t size;
         std::uint16_t capacity;
     };
-    // A row: its slots in m_slots, `width` of them in use and room for `room`.
+    // Which columns a row keeps slots for. A data row holds text only in
+    // column 0 and the odd columns, a rule row only in the even ones, so such
+    // rows keep slots for those columns alone; a row written otherwise turns
+    // into a row with a slot for every column.
+    enum Layout : std::uint16_t { kEveryColumn, kOddColumns, kEvenColumns };
+    // A row: `count` slots in use from `first` in m_slots, room for `room`.
     // A row with slots but no room shares them, and their cells' bytes, with
     // other rows: it copies them before it is written.
     struct Row {
+        Row() : room(0), layout(kEveryColumn) {}
         std::uint32_t first = 0;
-        std::uint16_t width = 0;
-        std::uint16_t room = 0;
+        std::uint16_t count = 0;
+        std::uint16_t room : 14;
+        std::uint16_t layout : 2;
     };
 
     Slot* slots(const Row& row) noexcept;
@@ -72,6 +79,9 @@ private:
     Row& rowFor(int row);
     Slot& slotFor(int row, int column);
     void unshare(Row& row);
+    void spreadToEveryColumn(Row& row, int column);
+    // Highest column the row keeps a slot for; -1 when it has none.
+    static int lastColumnOf(const Row& row) noexcept;
     bool rowIsEmpty(int row) const noexcept;
     const Slot* findSlot(int row, int column) const noexcept;
     // Makes the slot able to hold `needed` bytes, keeping its first `keep` bytes.

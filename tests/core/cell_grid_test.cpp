@@ -2,7 +2,9 @@
 // grid hands out must never show it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,89 @@ TEST(CellGridTest, ClearingEmptiesSharedRows) {
     grid.append(4, 0, "new");
     EXPECT_EQ(grid.cell(2, 0), "");
     EXPECT_EQ(grid.cell(4, 0), "new");
+}
+
+// The grid against a plain table of strings, over a long run of random
+// writes: rows written in any order and at any columns, rows appended into
+// others, padding, clearing. Any difference is a fault in how the grid lays
+// out, moves or shares its cells.
+TEST(CellGridTest, BehavesLikeAPlainTableOfStrings) {
+    constexpr int kRows = 9;
+    constexpr int kColumns = 12;
+    std::mt19937 random(12345);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
+    const std::vector<std::string> texts = {"", "a", "bc", "def", "0123456789", "\x84\xaa"};
+
+    CellGrid grid;
+    std::vector<std::vector<std::string>> model(kRows, std::vector<std::string>(kColumns));
+    for (int step = 0; step < 20000; ++step) {
+        const int row = pick(kRows);
+        const int column = pick(kColumns);
+        const std::string& text = texts[pick(static_cast<int>(texts.size()))];
+        std::string& cell = model[row][column];
+        switch (pick(7)) {
+            case 0:
+                grid.set(row, column, text, pick(3) * 4);
+                cell = text;
+                break;
+            case 1:
+                grid.append(row, column, text);
+                cell += text;
+                break;
+            case 2: {
+                const int count = pick(4);
+                grid.appendRepeated(row, column, text, count);
+                for (int i = 0; i < count; ++i) {
+                    cell += text;
+                }
+                break;
+            }
+            case 3: {
+                const std::size_t width = pick(16);
+                const bool inFront = pick(2) == 1;
+                grid.pad(row, column, width, inFront);
+                if (cell.size() < width) {
+                    cell.insert(inFront ? 0 : cell.size(), width - cell.size(), ' ');
+                }
+                break;
+            }
+            case 4:
+            case 5: {
+                const int from = pick(kRows);
+                const int lastColumn = pick(kColumns);
+                grid.appendRow(from, row, lastColumn);
+                const std::vector<std::string> source = model[from];
+                for (int c = 0; c <= lastColumn; ++c) {
+                    model[row][c] += source[c];
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        // Appending rows into each other doubles cells: start afresh now and then.
+        const bool tooLong = std::any_of(model[row].begin(), model[row].end(),
+                                         [](const std::string& c) { return c.size() > 1000; });
+        if (tooLong || pick(500) == 0) {
+            grid.clear();
+            model.assign(kRows, std::vector<std::string>(kColumns));
+        }
+        // Every few steps, and at the end, the whole table is compared.
+        if (step % 7 == 0 || step == 19999) {
+            for (int r = 0; r < kRows; ++r) {
+                std::string joined;
+                for (int c = 0; c < kColumns; ++c) {
+                    ASSERT_EQ(grid.cell(r, c), model[r][c])
+                        << "step " << step << ", cell " << r << ", " << c;
+                    joined += model[r][c];
+                    std::string out = "x";
+                    grid.appendJoined(r, c, out);
+                    ASSERT_EQ(out, "x" + joined) << "step " << step << ", row " << r;
+                    ASSERT_EQ(grid.joinedSize(r, c), joined.size());
+                }
+            }
+        }
+    }
 }
 
 // The frame appends every separator rule to what its row held, whether it
