@@ -49,7 +49,7 @@ void drawRuled(QPainter& painter, const Grid& grid, int outer, int inner) {
 // "+" at every corner and crossing, "-" dashes along the rows and "|" bars
 // down the columns, as the ASCII table is drawn.
 void drawAscii(QPainter& painter, const Grid& grid) {
-    constexpr int arm = 2;
+    constexpr int arm = 3;
     constexpr int dash = 3;
     constexpr int bar = 4;
     constexpr int gap = 2;
