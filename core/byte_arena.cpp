@@ -1,21 +1,38 @@
 #include "byte_arena.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <new>
 
 namespace ruleweave {
 
+namespace {
+// Address space only: a page costs nothing until it is written.
+constexpr std::size_t kFirstCapacity = std::size_t{1} << 20;
+}  // namespace
+
+ByteArena::~ByteArena() {
+    if (m_bytes != nullptr) {
+        ::munmap(m_bytes, m_capacity);
+    }
+}
+
 void ByteArena::ensureCapacity(std::size_t needed) {
     if (needed <= m_capacity) {
         return;
     }
-    const std::size_t capacity = std::max({needed, m_capacity * 2, std::size_t{4096}});
-    char* grown = static_cast<char*>(std::realloc(m_bytes.get(), capacity));
-    if (grown == nullptr) {
+    // Whole pages, of any size the system may use.
+    constexpr std::size_t kGranule = 64 * 1024;
+    const std::size_t capacity =
+        (std::max({needed, m_capacity * 2, kFirstCapacity}) + kGranule - 1) / kGranule * kGranule;
+    void* grown = m_bytes == nullptr ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                     : ::mremap(m_bytes, m_capacity, capacity, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) {
         throw std::bad_alloc();
     }
-    m_bytes.release();
-    m_bytes.reset(grown);
+    m_bytes = static_cast<char*>(grown);
     m_capacity = capacity;
 }
 

@@ -1,19 +1,23 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
-#include <memory>
 
 namespace ruleweave {
 
 // A growable run of bytes that is emptied without releasing its storage.
-// Growth goes through realloc, which moves large blocks by remapping pages
-// instead of copying them, and no byte is touched before it is written.
+// It lives in pages mapped for it alone: they are first touched when written,
+// and growing remaps them without copying, so the memory a table touches is
+// the memory its cells need.
 class ByteArena {
 public:
+    ByteArena() noexcept = default;
+    ~ByteArena();
+    ByteArena(const ByteArena&) = delete;
+    ByteArena& operator=(const ByteArena&) = delete;
+
     std::size_t size() const noexcept { return m_size; }
-    char* at(std::size_t offset) noexcept { return m_bytes.get() + offset; }
-    const char* at(std::size_t offset) const noexcept { return m_bytes.get() + offset; }
+    char* at(std::size_t offset) noexcept { return m_bytes + offset; }
+    const char* at(std::size_t offset) const noexcept { return m_bytes + offset; }
 
     // Returns the offset of `count` fresh bytes at the end.
     std::size_t allocate(std::size_t count);
@@ -22,12 +26,9 @@ public:
     void clear() noexcept { m_size = 0; }
 
 private:
-    struct FreeDeleter {
-        void operator()(char* bytes) const noexcept { std::free(bytes); }
-    };
     void ensureCapacity(std::size_t needed);
 
-    std::unique_ptr<char, FreeDeleter> m_bytes;
+    char* m_bytes = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
 };

@@ -39,6 +39,12 @@ int columnOf(std::uint16_t layout, int index) noexcept {
 
 static_assert(CellGrid::kColumns < (1 << 14), "a row's room has fourteen bits");
 
+CellGrid::CellGrid() {
+    // Room for every row at once: growing the table of rows would copy it,
+    // and its pages are touched only as rows come into use.
+    m_rows.reserve(kRows);
+}
+
 CellGrid::Slot* CellGrid::slots(const Row& row) noexcept {
     return reinterpret_cast<Slot*>(m_slots.at(std::size_t{row.first} * sizeof(Slot)));
 }

@@ -23,6 +23,8 @@ public:
     // Longest text a cell can hold; a table's cells stay below 300 bytes.
     static constexpr std::size_t kMaxCellSize = 65535;
 
+    CellGrid();
+
     std::string_view cell(int row, int column) const noexcept;
 
     // The bytes written must not come from the grid itself. `reserve` is room
