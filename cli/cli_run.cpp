@@ -62,7 +62,7 @@ void encodeOutput(std::string_view cp932, OutputEncoding encoding, std::string& 
 // small whatever the table's size. Every slice ends with a line end, where
 // both encodings start afresh, so the bytes are those of the whole text.
 bool writeTable(const ConversionState& state, const Options& options, std::FILE* out) {
-    constexpr std::size_t kSlice = 64 * 1024;
+    constexpr std::size_t kSlice = 16 * 1024;
     const std::string_view lineEnd = options.crlf ? "\r\n" : "\n";
     std::string lines;
     std::string encoded;
