@@ -45,11 +45,11 @@ CellGrid::CellGrid() {
     m_rows.reserve(kRows);
 }
 
-CellGrid::Slot* CellGrid::slots(const Row& row) noexcept {
+CellGrid::Slot* CellGrid::slotsOf(const Row& row) noexcept {
     return reinterpret_cast<Slot*>(m_slots.at(std::size_t{row.first} * sizeof(Slot)));
 }
 
-const CellGrid::Slot* CellGrid::slots(const Row& row) const noexcept {
+const CellGrid::Slot* CellGrid::slotsOf(const Row& row) const noexcept {
     return reinterpret_cast<const Slot*>(m_slots.at(std::size_t{row.first} * sizeof(Slot)));
 }
 
@@ -74,7 +74,7 @@ const CellGrid::Slot* CellGrid::findSlot(int row, int column) const noexcept {
     if (index < 0 || index >= cells.count) {
         return nullptr;
     }
-    return slots(cells) + index;
+    return slotsOf(cells) + index;
 }
 
 CellGrid::Row& CellGrid::rowFor(int row) {
@@ -107,7 +107,7 @@ CellGrid::Slot& CellGrid::slotFor(int row, int column) {
         index = column;
     }
     if (index < cells.count) {
-        return slots(cells)[index];
+        return slotsOf(cells)[index];
     }
     const auto count = static_cast<std::uint16_t>(index + 1);
     if (count > cells.room) {
@@ -125,15 +125,15 @@ CellGrid::Slot& CellGrid::slotFor(int row, int column) {
                 std::min(std::max<int>(count, 2 * cells.room), kColumns));
             const std::size_t offset = m_slots.allocate(room * sizeof(Slot));
             if (cells.count > 0) {
-                std::memcpy(m_slots.at(offset), slots(cells), cells.count * sizeof(Slot));
+                std::memcpy(m_slots.at(offset), slotsOf(cells), cells.count * sizeof(Slot));
             }
             cells.first = static_cast<std::uint32_t>(offset / sizeof(Slot));
             cells.room = room;
         }
     }
-    std::fill(slots(cells) + cells.count, slots(cells) + count, Slot{0, 0, 0});
+    std::fill(slotsOf(cells) + cells.count, slotsOf(cells) + count, Slot{0, 0, 0});
     cells.count = count;
-    return slots(cells)[index];
+    return slotsOf(cells)[index];
 }
 
 void CellGrid::spreadToEveryColumn(Row& row, int column) {
@@ -141,7 +141,7 @@ void CellGrid::spreadToEveryColumn(Row& row, int column) {
     const std::size_t offset = m_slots.allocate(static_cast<std::size_t>(count) * sizeof(Slot));
     Slot* spread = reinterpret_cast<Slot*>(m_slots.at(offset));
     std::fill(spread, spread + count, Slot{0, 0, 0});
-    const Slot* old = slots(row);
+    const Slot* old = slotsOf(row);
     for (int index = 0; index < row.count; ++index) {
         spread[columnOf(row.layout, index)] = old[index];
     }
@@ -154,7 +154,7 @@ void CellGrid::spreadToEveryColumn(Row& row, int column) {
 void CellGrid::unshare(Row& row) {
     const std::size_t offset = m_slots.allocate(row.count * sizeof(Slot));
     Slot* copy = reinterpret_cast<Slot*>(m_slots.at(offset));
-    std::memcpy(copy, slots(row), row.count * sizeof(Slot));
+    std::memcpy(copy, slotsOf(row), row.count * sizeof(Slot));
     // The bytes stay shared: no room, so that writing any cell moves it first.
     for (int index = 0; index < row.count; ++index) {
         copy[index].capacity = 0;
@@ -168,7 +168,7 @@ bool CellGrid::rowIsEmpty(int row) const noexcept {
         return true;
     }
     const Row& cells = m_rows[static_cast<std::size_t>(row)];
-    const Slot* slot = slots(cells);
+    const Slot* slot = slotsOf(cells);
     return std::all_of(slot, slot + cells.count, [](const Slot& s) { return s.size == 0; });
 }
 
@@ -268,7 +268,7 @@ std::size_t CellGrid::joinedSize(int row, int lastColumn) const noexcept {
         return 0;
     }
     const Row& cells = m_rows[static_cast<std::size_t>(row)];
-    const Slot* slot = slots(cells);
+    const Slot* slot = slotsOf(cells);
     std::size_t total = 0;
     for (int index = 0; index < cells.count && columnOf(cells.layout, index) <= lastColumn;
          ++index) {
@@ -282,7 +282,7 @@ void CellGrid::appendJoined(int row, int lastColumn, std::string& out) const {
         return;
     }
     const Row& cells = m_rows[static_cast<std::size_t>(row)];
-    const Slot* slot = slots(cells);
+    const Slot* slot = slotsOf(cells);
     // Sized once and filled, as a line has hundreds of short cells.
     std::size_t at = out.size();
     out.resize(at + joinedSize(row, lastColumn));

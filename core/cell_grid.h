@@ -75,8 +75,8 @@ private:
         std::uint16_t layout : 2;
     };
 
-    Slot* slots(const Row& row) noexcept;
-    const Slot* slots(const Row& row) const noexcept;
+    Slot* slotsOf(const Row& row) noexcept;
+    const Slot* slotsOf(const Row& row) const noexcept;
     // Creates the row when it is not in use yet.
     Row& rowFor(int row);
     Slot& slotFor(int row, int column);
