@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -21,38 +22,65 @@ bool isBlankOrControl(char byte) {
 
 class Scanner {
 public:
-    Scanner(ConversionState& state, InputFormat format) : m_state(state), m_format(format) {}
+    Scanner(ConversionState& state, InputFormat format) : m_state(state), m_format(format) {
+        // What each byte does in this format, looked up once per byte.
+        for (ByteRole& role : m_roles) {
+            role = ByteRole::Ordinary;
+        }
+        m_roles[static_cast<unsigned char>('\r')] = ByteRole::Skipped;
+        m_roles[static_cast<unsigned char>('\n')] = ByteRole::EndsRecord;
+        if (format.csvMarked) {
+            m_roles[static_cast<unsigned char>(',')] = ByteRole::EndsField;
+            // A TAB in CSV text is dropped: neither stored nor separating.
+            m_roles[static_cast<unsigned char>('\t')] = ByteRole::Skipped;
+        }
+        if (format.tabMarked) {
+            m_roles[static_cast<unsigned char>('\t')] = ByteRole::EndsField;
+        }
+    }
 
     ParseFailure scan(std::string_view text) {
-        for (const char byte : text) {
-            if (byte == '\r') {
-                continue;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const std::size_t size = text.size();
+        std::size_t i = 0;
+        while (i < size) {
+            // A run of ordinary bytes goes into the field at once, up to the
+            // byte that would overfill it.
+            const std::size_t limit = std::min(size, i + (kFieldBuffer - m_position));
+            std::size_t end = i;
+            while (end < limit && m_roles[bytes[end]] == ByteRole::Ordinary) {
+                ++end;
             }
-            if (byte == '\n') {
-                if (const ParseFailure failure = endRecord(); failure != ParseFailure::None) {
-                    return failure;
-                }
-            } else if (isSeparator(byte)) {
-                if (const ParseFailure failure = endFieldAtSeparator();
-                    failure != ParseFailure::None) {
-                    return failure;
-                }
-            } else if (byte == '\t' && m_format.csvMarked) {
-                // A TAB in CSV text is dropped: neither stored nor separating.
-            } else {
-                m_field[m_position++] = byte;
-                if (m_position == kFieldBuffer) {
-                    return ParseFailure::CannotProcess;
-                }
+            std::memcpy(m_field + m_position, bytes + i, end - i);
+            m_position += end - i;
+            i = end;
+            if (m_position == kFieldBuffer) {
+                return ParseFailure::CannotProcess;
+            }
+            if (i == size) {
+                break;
+            }
+            ParseFailure failure = ParseFailure::None;
+            switch (m_roles[bytes[i++]]) {
+                case ByteRole::EndsField:
+                    failure = endFieldAtSeparator();
+                    break;
+                case ByteRole::EndsRecord:
+                    failure = endRecord();
+                    break;
+                case ByteRole::Ordinary:
+                case ByteRole::Skipped:
+                    break;
+            }
+            if (failure != ParseFailure::None) {
+                return failure;
             }
         }
         return ParseFailure::None;
     }
 
 private:
-    bool isSeparator(char byte) const {
-        return (byte == ',' && m_format.csvMarked) || (byte == '\t' && m_format.tabMarked);
-    }
+    enum class ByteRole : unsigned char { Ordinary, Skipped, EndsField, EndsRecord };
 
     void endField() {
         std::string_view text(m_field, m_position);
@@ -98,6 +126,7 @@ private:
 
     ConversionState& m_state;
     const InputFormat m_format;
+    ByteRole m_roles[256];
     char m_field[kFieldBuffer] = {};
     std::size_t m_position = 0;
     int m_fieldIndex = 0;
