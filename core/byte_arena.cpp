@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "prefault.h"
+
 namespace ruleweave {
 
 namespace {
@@ -36,16 +38,29 @@ void ByteArena::ensureCapacity(std::size_t needed) {
     m_capacity = capacity;
 }
 
+void ByteArena::prefaultUpTo(std::size_t size) noexcept {
+    constexpr std::size_t kStep = 64 * 1024;
+    const std::size_t end = std::min(m_capacity, (size + kStep - 1) / kStep * kStep);
+    prefaultForWriting(m_bytes + m_prefaulted, end - m_prefaulted);
+    m_prefaulted = end;
+}
+
 std::size_t ByteArena::allocate(std::size_t count) {
     ensureCapacity(m_size + count);
     const std::size_t offset = m_size;
     m_size += count;
+    if (m_size > m_prefaulted) {
+        prefaultUpTo(m_size);
+    }
     return offset;
 }
 
 void ByteArena::extendTail(std::size_t count) {
     ensureCapacity(m_size + count);
     m_size += count;
+    if (m_size > m_prefaulted) {
+        prefaultUpTo(m_size);
+    }
 }
 
 }  // namespace ruleweave

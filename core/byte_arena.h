@@ -5,9 +5,9 @@
 namespace ruleweave {
 
 // A growable run of bytes that is emptied without releasing its storage.
-// It lives in pages mapped for it alone: they are first touched when written,
-// and growing remaps them without copying, so the memory a table touches is
-// the memory its cells need.
+// It lives in pages mapped for it alone: growing remaps them without copying,
+// and they are mapped in steps just ahead of the bytes written, so the memory
+// a table touches is about the memory its cells need.
 class ByteArena {
 public:
     ByteArena() noexcept = default;
@@ -27,10 +27,12 @@ public:
 
 private:
     void ensureCapacity(std::size_t needed);
+    void prefaultUpTo(std::size_t size) noexcept;
 
     char* m_bytes = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
+    std::size_t m_prefaulted = 0;  // bytes from the start whose pages are mapped
 };
 
 }  // namespace ruleweave

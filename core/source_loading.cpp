@@ -9,6 +9,7 @@
 
 #include "cp932.h"
 #include "messages.h"
+#include "prefault.h"
 
 namespace ruleweave {
 
@@ -169,9 +170,11 @@ LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
         return {};
     }
     // A file of known length is read straight into the source text, with room
-    // for the line feed and the NUL, instead of into a copy of it.
+    // for the line feed and the NUL, instead of into a copy of it. The read
+    // fills every page, so they are mapped in one go and not cleared first.
     const auto length = static_cast<std::size_t>(info.st_size);
-    auto buffer = std::make_unique<char[]>(length + 2);
+    SourceBuffer buffer(new char[length + 2]);
+    prefaultForWriting(buffer.get(), length + 2);
     const ssize_t got = readInto(file.get(), buffer.get(), length);
     if (got < 0) {
         return {FileError::Unreported, errno};
