@@ -317,6 +317,8 @@ bool encoderKeepsAscii() {
 // Converts valid UTF-8 to code page 932, copying ASCII runs as they are and
 // handing iconv only the runs of other characters.
 void encodeRuns(Converter& converter, std::string_view utf8, Cp932Text& result) {
+    // Code page 932 never takes more bytes for a character than UTF-8 does.
+    result.bytes.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
         std::size_t end = i;
