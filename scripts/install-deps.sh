@@ -11,6 +11,7 @@ packages=(
     hyperfine miller bsdextrautils
     fonts-ipafont-gothic
     xvfb xauth
+    qt6-translations-l10n
 )
 
 missing=()

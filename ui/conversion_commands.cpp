@@ -175,6 +175,8 @@ void TF_Main::RunConversion(Source source) {
 
 void TF_Main::outputTable() {
     const QStringList lines = tableLines(Conversion);
+    // Disabling the text area takes the keyboard focus away; it comes back after.
+    const bool memoHadFocus = focusWidget() == Memo1;
     Memo1->setEnabled(false);
     // Lines go in batches, with the pending events handled between them, so
     // the window stays responsive without repainting for every line.
@@ -189,6 +191,9 @@ void TF_Main::outputTable() {
     }
     Application::ProcessMessages();
     Memo1->setEnabled(true);
+    if (memoHadFocus) {
+        Memo1->setFocus();
+    }
     for (QAction* item : {N9, N8, N14, N10, N11}) {
         item->setEnabled(true);
     }

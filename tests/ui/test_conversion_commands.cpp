@@ -20,14 +20,10 @@ using ruleweave::testing::WindowFixture;
 namespace {
 
 const QByteArray kExample = "Name,No\r\nCups,12\r\n";
-const QString kType1 = QStringLiteral(
-    "┏━━┳━┓\n┃Name┃No┃\n┣━━╋━┫\n┃Cups┃12┃\n┗━━┻━┛\n");
-const QString kType2 = QStringLiteral(
-    "┌──┬─┐\n│Name│No│\n├──┼─┤\n│Cups│12│\n└──┴─┘\n");
-const QString kType3 = QStringLiteral(
-    "┏━━┯━┓\n┃Name│No┃\n┠──┼─┨\n┃Cups│12┃\n┗━━┷━┛\n");
-const QString kType4 = QStringLiteral(
-    "+----+--+\n|Name|No|\n+----+--+\n|Cups|12|\n+----+--+\n");
+const QString kType1 = QStringLiteral("┏━━┳━┓\n┃Name┃No┃\n┣━━╋━┫\n┃Cups┃12┃\n┗━━┻━┛\n");
+const QString kType2 = QStringLiteral("┌──┬─┐\n│Name│No│\n├──┼─┤\n│Cups│12│\n└──┴─┘\n");
+const QString kType3 = QStringLiteral("┏━━┯━┓\n┃Name│No┃\n┠──┼─┨\n┃Cups│12┃\n┗━━┷━┛\n");
+const QString kType4 = QStringLiteral("+----+--+\n|Name|No|\n+----+--+\n|Cups|12|\n+----+--+\n");
 
 QByteArray inCodePage932(const QString& text) {
     return QByteArray::fromStdString(utf8ToCp932(text.toStdString()).bytes);
@@ -94,6 +90,17 @@ private slots:
         QCOMPARE(WindowFixture::readFile(saved), expected);
     }
 
+    void theTextAreaKeepsTheFocusThroughAConversion() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.Memo1->setFocus();
+        QVERIFY(window.Memo1->hasFocus());
+        fixture.open(fixture.writeFile("example.csv", kExample));
+        QVERIFY(window.Memo1->hasFocus());
+    }
+
     void openSetsTheFilterAndCancelChangesNothing() {
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
@@ -137,10 +144,10 @@ private slots:
     void fileErrorsShowTheirMessageWhileBusy_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing file") << "missing.csv"
-                                      << QStringLiteral("指定されたファイルまたはディレクトリがない");
-        QTest::newRow("missing folder") << "nowhere/x.csv"
-                                        << QStringLiteral("指定されたファイルまたはディレクトリがない");
+        QTest::newRow("missing file")
+            << "missing.csv" << QStringLiteral("指定されたファイルまたはディレクトリがない");
+        QTest::newRow("missing folder")
+            << "nowhere/x.csv" << QStringLiteral("指定されたファイルまたはディレクトリがない");
         QTest::newRow("directory") << "folder" << QStringLiteral("アクセスは許可されていない");
     }
     void fileErrorsShowTheirMessageWhileBusy() {
@@ -152,8 +159,8 @@ private slots:
         window.Memo1->setPlainText("kept");
         bool busyDuringMessage = false;
         fixture.onMessage = [&](const MessageBox::Request&) {
-            busyDuringMessage = window.isBusy() &&
-                                ScreenCursor::current() == ScreenCursor::Shape::HourGlass;
+            busyDuringMessage =
+                window.isBusy() && ScreenCursor::current() == ScreenCursor::Shape::HourGlass;
         };
         const QString path = fixture.path(name);
 
