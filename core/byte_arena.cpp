@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "prefault.h"
 
@@ -18,6 +19,23 @@ ByteArena::~ByteArena() {
     if (m_bytes != nullptr) {
         ::munmap(m_bytes, m_capacity);
     }
+}
+
+ByteArena::ByteArena(ByteArena&& other) noexcept
+    : m_bytes(std::exchange(other.m_bytes, nullptr)),
+      m_size(std::exchange(other.m_size, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0)),
+      m_prefaulted(std::exchange(other.m_prefaulted, 0)) {}
+
+ByteArena& ByteArena::operator=(ByteArena&& other) noexcept {
+    if (this != &other) {
+        ByteArena old(std::move(*this));
+        m_bytes = std::exchange(other.m_bytes, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_prefaulted = std::exchange(other.m_prefaulted, 0);
+    }
+    return *this;
 }
 
 void ByteArena::ensureCapacity(std::size_t needed) {

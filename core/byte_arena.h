@@ -14,6 +14,8 @@ public:
     ~ByteArena();
     ByteArena(const ByteArena&) = delete;
     ByteArena& operator=(const ByteArena&) = delete;
+    ByteArena(ByteArena&& other) noexcept;
+    ByteArena& operator=(ByteArena&& other) noexcept;
 
     std::size_t size() const noexcept { return m_size; }
     char* at(std::size_t offset) noexcept { return m_bytes + offset; }

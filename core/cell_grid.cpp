@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace ruleweave {
 
@@ -43,6 +44,26 @@ CellGrid::CellGrid() {
     // Room for every row at once: growing the table of rows would copy it,
     // and its pages are touched only as rows come into use.
     m_rows.reserve(kRows);
+}
+
+// A grid moved from is empty.
+CellGrid::CellGrid(CellGrid&& other) noexcept
+    : m_rows(std::move(other.m_rows)),
+      m_rowsInUse(std::exchange(other.m_rowsInUse, 0)),
+      m_slots(std::move(other.m_slots)),
+      m_bytes(std::move(other.m_bytes)) {
+    other.m_rows.clear();
+}
+
+CellGrid& CellGrid::operator=(CellGrid&& other) noexcept {
+    if (this != &other) {
+        m_rows = std::move(other.m_rows);
+        m_rowsInUse = std::exchange(other.m_rowsInUse, 0);
+        m_slots = std::move(other.m_slots);
+        m_bytes = std::move(other.m_bytes);
+        other.m_rows.clear();
+    }
+    return *this;
 }
 
 CellGrid::Slot* CellGrid::slotsOf(const Row& row) noexcept {

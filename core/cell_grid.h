@@ -24,6 +24,8 @@ public:
     static constexpr std::size_t kMaxCellSize = 65535;
 
     CellGrid();
+    CellGrid(CellGrid&& other) noexcept;
+    CellGrid& operator=(CellGrid&& other) noexcept;
 
     std::string_view cell(int row, int column) const noexcept;
 

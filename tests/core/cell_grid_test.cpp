@@ -185,6 +185,29 @@ TEST(CellGridTest, BehavesLikeAPlainTableOfStrings) {
     }
 }
 
+TEST(CellGridTest, MovingTakesTheCellsAndLeavesAnEmptyGrid) {
+    CellGrid grid;
+    writeRule(grid, 2);
+    grid.appendRow(2, 4, kLastColumn);
+    grid.set(3, 1, "data");
+
+    CellGrid moved(std::move(grid));
+    CellGrid assigned;
+    assigned.set(1, 1, "old");
+    assigned = std::move(moved);
+    EXPECT_EQ(cellsOf(assigned, 4), cellsOf(assigned, 2));
+    EXPECT_EQ(assigned.cell(3, 1), "data");
+    EXPECT_EQ(assigned.cell(1, 1), "");
+
+    for (CellGrid* empty : {&grid, &moved}) {
+        EXPECT_EQ(empty->rowsInUse(), 0);
+        EXPECT_EQ(empty->cell(3, 1), "");
+        empty->append(3, 1, "new");
+        EXPECT_EQ(empty->cell(3, 1), "new");
+    }
+    EXPECT_EQ(assigned.cell(3, 1), "data");
+}
+
 // The frame appends every separator rule to what its row held, whether it
 // draws it or copies the first one.
 class SeparatorRulesTest : public test::ConversionTest {};
