@@ -35,6 +35,26 @@ private:
     QWidget* m_view;
 };
 
+// Restarts `clock` when the watched text area is disabled for the output.
+class OutputStartWatch : public QObject {
+public:
+    OutputStartWatch(QWidget& textArea, QElapsedTimer& clock)
+        : m_textArea(textArea), m_clock(clock) {
+        textArea.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange && !m_textArea.isEnabled()) {
+            m_clock.restart();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_textArea;
+    QElapsedTimer& m_clock;
+};
+
 QString sampleFile() {
     const char* path = std::getenv("RULEWEAVE_BENCH_CSV");
     return path != nullptr ? QString::fromLocal8Bit(path) : QString();
@@ -62,38 +82,40 @@ void BM_OpenIntoEmptyTextArea(benchmark::State& state) {
         return MessageBox::Result::Ok;
     });
 
-    // The longest time between two looks at the pending events while busy.
+    // The longest time between two looks at the pending events during the
+    // output, which starts when the text area is disabled.
     QElapsedTimer sinceLastLook;
     double longestGapMs = 0;
+    OutputStartWatch outputStart(*main.Memo1, sinceLastLook);
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, &main, [&] {
-        if (main.isBusy()) {
+        if (main.isBusy() && !main.Memo1->isEnabled()) {
             longestGapMs = std::max(longestGapMs, sinceLastLook.nsecsElapsed() / 1e6);
         }
         sinceLastLook.restart();
     });
-    probe.start();
 
+    // One conversion first, so that both benchmarks compare warm runs.
+    main.N1Click();
+    probe.start();
     for (auto _ : state) {
         state.PauseTiming();
         main.Memo1->clear();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        sinceLastLook.start();
         main.N1Click();
     }
     probe.stop();
     state.counters["lines"] = main.Memo1->lineCount();
     state.counters["longest_event_gap_ms"] = longestGapMs;
 }
-BENCHMARK(BM_OpenIntoEmptyTextArea)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenIntoEmptyTextArea)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SetPlainTextOfTheSameTable(benchmark::State& state) {
     TF_Main& main = window();
     main.Memo1->clear();
-    OpenDialog::setResponder(
-        [](const QString&) { return std::optional<QString>(sampleFile()); });
+    OpenDialog::setResponder([](const QString&) { return std::optional<QString>(sampleFile()); });
     main.N1Click();
     const QString table = main.Memo1->toPlainText();
     for (auto _ : state) {
@@ -105,7 +127,7 @@ void BM_SetPlainTextOfTheSameTable(benchmark::State& state) {
     }
     state.counters["lines"] = main.Memo1->lineCount();
 }
-BENCHMARK(BM_SetPlainTextOfTheSameTable)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SetPlainTextOfTheSameTable)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
@@ -114,7 +136,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ruleweave"));
     if (sampleFile().isEmpty()) {
-        std::fprintf(stderr, "Set RULEWEAVE_BENCH_CSV to the sample file (bench/window-output.sh does).\n");
+        std::fprintf(stderr,
+                     "Set RULEWEAVE_BENCH_CSV to the sample file (bench/window-output.sh does).\n");
         return 2;
     }
     benchmark::Initialize(&argc, argv);

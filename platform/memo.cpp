@@ -39,14 +39,13 @@ void Memo::addLines(const QStringList& lines) {
         empty = false;
     }
     // Added lines are not for undoing: without the undo record a large table
-    // goes in as fast as setting the whole text.
+    // goes in as fast as setting the whole text. The caret stays where it is.
     QTextDocument* const edited = document();
     const bool undoWasEnabled = edited->isUndoRedoEnabled();
     edited->setUndoRedoEnabled(false);
-    QTextCursor cursor = textCursor();
+    QTextCursor cursor(edited);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(added);
-    setTextCursor(cursor);
     edited->setUndoRedoEnabled(undoWasEnabled);
 }
 

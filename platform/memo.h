@@ -24,7 +24,8 @@ public:
     explicit Memo(QWidget* parent = nullptr);
 
     void addLine(const QString& line);
-    // The same text as adding the lines one by one, inserted as one edit.
+    // The same text as adding the lines one by one, inserted as one edit at
+    // the end, without moving the caret.
     void addLines(const QStringList& lines);
 
     // Lines of the edit, less one when the last is empty: 0 exactly when the

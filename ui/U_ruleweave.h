@@ -155,6 +155,7 @@ private:
 
     // The output step of a conversion: the table's lines added to Memo1.
     void outputTable();
+    void showOutputEnd();
     void enterBusyState();
     // Gives the menus, toolbar, Close item and cursor back; with `enableSave`
     // also enables Save, as the end of a conversion that loaded its text does.

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QTextCursor>
 #include <QToolBar>
 
 #include <cerrno>
@@ -31,8 +32,8 @@ const QString kOpenFilter = QStringLiteral("CSVファイル|*.csv|全てのフ�
 // Parser messages name the source; clipboard text has no file name.
 const QString kClipboardSourceName = QStringLiteral("クリップボード");
 // Lines added between two looks at the pending events while a table is output.
-constexpr int kOutputBatchLines = 256;
-constexpr int kOutputSliceMs = 25;
+constexpr int kOutputBatchLines = 1024;
+constexpr int kOutputSliceMs = 20;
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -173,6 +174,11 @@ void TF_Main::RunConversion(Source source) {
     }
 }
 
+// The caret follows the added lines, and the view with it.
+void TF_Main::showOutputEnd() {
+    Memo1->moveCursor(QTextCursor::End);
+}
+
 void TF_Main::outputTable() {
     const QStringList lines = tableLines(Conversion);
     // Disabling the text area takes the keyboard focus away; it comes back after.
@@ -185,10 +191,12 @@ void TF_Main::outputTable() {
     for (int first = 0; first < lines.size(); first += kOutputBatchLines) {
         Memo1->addLines(lines.mid(first, kOutputBatchLines));
         if (sinceEvents.elapsed() >= kOutputSliceMs) {
+            showOutputEnd();
             Application::ProcessMessages();
             sinceEvents.restart();
         }
     }
+    showOutputEnd();
     Application::ProcessMessages();
     Memo1->setEnabled(true);
     if (memoHadFocus) {
