@@ -398,4 +398,21 @@ bool isUtf8Text(std::string_view bytes) noexcept {
     return scan.valid && scan.multiByte;
 }
 
+bool isShiftJisLeadByte(char byte) noexcept {
+    const auto value = static_cast<unsigned char>(byte);
+    return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
+}
+
+std::string_view leadingCharacters(std::string_view cp932, std::size_t maxBytes) noexcept {
+    std::size_t end = 0;
+    while (end < cp932.size()) {
+        const std::size_t length = isShiftJisLeadByte(cp932[end]) ? 2 : 1;
+        if (end + length > maxBytes) {
+            break;
+        }
+        end += length;
+    }
+    return cp932.substr(0, std::min(end, cp932.size()));
+}
+
 }  // namespace ruleweave

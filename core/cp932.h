@@ -30,4 +30,11 @@ bool isUtf8Text(std::string_view bytes) noexcept;
 
 bool hasUtf8Bom(std::string_view bytes) noexcept;
 
+// The first byte of a double-byte character of code page 932.
+bool isShiftJisLeadByte(char byte) noexcept;
+
+// The longest start of the code page 932 text within `maxBytes` that splits
+// no double-byte character.
+std::string_view leadingCharacters(std::string_view cp932, std::size_t maxBytes) noexcept;
+
 }  // namespace ruleweave

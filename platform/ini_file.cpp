@@ -21,11 +21,6 @@ using Lines = std::vector<std::string>;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-bool isLeadByte(char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
-}
-
 bool isBlank(char byte) {
     return byte == ' ' || byte == '\t';
 }
@@ -47,24 +42,11 @@ std::size_t findCharacter(std::string_view text, char wanted) {
         if (text[i] == wanted) {
             return i;
         }
-        if (isLeadByte(text[i])) {
+        if (isShiftJisLeadByte(text[i])) {
             ++i;
         }
     }
     return kNone;
-}
-
-// The longest start of `text` within `maxBytes` that splits no character.
-std::string_view leadingBytes(std::string_view text, std::size_t maxBytes) {
-    std::size_t end = 0;
-    while (end < text.size()) {
-        const std::size_t length = isLeadByte(text[end]) ? 2 : 1;
-        if (end + length > maxBytes) {
-            break;
-        }
-        end += length;
-    }
-    return text.substr(0, std::min(end, text.size()));
 }
 
 QString decode(std::string_view cp932) {
@@ -190,7 +172,7 @@ std::optional<std::string> readValue(const QString& path, const QString& section
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
-    return std::string(leadingBytes(value, IniFile::kMaxStringBytes));
+    return std::string(leadingCharacters(value, IniFile::kMaxStringBytes));
 }
 
 std::optional<std::uint32_t> digitValue(char digit, int base) {

@@ -32,24 +32,11 @@ constexpr int kStyleByte = 0xFF;
 // A font keeps at most this many bytes of its face name.
 constexpr std::size_t kFaceNameBytes = 31;
 
-bool isLeadByte(char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
-}
-
 // The longest start of `face` within kFaceNameBytes of code page 932 that
 // splits no character.
 QString keptFaceName(const QString& face) {
     const std::string bytes = utf8ToCp932(face.toStdString()).bytes;
-    std::size_t end = 0;
-    while (end < bytes.size()) {
-        const std::size_t length = isLeadByte(bytes[end]) ? 2 : 1;
-        if (end + length > kFaceNameBytes) {
-            break;
-        }
-        end += length;
-    }
-    return QString::fromStdString(cp932ToUtf8(std::string_view(bytes).substr(0, end)));
+    return QString::fromStdString(cp932ToUtf8(leadingCharacters(bytes, kFaceNameBytes)));
 }
 
 void setFontStyle(QFont& font, int style) {

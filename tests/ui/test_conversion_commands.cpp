@@ -12,7 +12,7 @@
 #include "core/cp932.h"
 #include "platform/memo.h"
 #include "platform/screen_cursor.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 using namespace ruleweave;
 using ruleweave::testing::WindowFixture;
@@ -342,7 +342,7 @@ private slots:
             ++dialogsShown;
             return std::optional<QString>();
         });
-        auto* browser = static_cast<testing::QuietBrowser*>(window.CppWebBrowser1);
+        testing::ScriptedBrowser* const browser = fixture.browser;
         int eventsDuringOutput = 0;
         bool closed = true;
         QTimer poke;
@@ -352,13 +352,13 @@ private slots:
                 return;
             }
             ++eventsDuringOutput;
-            const qsizetype navigations = browser->navigated.size();
+            const qsizetype navigations = browser->calls.size();
             QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
             QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier);
             QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
             QTest::keyClick(window.Memo1, Qt::Key_Z);
             QTest::mouseClick(window.ToolButton4, Qt::LeftButton);
-            QCOMPARE(browser->navigated.size(), navigations);
+            QCOMPARE(browser->calls.size(), navigations);
             closed = window.close();
         });
         poke.start();

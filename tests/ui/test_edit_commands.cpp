@@ -8,7 +8,7 @@
 
 #include "platform/memo.h"
 #include "platform/status_bar.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 using namespace ruleweave;
 using ruleweave::testing::WindowFixture;

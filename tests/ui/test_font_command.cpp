@@ -5,7 +5,7 @@
 
 #include "platform/memo.h"
 #include "platform/modal_dialogs.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 using namespace ruleweave;
 using ruleweave::testing::WindowFixture;

@@ -10,7 +10,7 @@
 
 #include "platform/memo.h"
 #include "platform/status_bar.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 #include "ui/U_TypeSelect.h"
 #include "ui/picture.h"
 

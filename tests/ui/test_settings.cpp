@@ -10,7 +10,7 @@
 #include "platform/memo.h"
 #include "platform/message_box.h"
 #include "platform/status_bar.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 using namespace ruleweave;
 
@@ -268,7 +268,7 @@ private slots:
 private:
     std::unique_ptr<TF_Main> openWindow() {
         TF_Main::Options options;
-        options.makeBrowser = [](QWidget* parent) { return new testing::QuietBrowser(parent); };
+        options.makeBrowser = [](QWidget* parent) { return new testing::ScriptedBrowser(parent); };
         options.settingsPath = m_path;
         return std::make_unique<TF_Main>(options);
     }

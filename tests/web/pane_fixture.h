@@ -1,7 +1,6 @@
 #pragma once
 
-// A main window whose browser is scripted by the test: it records what the
-// pane asks of it, and the test raises its events by emitting its signals.
+// The main window with a scripted browser, and the pane's geometry at hand.
 
 #include <QSplitter>
 #include <QStringList>
@@ -12,51 +11,12 @@
 #include <memory>
 
 #include "platform/memo.h"
+#include "tests/support/window_fixture.h"
 #include "ui/U_ruleweave.h"
-#include "web/browser_control.h"
 
 namespace ruleweave::testing {
 
-class ScriptedBrowser : public BrowserControl {
-public:
-    explicit ScriptedBrowser(QWidget* parent)
-        : BrowserControl(parent), m_view(new QWidget(parent)) {
-        m_view->setFocusPolicy(Qt::StrongFocus);
-    }
-
-    QWidget* widget() override { return m_view; }
-    void Navigate(const QString& url) override { calls.append(QStringLiteral("Navigate ") + url); }
-    void GoBack() override { calls.append(QStringLiteral("GoBack")); }
-    void GoForward() override { calls.append(QStringLiteral("GoForward")); }
-    void Refresh() override { calls.append(QStringLiteral("Refresh")); }
-
-    QStringList calls;
-
-private:
-    QWidget* m_view;
-};
-
-struct PaneFixture {
-    QTemporaryDir folder;
-    ScriptedBrowser* browser = nullptr;
-    std::unique_ptr<TF_Main> window;
-
-    PaneFixture() {
-        TF_Main::Options options;
-        options.makeBrowser = [this](QWidget* parent) {
-            browser = new ScriptedBrowser(parent);
-            return browser;
-        };
-        options.settingsPath = folder.filePath(QStringLiteral("ruleweave.INI"));
-        window = std::make_unique<TF_Main>(options);
-        F_Main = window.get();
-    }
-
-    ~PaneFixture() {
-        window.reset();
-        F_Main = nullptr;
-    }
-
+struct PaneFixture : WindowFixture {
     // Shows the window and waits for its activation, which navigates.
     [[nodiscard]] bool showActive() {
         window->show();

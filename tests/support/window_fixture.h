@@ -1,7 +1,7 @@
 #pragma once
 
-// A main window for tests: settings in a temporary folder, a browser that
-// loads nothing, and message boxes and file dialogs answered by the test.
+// A main window for tests: settings in a temporary folder, a scripted
+// browser, and message boxes and file dialogs answered by the test.
 
 #include <QFile>
 #include <QStringList>
@@ -18,16 +18,22 @@
 
 namespace ruleweave::testing {
 
-class QuietBrowser : public BrowserControl {
+// Records what the window asks of its browser; the test raises the
+// browser's events by emitting its signals.
+class ScriptedBrowser : public BrowserControl {
 public:
-    explicit QuietBrowser(QWidget* parent) : BrowserControl(parent), m_view(new QWidget(parent)) {}
-    QWidget* widget() override { return m_view; }
-    void Navigate(const QString& url) override { navigated.append(url); }
-    void GoBack() override {}
-    void GoForward() override {}
-    void Refresh() override {}
+    explicit ScriptedBrowser(QWidget* parent)
+        : BrowserControl(parent), m_view(new QWidget(parent)) {
+        m_view->setFocusPolicy(Qt::StrongFocus);
+    }
 
-    QStringList navigated;
+    QWidget* widget() override { return m_view; }
+    void Navigate(const QString& url) override { calls.append(QStringLiteral("Navigate ") + url); }
+    void GoBack() override { calls.append(QStringLiteral("GoBack")); }
+    void GoForward() override { calls.append(QStringLiteral("GoForward")); }
+    void Refresh() override { calls.append(QStringLiteral("Refresh")); }
+
+    QStringList calls;
 
 private:
     QWidget* m_view;
@@ -35,6 +41,7 @@ private:
 
 struct WindowFixture {
     QTemporaryDir folder;
+    ScriptedBrowser* browser = nullptr;
     std::unique_ptr<TF_Main> window;
     QStringList messages;
     // Called for each message box before it is answered.
@@ -50,7 +57,10 @@ struct WindowFixture {
             return answer;
         });
         TF_Main::Options options;
-        options.makeBrowser = [](QWidget* parent) { return new QuietBrowser(parent); };
+        options.makeBrowser = [this](QWidget* parent) {
+            browser = new ScriptedBrowser(parent);
+            return browser;
+        };
         options.settingsPath = folder.filePath(QStringLiteral("ruleweave.INI"));
         window = std::make_unique<TF_Main>(options);
         F_Main = window.get();
@@ -81,12 +91,14 @@ struct WindowFixture {
 
     // Open with the open dialog answering `chosen`.
     void open(const QString& chosen) {
-        OpenDialog::setResponder([chosen](const QString&) { return std::optional<QString>(chosen); });
+        OpenDialog::setResponder(
+            [chosen](const QString&) { return std::optional<QString>(chosen); });
         window->N1Click();
     }
 
     void save(const QString& chosen) {
-        SaveDialog::setResponder([chosen](const QString&) { return std::optional<QString>(chosen); });
+        SaveDialog::setResponder(
+            [chosen](const QString&) { return std::optional<QString>(chosen); });
         window->N3Click();
     }
 };
