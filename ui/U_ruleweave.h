@@ -118,6 +118,8 @@ public:
     void F1Click();
     void T1Click();
     void UpdateEditMenu();
+    // CSV (true) or TAB as the input format, with its check mark and panel text.
+    void selectInputFormat(bool csv);
 
     // Settings file (settings.cpp).
     void readSettings();

@@ -54,29 +54,20 @@ void TF_Main::UpdateEditMenu() {
     N3->setEnabled(holdsText);
 }
 
+// Exactly one of the two format items carries the check mark; panel 0 names it.
+void TF_Main::selectInputFormat(bool csv) {
+    CSV1->setChecked(csv);
+    Tab1->setChecked(!csv);
+    StatusBar1->setPanelText(0, csv ? QStringLiteral("CSV") : QStringLiteral("TAB"));
+}
+
 // Either format item switches to the other format, whichever is in force.
 void TF_Main::CSV1Click() {
-    if (CSV1->isChecked()) {
-        CSV1->setChecked(false);
-        Tab1->setChecked(true);
-        StatusBar1->setPanelText(0, QStringLiteral("TAB"));
-    } else {
-        CSV1->setChecked(true);
-        Tab1->setChecked(false);
-        StatusBar1->setPanelText(0, QStringLiteral("CSV"));
-    }
+    selectInputFormat(!CSV1->isChecked());
 }
 
 void TF_Main::Tab1Click() {
-    if (Tab1->isChecked()) {
-        Tab1->setChecked(false);
-        CSV1->setChecked(true);
-        StatusBar1->setPanelText(0, QStringLiteral("CSV"));
-    } else {
-        Tab1->setChecked(true);
-        CSV1->setChecked(false);
-        StatusBar1->setPanelText(0, QStringLiteral("TAB"));
-    }
+    selectInputFormat(Tab1->isChecked());
 }
 
 }  // namespace ruleweave

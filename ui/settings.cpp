@@ -79,14 +79,7 @@ void TF_Main::readSettings() {
     m_fontStyleSpareBits = style & ~kStyleBits;
     Memo1->setFont(font);
 
-    CSV1->setChecked(ini.readBool(kAttribute, QStringLiteral("DataForm"), true));
-    if (CSV1->isChecked()) {
-        StatusBar1->setPanelText(0, QStringLiteral("CSV"));
-        Tab1->setChecked(false);
-    } else {
-        StatusBar1->setPanelText(0, QStringLiteral("TAB"));
-        Tab1->setChecked(true);
-    }
+    selectInputFormat(ini.readBool(kAttribute, QStringLiteral("DataForm"), true));
 
     // Any line type is kept as read; one outside 1 to 4 makes conversions draw nothing.
     Conversion.LineType = ini.readInteger(kAttribute, QStringLiteral("LineType"), 1);
