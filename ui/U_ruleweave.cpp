@@ -143,13 +143,13 @@ void TF_Main::createToolBar() {
         {&ToolButton3, "再読込", 4},
         {&ToolButton4, "ホーム", 6},
     };
-    for (const auto& spec : buttons) {
+    for (const auto& design : buttons) {
         auto* button = new ImageToolButton(ImageList1, ToolBar1);
-        button->setToolTip(QString::fromUtf8(spec.hint));
-        button->setImageIndex(spec.picture);
+        button->setToolTip(QString::fromUtf8(design.hint));
+        button->setImageIndex(design.picture);
         button->setFixedHeight(24);
         ToolBar1->addWidget(button);
-        *spec.button = button;
+        *design.button = button;
     }
     ToolButton5 = ToolBar1->addSeparator();
 }
