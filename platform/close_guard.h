@@ -13,7 +13,6 @@ public:
     explicit CloseGuard(QWidget* window);
 
     void setCloseEnabled(bool enabled) { m_closeEnabled = enabled; }
-    bool isCloseEnabled() const { return m_closeEnabled; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -23,6 +23,23 @@ FontDialog::Responder& fontResponder() {
     return installed;
 }
 
+// The installed responder's answer, or the file a Qt dialog set up by
+// `configure` returns; nothing for Cancel.
+std::optional<QString> chooseFile(const FileDialogResponder& responder, QWidget* parent,
+                                  const QString& filter,
+                                  const std::function<void(QFileDialog&)>& configure) {
+    if (responder) {
+        return responder(filter);
+    }
+    QFileDialog dialog(parent);
+    dialog.setNameFilters(filterToQt(filter));
+    configure(dialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        return dialog.selectedFiles().constFirst();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QStringList filterToQt(const QString& filter) {
@@ -37,21 +54,14 @@ QStringList filterToQt(const QString& filter) {
 }
 
 bool OpenDialog::Execute() {
-    std::optional<QString> chosen;
-    if (openResponder()) {
-        chosen = openResponder()(Filter);
-    } else {
-        QFileDialog dialog(m_parent);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters(filterToQt(Filter));
-        if (!FileName.isEmpty()) {
-            dialog.selectFile(FileName);
-        }
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            chosen = dialog.selectedFiles().constFirst();
-        }
-    }
+    const std::optional<QString> chosen =
+        chooseFile(openResponder(), m_parent, Filter, [this](QFileDialog& dialog) {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            if (!FileName.isEmpty()) {
+                dialog.selectFile(FileName);
+            }
+        });
     if (!chosen) {
         return false;
     }
@@ -71,20 +81,13 @@ QString SaveDialog::withDefaultExtension(const QString& path, const QString& def
 }
 
 bool SaveDialog::Execute() {
-    std::optional<QString> chosen;
-    if (saveResponder()) {
-        chosen = saveResponder()(Filter);
-    } else {
-        QFileDialog dialog(m_parent);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        // Replacing an existing file asks nothing; the extension is ours to add.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-        dialog.setNameFilters(filterToQt(Filter));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            chosen = dialog.selectedFiles().constFirst();
-        }
-    }
+    const std::optional<QString> chosen =
+        chooseFile(saveResponder(), m_parent, Filter, [](QFileDialog& dialog) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            // Replacing an existing file asks nothing; the extension is ours to add.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        });
     if (!chosen) {
         return false;
     }

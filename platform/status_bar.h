@@ -17,7 +17,6 @@ public:
 
     QString panelText(int panel) const;
     void setPanelText(int panel, const QString& text);
-    int panelCount() const { return m_panels.size(); }
 
 private:
     QVector<QLabel*> m_panels;
