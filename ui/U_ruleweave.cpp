@@ -68,8 +68,7 @@ TF_Main::TF_Main(Options options, QWidget* parent) : QMainWindow(parent) {
     createStatusBar();
     connectHandlers();
 
-    // Placement before the settings are read; the settings replace it.
-    setGeometry(100, 100, 650, 450);
+    // The settings place the window, by default at 100, 100, 650 x 450.
     readSettings();
 }
 
