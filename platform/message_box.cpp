@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "modal_run.h"
+
 namespace ruleweave {
 
 MessageBox::Responder& MessageBox::responder() {
@@ -42,7 +44,7 @@ MessageBox::Result MessageBox::show(QWidget* parent, const QString& text, Button
         box.setStandardButtons(QMessageBox::Ok);
     }
     box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok ? Result::Ok : Result::Cancel;
+    return ModalRun::exec(box) == QMessageBox::Ok ? Result::Ok : Result::Cancel;
 }
 
 void MessageBox::showError(QWidget* parent, const QString& message) {

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFontDialog>
 
+#include "modal_run.h"
+
 namespace ruleweave {
 
 namespace {
@@ -34,7 +36,7 @@ std::optional<QString> chooseFile(const FileDialogResponder& responder, QWidget*
     QFileDialog dialog(parent);
     dialog.setNameFilters(filterToQt(filter));
     configure(dialog);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    if (ModalRun::exec(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         return dialog.selectedFiles().constFirst();
     }
     return std::nullopt;
@@ -104,10 +106,9 @@ bool FontDialog::Execute() {
     if (fontResponder()) {
         chosen = fontResponder()(Font);
     } else {
-        bool ok = false;
-        const QFont font = QFontDialog::getFont(&ok, Font.font, m_parent);
-        if (ok) {
-            chosen = DialogFont{font, Font.color};
+        QFontDialog dialog(Font.font, m_parent);
+        if (ModalRun::exec(dialog) == QDialog::Accepted) {
+            chosen = DialogFont{dialog.selectedFont(), Font.color};
         }
     }
     if (!chosen) {

@@ -1,17 +1,27 @@
+#include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
 #include "platform/ansi_clipboard.h"
 #include "platform/close_guard.h"
+#include "platform/message_box.h"
 #include "platform/modal_dialogs.h"
+#include "platform/modal_run.h"
 #include "platform/screen_cursor.h"
+#include "tests/support/answer_scope.h"
 
 using namespace ruleweave;
+using ruleweave::testing::AnswerScope;
 
 class PlatformSeamsTest : public QObject {
     Q_OBJECT
@@ -28,28 +38,166 @@ private slots:
     void saveDialogAppendsTheDefaultExtension_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("no extension") << "/tmp/table" << "/tmp/table.txt";
-        QTest::newRow("own extension") << "/tmp/table.csv" << "/tmp/table.csv";
-        QTest::newRow("dot in folder") << "/tmp/a.b/table" << "/tmp/a.b/table.txt";
+        QTest::newRow("no extension") << "/tmp/table"
+                                      << "/tmp/table.txt";
+        QTest::newRow("own extension") << "/tmp/table.csv"
+                                       << "/tmp/table.csv";
+        QTest::newRow("dot in folder") << "/tmp/a.b/table"
+                                       << "/tmp/a.b/table.txt";
     }
     void saveDialogAppendsTheDefaultExtension() {
         QFETCH(QString, typed);
         QFETCH(QString, chosen);
         SaveDialog dialog(nullptr);
         dialog.DefaultExt = "txt";
-        SaveDialog::setResponder([&](const QString&) { return std::optional<QString>(typed); });
+        const AnswerScope<SaveDialog> answer(
+            [&](const QString&) { return std::optional<QString>(typed); });
         QVERIFY(dialog.Execute());
         QCOMPARE(dialog.FileName, chosen);
-        SaveDialog::setResponder({});
     }
 
     void cancelledOpenDialogKeepsTheFileName() {
         OpenDialog dialog(nullptr);
         dialog.FileName = "/tmp/before.csv";
-        OpenDialog::setResponder([](const QString&) { return std::optional<QString>(); });
+        const AnswerScope<OpenDialog> answer(
+            [](const QString&) { return std::optional<QString>(); });
         QVERIFY(!dialog.Execute());
         QCOMPARE(dialog.FileName, QString("/tmp/before.csv"));
-        OpenDialog::setResponder({});
+    }
+
+    // The real Qt dialogs, set up as the wrappers set them up, answered in
+    // place of their event loop.
+    void realSaveDialogReplacesFilesWithoutAsking() {
+        SaveDialog dialog(nullptr);
+        dialog.DefaultExt = "txt";
+        dialog.Filter = QStringLiteral("テキスト|*.txt|全て|*.*");
+        const QString typed = m_folder.filePath(QStringLiteral("table"));
+        bool looked = false;
+        const AnswerScope<ModalRun> answer([&](QDialog& shown) {
+            auto* files = qobject_cast<QFileDialog*>(&shown);
+            if (files == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            looked = true;
+            [&] {
+                QCOMPARE(files->acceptMode(), QFileDialog::AcceptSave);
+                QCOMPARE(files->fileMode(), QFileDialog::AnyFile);
+                QVERIFY(files->testOption(QFileDialog::DontConfirmOverwrite));
+                QCOMPARE(files->nameFilters(), QStringList({QStringLiteral("テキスト (*.txt)"),
+                                                            QStringLiteral("全て (*.*)")}));
+            }();
+            files->selectFile(typed);
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(dialog.Execute());
+        QVERIFY(looked);
+        QCOMPARE(dialog.FileName, typed + QStringLiteral(".txt"));
+    }
+
+    void realOpenDialogOpensAnExistingFile() {
+        OpenDialog dialog(nullptr);
+        dialog.Filter = QStringLiteral("CSVファイル|*.csv|全てのファイル|*.*");
+        const QString before = m_folder.filePath(QStringLiteral("before.csv"));
+        QFile(before).open(QIODevice::WriteOnly);
+        dialog.FileName = before;
+        const QString chosen = m_folder.filePath(QStringLiteral("chosen.csv"));
+        QFile(chosen).open(QIODevice::WriteOnly);
+        const AnswerScope<ModalRun> answer([&](QDialog& shown) {
+            auto* files = qobject_cast<QFileDialog*>(&shown);
+            if (files == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            [&] {
+                QCOMPARE(files->acceptMode(), QFileDialog::AcceptOpen);
+                QCOMPARE(files->fileMode(), QFileDialog::ExistingFile);
+                QCOMPARE(files->nameFilters(),
+                         QStringList({QStringLiteral("CSVファイル (*.csv)"),
+                                      QStringLiteral("全てのファイル (*.*)")}));
+                QCOMPARE(files->selectedFiles(), QStringList{before});
+            }();
+            files->selectFile(chosen);
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(dialog.Execute());
+        QCOMPARE(dialog.FileName, chosen);
+
+        const AnswerScope<ModalRun> cancel([](QDialog&) { return int(QDialog::Rejected); });
+        QVERIFY(!dialog.Execute());
+        QCOMPARE(dialog.FileName, chosen);
+    }
+
+    void realFontDialogStartsOnTheFontAndKeepsTheColour() {
+        FontDialog dialog(nullptr);
+        const QFont start(QStringLiteral("IPAGothic"), 13);
+        dialog.Font = DialogFont{start, Qt::darkGreen};
+        const QFont picked(QStringLiteral("IPAMincho"), 20);
+        QFont offered;
+        const AnswerScope<ModalRun> answer([&](QDialog& shown) {
+            auto* fonts = qobject_cast<QFontDialog*>(&shown);
+            if (fonts == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            offered = fonts->currentFont();
+            fonts->setCurrentFont(picked);
+            fonts->accept();
+            return fonts->result();
+        });
+        QVERIFY(dialog.Execute());
+        QCOMPARE(offered.pointSize(), 13);
+        QCOMPARE(dialog.Font.font.pointSize(), 20);
+        QCOMPARE(dialog.Font.color, QColor(Qt::darkGreen));
+    }
+
+    // The real box: its buttons, their captions and its icon.
+    void realMessageBoxHasTheAskedButtonsAndIcon_data() {
+        QTest::addColumn<MessageBox::Buttons>("buttons");
+        QTest::addColumn<MessageBox::Icon>("icon");
+        QTest::addColumn<int>("standardButtons");
+        QTest::addColumn<int>("qtIcon");
+        QTest::newRow("plain OK") << MessageBox::Buttons::Ok << MessageBox::Icon::None
+                                  << int(QMessageBox::Ok) << int(QMessageBox::NoIcon);
+        QTest::newRow("question") << MessageBox::Buttons::OkCancel << MessageBox::Icon::Warning
+                                  << int(QMessageBox::Ok | QMessageBox::Cancel)
+                                  << int(QMessageBox::Warning);
+        QTest::newRow("error") << MessageBox::Buttons::Ok << MessageBox::Icon::Error
+                               << int(QMessageBox::Ok) << int(QMessageBox::Critical);
+    }
+    void realMessageBoxHasTheAskedButtonsAndIcon() {
+        QFETCH(MessageBox::Buttons, buttons);
+        QFETCH(MessageBox::Icon, icon);
+        QFETCH(int, standardButtons);
+        QFETCH(int, qtIcon);
+        QMessageBox* seen = nullptr;
+        QString title;
+        QString text;
+        int seenButtons = 0;
+        int seenIcon = -1;
+        QString cancelCaption;
+        const AnswerScope<ModalRun> answer([&](QDialog& shown) {
+            seen = qobject_cast<QMessageBox*>(&shown);
+            if (seen == nullptr) {
+                return int(QMessageBox::Ok);
+            }
+            title = seen->windowTitle();
+            text = seen->text();
+            seenButtons = int(seen->standardButtons());
+            seenIcon = int(seen->icon());
+            if (QAbstractButton* cancel = seen->button(QMessageBox::Cancel)) {
+                cancelCaption = cancel->text();
+            }
+            return int(QMessageBox::Cancel);
+        });
+        const MessageBox::Result result =
+            MessageBox::show(nullptr, QStringLiteral("本文"), buttons, icon);
+        QVERIFY(seen != nullptr);
+        QCOMPARE(title, QApplication::applicationName());
+        QCOMPARE(text, QStringLiteral("本文"));
+        QCOMPARE(seenButtons, standardButtons);
+        QCOMPARE(seenIcon, qtIcon);
+        QCOMPARE(result, MessageBox::Result::Cancel);
+        if (buttons == MessageBox::Buttons::OkCancel) {
+            QCOMPARE(cancelCaption, QStringLiteral("キャンセル"));
+        }
     }
 
     void closeGuardRefusesToCloseWhileDisabled() {
@@ -93,6 +241,9 @@ private slots:
         QGuiApplication::clipboard()->clear();
         QVERIFY(!clipboard.ansiTextBlock().has_value());
     }
+
+private:
+    QTemporaryDir m_folder;
 };
 
 QTEST_MAIN(PlatformSeamsTest)

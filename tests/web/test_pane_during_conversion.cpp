@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_dialogs.h"
 #include "platform/timer.h"
+#include "tests/support/answer_scope.h"
 #include "tests/web/pane_fixture.h"
 #include "web/info_page.h"
 
@@ -34,9 +35,9 @@ QByteArray largeCsv() {
 
 // Opens `path` with the open dialog answering it.
 void open(TF_Main& window, const QString& path) {
-    OpenDialog::setResponder([path](const QString&) { return std::optional<QString>(path); });
+    const testing::AnswerScope<OpenDialog> answer(
+        [path](const QString&) { return std::optional<QString>(path); });
     window.N1Click();
-    OpenDialog::setResponder({});
 }
 
 }  // namespace
