@@ -1,9 +1,12 @@
 #pragma once
 
 // A main window for tests: settings in a temporary folder, a scripted
-// browser, and message boxes and file dialogs answered by the test.
+// browser, and message boxes and dialogs answered by the test. The window
+// starts as in a fresh program, and every answer the test installs ends
+// with the fixture.
 
 #include <QFile>
+#include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -13,8 +16,11 @@
 
 #include "platform/message_box.h"
 #include "platform/modal_dialogs.h"
+#include "platform/modal_run.h"
+#include "platform/screen_cursor.h"
 #include "ui/U_ruleweave.h"
 #include "web/browser_control.h"
+#include "web/info_page.h"
 
 namespace ruleweave::testing {
 
@@ -43,13 +49,19 @@ struct WindowFixture {
     QTemporaryDir folder;
     ScriptedBrowser* browser = nullptr;
     std::unique_ptr<TF_Main> window;
+    // Every message box shown, whole (text, buttons, icon), and its text alone.
+    QList<MessageBox::Request> requests;
     QStringList messages;
     // Called for each message box before it is answered.
     std::function<void(const MessageBox::Request&)> onMessage;
     MessageBox::Result answer = MessageBox::Result::Ok;
 
-    WindowFixture() {
+    // `settings`, when given, is the settings file the window starts with.
+    explicit WindowFixture(const QByteArray& settings = {}) {
+        HomeUrl.clear();
+        ScreenCursor::set(ScreenCursor::Shape::Default);
         MessageBox::setResponder([this](const MessageBox::Request& request) {
+            requests.append(request);
             messages.append(request.text);
             if (onMessage) {
                 onMessage(request);
@@ -62,6 +74,9 @@ struct WindowFixture {
             return browser;
         };
         options.settingsPath = folder.filePath(QStringLiteral("ruleweave.INI"));
+        if (!settings.isEmpty()) {
+            writeFile(QStringLiteral("ruleweave.INI"), settings);
+        }
         window = std::make_unique<TF_Main>(options);
         F_Main = window.get();
     }
@@ -72,6 +87,8 @@ struct WindowFixture {
         MessageBox::setResponder({});
         OpenDialog::setResponder({});
         SaveDialog::setResponder({});
+        FontDialog::setResponder({});
+        ModalRun::setResponder({});
     }
 
     QString path(const QString& name) const { return folder.filePath(name); }

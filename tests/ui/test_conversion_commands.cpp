@@ -7,11 +7,12 @@
 #include <QToolBar>
 #include <QtTest>
 
-#include <unistd.h>
+#include <stdexcept>
 
 #include "core/cp932.h"
 #include "platform/memo.h"
 #include "platform/screen_cursor.h"
+#include "tests/support/unprivileged.h"
 #include "tests/support/window_fixture.h"
 
 using namespace ruleweave;
@@ -175,15 +176,50 @@ private slots:
         verifyIdle(window);
     }
 
+    // Permission bits do not refuse root: an unprivileged child opens the file.
     void unreadableFileIsRefused() {
-        if (geteuid() == 0) {
-            QSKIP("permission bits do not refuse the superuser");
-        }
         WindowFixture fixture;
         const QString file = fixture.writeFile("secret.csv", "a\n");
+        QFile::setPermissions(fixture.folder.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner | QFileDevice::ExeOther);
         QFile::setPermissions(file, QFileDevice::WriteOwner);
-        fixture.open(file);
-        QCOMPARE(fixture.messages, QStringList{QStringLiteral("アクセスは許可されていない")});
+        const int outcome = testing::runUnprivileged([&] {
+            fixture.open(file);
+            return fixture.messages == QStringList{QStringLiteral("アクセスは許可されていない")} &&
+                   !fixture.window->isBusy();
+        });
+        QCOMPARE(outcome, testing::kCheckHeld);
+    }
+
+    // An error escaping a conversion, here from the message box shown in the
+    // middle of it, still gives the window back before it goes on.
+    void anErrorInAConversionLeavesTheBusyState_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("file error") << QByteArray();
+        QTest::newRow("rejected text") << QByteArray(256, ',');
+    }
+    void anErrorInAConversionLeavesTheBusyState() {
+        QFETCH(QByteArray, contents);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        const QString file = contents.isEmpty() ? fixture.path("missing.csv")
+                                                : fixture.writeFile("wide.csv", contents);
+        bool busyDuringMessage = false;
+        fixture.onMessage = [&](const MessageBox::Request&) {
+            busyDuringMessage = window.isBusy();
+            throw std::runtime_error("no box today");
+        };
+        bool thrown = false;
+        try {
+            fixture.open(file);
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QVERIFY(busyDuringMessage);
+        verifyIdle(window);
+        QVERIFY(!window.Conversion.SourceText);
     }
 
     void rejectedTextNamesTheFileAndStillEnablesSave() {
@@ -290,9 +326,12 @@ private slots:
 
         fixture.answer = MessageBox::Result::Cancel;
         fixture.save(saved);
-        QCOMPARE(fixture.messages.size(), 1);
-        QVERIFY(fixture.messages[0].contains(QStringLiteral("2 行目")));
-        QVERIFY(fixture.messages[0].contains(QStringLiteral("☃")));
+        QCOMPARE(fixture.requests.size(), 1);
+        const MessageBox::Request& question = fixture.requests[0];
+        QVERIFY(question.text.contains(QStringLiteral("2 行目")));
+        QVERIFY(question.text.contains(QStringLiteral("☃")));
+        QCOMPARE(question.buttons, MessageBox::Buttons::OkCancel);
+        QCOMPARE(question.icon, MessageBox::Icon::Warning);
         QVERIFY(!QFile::exists(saved));
 
         fixture.answer = MessageBox::Result::Ok;
@@ -306,8 +345,10 @@ private slots:
         window.Memo1->setPlainText("abc");
         const QString saved = fixture.path("missing-folder/t.txt");
         fixture.save(saved);
-        QCOMPARE(fixture.messages.size(), 1);
-        QVERIFY(fixture.messages[0].contains(saved));
+        QCOMPARE(fixture.requests.size(), 1);
+        QVERIFY(fixture.requests[0].text.contains(saved));
+        QCOMPARE(fixture.requests[0].buttons, MessageBox::Buttons::Ok);
+        QCOMPARE(fixture.requests[0].icon, MessageBox::Icon::Error);
         QCOMPARE(window.Memo1->toPlainText(), QString("abc"));
     }
 

@@ -24,6 +24,13 @@ private slots:
         QFont font(QStringLiteral("ＭＳ 明朝"), 14);
         font.setItalic(true);
         window.Memo1->setFont(font);
+        // Each role its own colour: the dialog's first colour is the window's text colour.
+        QPalette windowColours = window.palette();
+        windowColours.setColor(QPalette::WindowText, QColor(0x12, 0x34, 0x56));
+        windowColours.setColor(QPalette::Text, QColor(0x65, 0x43, 0x21));
+        windowColours.setColor(QPalette::ButtonText, QColor(0x0a, 0x0b, 0x0c));
+        windowColours.setColor(QPalette::HighlightedText, QColor(0xc0, 0xb0, 0xa0));
+        window.setPalette(windowColours);
         const QPalette palette = window.Memo1->palette();
         std::optional<DialogFont> shown;
         FontDialog::setResponder([&shown](const DialogFont& offered) {
@@ -37,7 +44,7 @@ private slots:
         QCOMPARE(shown->font.family(), QStringLiteral("ＭＳ 明朝"));
         QCOMPARE(shown->font.pointSize(), 14);
         QVERIFY(shown->font.italic() && !shown->font.bold());
-        QCOMPARE(shown->color, window.palette().color(QPalette::WindowText));
+        QCOMPARE(shown->color, QColor(0x12, 0x34, 0x56));
         QCOMPARE(window.Memo1->font(), font);
         QCOMPARE(window.Memo1->palette(), palette);
     }
@@ -72,6 +79,23 @@ private slots:
         QCOMPARE(shown->font.pointSize(), 9);
         QVERIFY(!shown->font.bold() && !shown->font.strikeOut());
         QCOMPARE(shown->color, QColor(Qt::red));
+    }
+
+    // The style bits that select nothing, kept from the settings file, go
+    // once a font is chosen: the chosen font has only the four styles.
+    void aChosenFontDropsTheSpareStyleBits() {
+        WindowFixture fixture("[Attribute]\r\nFontStyle=$31\r\n");
+        const QString settings = fixture.window->settingsPath();
+        QFont chosen(QStringLiteral("IPAGothic"), 10);
+        chosen.setItalic(true);
+        FontDialog::setResponder([&chosen](const DialogFont&) {
+            return std::optional<DialogFont>(DialogFont{chosen, Qt::black});
+        });
+
+        fixture.window->F1->trigger();
+        fixture.window.reset();
+
+        QVERIFY(WindowFixture::readFile(settings).contains("\r\nFontStyle=2\r\n"));
     }
 };
 

@@ -46,9 +46,10 @@ class WebPaneTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A fresh window (the fixture starts it as in a new program) has no home
+    // page until it is activated, whatever the tests before it did.
     void homeUrlIsEmptyUntilTheFirstActivation() {
         setInfoPageUrl({});
-        QVERIFY(HomeUrl.isEmpty());
         PaneFixture fixture;
         QVERIFY(HomeUrl.isEmpty());
         QVERIFY(fixture.browser->calls.isEmpty());
