@@ -214,7 +214,16 @@ INSTANTIATE_TEST_SUITE_P(
         tableFromStdin("DashIsStandardInput", {"-t", "4", "-f", "tab", "-"}, "items.tsv",
                        kTabTableType4),
         tableFromStdin("DoubleDashEndsOptions", {"--", "-"}, "utf8.csv", kCsvTable),
-        table("EmptyInput", {"/dev/null"}, "┏┓\n┃┃\n┗┛\n")),
+        table("EmptyInput", {"/dev/null"}, "┏┓\n┃┃\n┗┛\n"),
+        // Shift_JIS output goes through Unicode as the desktop program's save does:
+        // the NEC duplicate of ∵ comes out as the standard code, an invalid byte as '?'.
+        CliCase{"ShiftJisRoundTrip",
+                {"--input-encoding", "shift_jis", "--output-encoding", "shift_jis"},
+                "",
+                "\x87\x9a,a\xff\n",
+                0,
+                Eq(sjis("┏━┳━┓\n┃∵┃a?┃\n┗━┻━┛\n")),
+                IsEmpty()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,7 +253,15 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 IsEmpty(),
                 Eq("指定されたファイルまたはディレクトリがない\n")},
-        CliCase{"Folder", {"."}, "", "", 2, IsEmpty(), Eq("アクセスは許可されていない\n")}),
+        CliCase{"Folder", {"."}, "", "", 2, IsEmpty(), Eq("アクセスは許可されていない\n")},
+        // After "--" even an option's name is a file.
+        CliCase{"DoubleDashMakesOptionsFiles",
+                {"--", "--crlf"},
+                "",
+                "a\n",
+                2,
+                IsEmpty(),
+                Eq("指定されたファイルまたはディレクトリがない\n")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

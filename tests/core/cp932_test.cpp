@@ -72,6 +72,25 @@ TEST(Cp932Test, DecodesCodePage932) {
     EXPECT_EQ(cp932ToUtf8("a\x82\xa0\xb1\x87\x40\x84\xac\x84\xa0"), "aあｱ①┏│");
 }
 
+// Lead bytes run from 0x81 to 0x9F and from 0xE0 to 0xFC; the half-width
+// katakana between them and the bytes past 0xFC stand alone.
+TEST(Cp932Test, LeadBytesAreTheTwoRanges) {
+    for (int value = 0; value < 256; ++value) {
+        const bool lead = (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
+        EXPECT_EQ(isShiftJisLeadByte(static_cast<char>(value)), lead) << std::hex << value;
+    }
+}
+
+// Characters of the extension rows (lead bytes 0xED to 0xFC) are never split.
+TEST(Cp932Test, LeadingCharactersKeepsExtensionCharactersWhole) {
+    const std::string romanOnes = "\xfa\x40\xfa\x40";  // ⅰⅰ
+    EXPECT_EQ(leadingCharacters(romanOnes, 3), "\xfa\x40");
+    EXPECT_EQ(leadingCharacters("a\xfc\x4b", 2), "a");
+    EXPECT_EQ(leadingCharacters("a\xfc\x4b", 3), "a\xfc\x4b");
+    EXPECT_EQ(leadingCharacters("\xb1\xb2\xb3", 2), "\xb1\xb2");
+    EXPECT_EQ(cp932ToUtf8("\xfa\x40\xfc\x4b"), "ⅰ黑");
+}
+
 struct InvalidCase {
     const char* name;
     std::string cp932;

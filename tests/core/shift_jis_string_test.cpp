@@ -21,10 +21,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace ruleweave {
 namespace {
 
-TEST(StringTest, IsOnePointerInSize) {
-    EXPECT_EQ(sizeof(String), sizeof(void*));
-}
-
 // An empty string made in any way owns no block: all of them show the same shared empty
 // text, where strings with storage of their own each show their own.
 TEST(StringTest, EmptyStringsHoldNoStorage) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tests/support/unprivileged.h"
 
 namespace ruleweave::test {
 namespace {
@@ -139,16 +141,53 @@ TEST_F(LoadSourceFileErrors, FolderIsRefused) {
     EXPECT_EQ(state.SourceText, nullptr);
 }
 
+// Permission bits do not refuse root, so the file is opened by an unprivileged child.
 TEST_F(LoadSourceFileErrors, UnreadableFileIsRefused) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permission bits do not refuse the superuser";
-    }
     const fs::path file = dir.write("secret.csv", "a\n");
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
     fs::permissions(file, fs::perms::none);
-    const LoadResult result = load(file);
-    EXPECT_EQ(result.error, FileError::AccessDenied);
-    EXPECT_EQ(result.systemError, EACCES);
-    EXPECT_EQ(state.SourceText, nullptr);
+    const int outcome = testing::runUnprivileged([&] {
+        const LoadResult result = load(file);
+        return result.error == FileError::AccessDenied && result.systemError == EACCES &&
+               state.SourceText == nullptr;
+    });
+    EXPECT_EQ(outcome, testing::kCheckHeld);
+}
+
+struct ErrnoCase {
+    int systemError;
+    FileError error;
+    const char* message;
+};
+
+// Every errno the loader names, and a few it leaves unreported.
+TEST(FileErrorMapping, EachErrnoHasItsErrorAndMessage) {
+    const ErrnoCase cases[] = {
+        {ENOENT, FileError::NoSuchFile, "指定されたファイルまたはディレクトリがない"},
+        {ENOTDIR, FileError::NoSuchFile, "指定されたファイルまたはディレクトリがない"},
+        {ENAMETOOLONG, FileError::NoSuchFile, "指定されたファイルまたはディレクトリがない"},
+        {ELOOP, FileError::NoSuchFile, "指定されたファイルまたはディレクトリがない"},
+        {EMFILE, FileError::TooManyOpenFiles, "オープンファイルが多すぎる"},
+        {ENFILE, FileError::TooManyOpenFiles, "オープンファイルが多すぎる"},
+        {EACCES, FileError::AccessDenied, "アクセスは許可されていない"},
+        {EPERM, FileError::AccessDenied, "アクセスは許可されていない"},
+        {EISDIR, FileError::AccessDenied, "アクセスは許可されていない"},
+        {EINVAL, FileError::InvalidAccessCode, "アクセスコードが正しくない"},
+        {EIO, FileError::Unreported, nullptr},
+        {ENOMEM, FileError::Unreported, nullptr},
+        {0, FileError::Unreported, nullptr},
+    };
+    for (const ErrnoCase& c : cases) {
+        SCOPED_TRACE(std::strerror(c.systemError));
+        const FileError error = fileErrorFromErrno(c.systemError);
+        EXPECT_EQ(error, c.error);
+        if (c.message == nullptr) {
+            EXPECT_EQ(fileErrorMessage(error), nullptr);
+        } else {
+            EXPECT_STREQ(fileErrorMessage(error), c.message);
+        }
+    }
+    EXPECT_EQ(fileErrorMessage(FileError::None), nullptr);
 }
 
 TEST_F(LoadSourceFileErrors, TooManyOpenFiles) {
