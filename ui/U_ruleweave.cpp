@@ -25,9 +25,7 @@ TF_Main* F_Main = nullptr;
 
 namespace {
 
-constexpr int kRefreshInterval = 300000;
 constexpr int kSnapBackInterval = 50;
-constexpr int kPaneHeight = 90;
 
 QAction* addItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = {},
                  bool enabled = true) {
@@ -178,7 +176,7 @@ void TF_Main::createPaneAndTextArea(const BrowserFactory& makeBrowser) {
 
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({kPaneHeight, 10000});
+    Splitter1->setSizes({kNormalPaneHeight, 10000});
     setCentralWidget(Splitter1);
 
     setTabOrder(pane, Memo1);

@@ -45,45 +45,50 @@ public:
     explicit TF_Main(Options options = {}, QWidget* parent = nullptr);
     ~TF_Main() override;
 
+    // The web pane's reload interval in milliseconds, and its normal height,
+    // also the least it keeps for good.
+    static constexpr int kRefreshInterval = 300000;
+    static constexpr int kNormalPaneHeight = 90;
+
     // Components, in their designed order.
     QMenuBar* MainMenu1;
-    QMenu* Fail1;
-    QAction* N1;
-    QAction* N3;
-    QAction* N4;
-    QAction* N5;
-    QMenu* N2;
+    QMenu* Fail1;  // ファイル menu
+    QAction* N1;   // 開く: open a file and convert it
+    QAction* N3;   // 保存: save the text area
+    QAction* N4;   // separator before 終了
+    QAction* N5;   // 終了: exit
+    QMenu* N2;     // 編集 menu
     OpenDialog OpenDialog1{this};
     SaveDialog SaveDialog1{this};
-    Timer* Timer1;
-    BrowserControl* CppWebBrowser1;
-    Memo* Memo1;
-    QSplitter* Splitter1;
-    Timer* Timer2;
-    QToolBar* ToolBar1;
-    ImageToolButton* ToolButton1;
-    ImageToolButton* ToolButton2;
-    ImageToolButton* ToolButton3;
-    ImageToolButton* ToolButton4;
-    QAction* ToolButton5;
-    QAction* H1;
-    QAction* N8;
-    QAction* N9;
-    QAction* N10;
-    QAction* N11;
-    QAction* N12;
-    QAction* N13;
-    QAction* N14;
-    QMenu* S1;
-    QMenu* N15;
-    QAction* T1;
-    QAction* N16;
-    QAction* F1;
-    QAction* CSV1;
-    QAction* Tab1;
+    Timer* Timer1;                   // reloads the web pane
+    BrowserControl* CppWebBrowser1;  // the web pane's browser
+    Memo* Memo1;                     // the text area that receives the tables
+    QSplitter* Splitter1;            // between the web pane and the text area
+    Timer* Timer2;                   // brings a pane dragged too low back to its height
+    QToolBar* ToolBar1;              // the web pane's toolbar
+    ImageToolButton* ToolButton1;    // 戻る: back
+    ImageToolButton* ToolButton2;    // 進む: forward
+    ImageToolButton* ToolButton3;    // 再読込: reload
+    ImageToolButton* ToolButton4;    // ホーム: the information page
+    QAction* ToolButton5;            // separator after the buttons
+    QAction* H1;                     // ヘルプ: enlarges or restores the web pane
+    QAction* N8;                     // コピー: copy
+    QAction* N9;                     // 切り取り: cut
+    QAction* N10;                    // 全て選択: select all
+    QAction* N11;                    // 削除: delete
+    QAction* N12;                    // separator before インポート
+    QAction* N13;                    // インポート: convert the clipboard's text
+    QAction* N14;                    // 貼り付け: paste
+    QMenu* S1;                       // 設定 menu
+    QMenu* N15;                      // 入力形式 submenu
+    QAction* T1;                     // 罫線ﾀｲﾌﾟ: the line-type dialog
+    QAction* N16;                    // separator before フォント
+    QAction* F1;                     // フォント: the text area's font
+    QAction* CSV1;                   // CSV形式: comma-separated input
+    QAction* Tab1;                   // Tab区切り: tab-separated input
     FontDialog FontDialog1{this};
-    StatusBar* StatusBar1;
-    ImageList ImageList1{16, 16};
+    StatusBar* StatusBar1;         // panels: input format, line type, nothing
+    ImageList ImageList1{16, 16};  // the toolbar's pictures
 
     // The conversion fields: ColCount, RowCount, ColWidth, Cells, SourceText,
     // LineType and FileName (the native path).

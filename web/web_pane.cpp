@@ -12,10 +12,6 @@ namespace ruleweave {
 
 namespace {
 
-constexpr int kRefreshInterval = 300000;
-
-// The pane's normal height, also the least it keeps for good.
-constexpr int kNormalPaneHeight = 90;
 // Where a pane dragged too low stands until the snap-back timer fires.
 constexpr int kDraggedTooLowHeight = 89;
 // Help enlarges the pane only while the text area is at least this high,
@@ -37,7 +33,7 @@ void stopRefresh(Timer& timer) {
 }
 
 void armRefresh(Timer& timer) {
-    timer.setInterval(kRefreshInterval);
+    timer.setInterval(TF_Main::kRefreshInterval);
     timer.setEnabled(true);
 }
 
@@ -97,7 +93,7 @@ void TF_Main::CppWebBrowser1CommandStateChange(int Command, bool Enable) {
 
 // A pane dragged too low stands at 89 at once and at 90 once Timer2 fires.
 void TF_Main::Splitter1Moved() {
-    if (paneHeight() < kNormalPaneHeight) {
+    if (paneHeight() < TF_Main::kNormalPaneHeight) {
         setPaneHeight(kDraggedTooLowHeight);
         Timer2->setEnabled(true);
     }
@@ -105,7 +101,7 @@ void TF_Main::Splitter1Moved() {
 
 void TF_Main::Timer2Timer() {
     Timer2->setEnabled(false);
-    setPaneHeight(kNormalPaneHeight);
+    setPaneHeight(TF_Main::kNormalPaneHeight);
 }
 
 // Help hands nearly all of the text area to the pane, and the next use,
@@ -115,7 +111,7 @@ void TF_Main::H1Click() {
     if (textHeight >= kEnlargeFromTextHeight) {
         setPaneHeight(paneHeight() + textHeight - kTextHeightLeft);
     } else {
-        setPaneHeight(kNormalPaneHeight);
+        setPaneHeight(TF_Main::kNormalPaneHeight);
     }
 }
 
