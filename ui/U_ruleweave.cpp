@@ -2,9 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -15,6 +13,7 @@
 #include "platform/memo.h"
 #include "platform/status_bar.h"
 #include "platform/timer.h"
+#include "ui/settings_location.h"
 #include "ui/toolbar_pictures.h"
 #include "web/browser_control.h"
 #include "web/web_engine_browser.h"
@@ -37,18 +36,15 @@ QAction* addItem(QMenu* menu, const QString& caption, const QKeySequence& shortc
 
 }  // namespace
 
-QString settingsPathForExecutable(const QString& executablePath) {
-    const QFileInfo executable(executablePath);
-    const QString name = executable.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? name : name.left(dot);
-    return executable.dir().filePath(base + QStringLiteral(".INI"));
-}
-
 TF_Main::TF_Main(Options options, QWidget* parent) : QMainWindow(parent) {
-    m_settingsPath = options.settingsPath.isEmpty()
-                         ? settingsPathForExecutable(QCoreApplication::applicationFilePath())
-                         : options.settingsPath;
+    if (options.settingsPath.isEmpty()) {
+        const QString executable = options.executablePath.isEmpty()
+                                       ? QCoreApplication::applicationFilePath()
+                                       : options.executablePath;
+        m_settingsPath = settingsPathFor(executable);
+    } else {
+        m_settingsPath = options.settingsPath;
+    }
     setWindowTitle(QStringLiteral("ruleweave"));
     setFont(designedFont(kProportionalGothicFace));
     SaveDialog1.DefaultExt = QStringLiteral("txt");

@@ -38,8 +38,12 @@ public:
     struct Options {
         // Makes the web pane's browser; by default the real embedded browser.
         BrowserFactory makeBrowser;
-        // The settings file; by default beside the executable.
+        // The settings file; by default the one settingsPathFor() gives for
+        // the executable.
         QString settingsPath;
+        // The executable the settings file is found for; by default this
+        // program's own.
+        QString executablePath;
     };
 
     explicit TF_Main(Options options = {}, QWidget* parent = nullptr);
@@ -180,7 +184,5 @@ private:
 
 // The single instance of the main window.
 extern TF_Main* F_Main;
-
-QString settingsPathForExecutable(const QString& executablePath);
 
 }  // namespace ruleweave

@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/status_bar.h"
 #include "ui/U_ruleweave.h"
+#include "ui/settings_location.h"
 #include "ui/status_texts.h"
 #include "ui/window_placement.h"
 
@@ -88,6 +89,8 @@ void TF_Main::readSettings() {
 
 void TF_Main::FormDestroy() {
     try {
+        // The user's own settings folder may not exist before the first end.
+        makeSettingsFolder(settingsPath());
         IniFile ini(settingsPath());
 
         const QRect bounds = m_placement->outerBounds();
