@@ -61,6 +61,7 @@ TF_Main::TF_Main(Options options, QWidget* parent) : QMainWindow(parent) {
     createPaneAndTextArea(options.makeBrowser);
     createStatusBar();
     connectHandlers();
+    createFileDrop();
 
     // The settings place the window, by default at 100, 100, 650 x 450.
     readSettings();

@@ -28,7 +28,8 @@ class WindowPlacement;
 // The main window: menus, toolbar, web pane, text area and status bar, and
 // the whole conversion state. Its command handlers are defined one file per
 // command group: conversion_commands.cpp, edit_commands.cpp, settings.cpp,
-// line_type_command.cpp, font_command.cpp and web/web_pane.cpp.
+// line_type_command.cpp, font_command.cpp, files_from_outside.cpp and
+// web/web_pane.cpp.
 class TF_Main : public QMainWindow {
     Q_OBJECT
 
@@ -113,6 +114,9 @@ public:
     void N5Click();
     enum class Source { File, Clipboard };
     void RunConversion(Source source);
+    // Files named on the command line or dropped on the window
+    // (files_from_outside.cpp): each converted in order as File > Open does.
+    void openFiles(const QStringList& paths);
     void EnableSystemClose(bool enable);
 
     // Edit and Settings menus (edit_commands.cpp, font_command.cpp,
@@ -161,6 +165,7 @@ private:
     void createPaneAndTextArea(const BrowserFactory& makeBrowser);
     void createStatusBar();
     void connectHandlers();
+    void createFileDrop();
     // Runs `handler` for `item` only while every menu above the item is enabled.
     void onMenuItem(QAction* item, QAction* topLevel, void (TF_Main::*handler)());
 

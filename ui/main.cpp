@@ -1,3 +1,8 @@
+#include <QFile>
+#include <QIcon>
+#include <QMetaObject>
+
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -6,20 +11,52 @@
 #include "platform/message_box.h"
 #include "ui/U_TypeSelect.h"
 #include "ui/U_ruleweave.h"
+#include "ui/command_line.h"
 #include "web/web_engine_browser.h"
+
+namespace {
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(QFile::decodeName(argv[i]));
+    }
+    return arguments;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace ruleweave;
+    // --help and --version answer without a display.
+    const CommandLine asked = parseCommandLine(argumentsOf(argc, argv));
+    if (asked.action == CommandLine::Action::Help || asked.action == CommandLine::Action::Version) {
+        printInformation(asked, stdout, stderr);
+        return 0;
+    }
     prepareWebEngine(argc, argv);
     Application application(argc, argv);
+    // Qt has taken its own options out by now.
+    const CommandLine commandLine = parseCommandLine(QCoreApplication::arguments().mid(1));
+    if (commandLine.action != CommandLine::Action::Run) {
+        printInformation(commandLine, stdout, stderr);
+        return 0;
+    }
     try {
         QApplication::setApplicationName(QStringLiteral("ruleweave"));
+        // The installed desktop file and icon, found by the application's id.
+        QGuiApplication::setDesktopFileName(QStringLiteral(RULEWEAVE_APP_ID));
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(RULEWEAVE_APP_ID)));
         registerFontSubstitutions();
         auto mainWindow = std::make_unique<TF_Main>();
         F_Main = mainWindow.get();
         // The line-type dialog belongs to the main window and goes with it.
         F_TypSelect = new TF_TypSelect(F_Main);
         mainWindow->show();
+        // The files named on the command line, once the window runs.
+        QMetaObject::invokeMethod(
+            F_Main, [files = commandLine.files] { F_Main->openFiles(files); },
+            Qt::QueuedConnection);
         Application::exec();
         // Destroying the window writes the settings file.
         F_TypSelect = nullptr;

@@ -1,0 +1,286 @@
+// Files handed to the window from outside: named on the command line or
+// dropped on it; and the program's own --help and --version.
+#include <QDir>
+#include <QMimeData>
+#include <QProcess>
+#include <QUrl>
+#include <QtTest>
+
+#include "platform/memo.h"
+#include "platform/status_bar.h"
+#include "tests/support/window_fixture.h"
+#include "ui/command_line.h"
+
+using namespace ruleweave;
+using ruleweave::testing::WindowFixture;
+
+namespace {
+
+const QByteArray kExample = "Name,No\r\nCups,12\r\n";
+const QString kExampleTable = QStringLiteral("┏━━┳━┓\n┃Name┃No┃\n┣━━╋━┫\n┃Cups┃12┃\n┗━━┻━┛\n");
+const QByteArray kSecond = "a,b\n";
+const QString kSecondTable = QStringLiteral("┏━┳━┓\n┃a ┃b ┃\n┗━┻━┛\n");
+// More fields than a record may hold: the text is rejected with a message.
+const QByteArray kRejected = QByteArray(256, ',') + "\n";
+const QString kCaptionPrefix = QStringLiteral("ruleweave  -  ");
+
+// Makes `folder` the current one for a while.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString& folder) : m_before(QDir::currentPath()) {
+        QDir::setCurrent(folder);
+    }
+    ~CurrentFolder() { QDir::setCurrent(m_before); }
+
+private:
+    QString m_before;
+};
+
+QMimeData* filesData(const QStringList& paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    data->setUrls(urls);
+    return data;
+}
+
+// Drags `data` onto `target` and drops it there, as a file manager does
+// with a copy; true when every step was accepted.
+bool dragAndDrop(QWidget* target, const QMimeData* data) {
+    const QPoint point(5, 5);
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return enter.isAccepted() && move.isAccepted() && drop.isAccepted() &&
+           drop.dropAction() == Qt::CopyAction;
+}
+
+}  // namespace
+
+class FilesFromOutsideTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("unknownOption");
+        using Action = CommandLine::Action;
+        const QString here = QDir::currentPath() + QLatin1Char('/');
+        QTest::newRow("nothing") << QStringList{} << int(Action::Run) << QStringList{} << QString();
+        QTest::newRow("files, relative made absolute, in order")
+            << QStringList{QStringLiteral("b.csv"), QStringLiteral("/tmp/a b.csv")}
+            << int(Action::Run)
+            << QStringList{here + QStringLiteral("b.csv"), QStringLiteral("/tmp/a b.csv")}
+            << QString();
+        QTest::newRow("help") << QStringList{QStringLiteral("x.csv"), QStringLiteral("--help")}
+                              << int(Action::Help) << QStringList{here + QStringLiteral("x.csv")}
+                              << QString();
+        QTest::newRow("short help")
+            << QStringList{QStringLiteral("-h")} << int(Action::Help) << QStringList{} << QString();
+        QTest::newRow("help wins over version")
+            << QStringList{QStringLiteral("--version"), QStringLiteral("-h")} << int(Action::Help)
+            << QStringList{} << QString();
+        QTest::newRow("version wins over an unknown option")
+            << QStringList{QStringLiteral("--bogus"), QStringLiteral("--version")}
+            << int(Action::Version) << QStringList{} << QStringLiteral("--bogus");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("-x"), QStringLiteral("--y")}
+            << int(Action::UnknownOption) << QStringList{} << QStringLiteral("-x");
+        QTest::newRow("after --, names only")
+            << QStringList{QStringLiteral("--"), QStringLiteral("--help")} << int(Action::Run)
+            << QStringList{here + QStringLiteral("--help")} << QString();
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QStringList, files);
+        QFETCH(QString, unknownOption);
+        const CommandLine parsed = parseCommandLine(arguments);
+        QCOMPARE(int(parsed.action), action);
+        QCOMPARE(parsed.files, files);
+        QCOMPARE(parsed.unknownOption, unknownOption);
+    }
+
+    // Each named file goes through the window as File > Open of it does:
+    // caption, FileName, messages, each table added to the text area, and
+    // the open dialog starting from the last one.
+    void namedFilesAreConvertedInOrderAsOpenDoes() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        fixture.writeFile("first.csv", kExample);
+        const QString rejected = fixture.writeFile("rejected.csv", kRejected);
+        const QString second = fixture.writeFile("second.csv", kSecond);
+        const CurrentFolder current(fixture.folder.path());
+        const CommandLine commandLine =
+            parseCommandLine({QStringLiteral("first.csv"), rejected, QStringLiteral("second.csv")});
+
+        window.openFiles(commandLine.files);
+
+        QCOMPARE(window.Memo1->toPlainText(), kExampleTable + kSecondTable);
+        QCOMPARE(window.windowTitle(), kCaptionPrefix + second);
+        QCOMPARE(window.fileName(), second);
+        QCOMPARE(window.OpenDialog1.FileName, second);
+        QCOMPARE(fixture.messages,
+                 QStringList{rejected + QStringLiteral("\n\nこのファイルは処理できません。\n"
+                                                       "カラム数がオーバーしました。")});
+        QVERIFY(window.N3->isEnabled());
+        QVERIFY(!window.isBusy());
+    }
+
+    void aMissingNamedFileGetsTheOpenMessage() {
+        WindowFixture fixture;
+        const QString missing = fixture.path(QStringLiteral("missing.csv"));
+        fixture.window->openFiles({missing});
+        QCOMPARE(fixture.messages,
+                 QStringList{QStringLiteral("指定されたファイルまたはディレクトリがない")});
+        QCOMPARE(fixture.window->windowTitle(), kCaptionPrefix + missing);
+        QVERIFY(fixture.window->Memo1->toPlainText().isEmpty());
+    }
+
+    // Files dropped anywhere on the window are converted, once the drop is over.
+    void droppedFilesAreConvertedInOrder_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("window") << QStringLiteral("window");
+        QTest::newRow("text area") << QStringLiteral("text area");
+        QTest::newRow("status bar") << QStringLiteral("status bar");
+        QTest::newRow("web pane") << QStringLiteral("web pane");
+    }
+    void droppedFilesAreConvertedInOrder() {
+        QFETCH(QString, where);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        const QString first = fixture.writeFile("first.csv", kExample);
+        const QString second = fixture.writeFile("second.csv", kSecond);
+        QWidget* target = where == QLatin1String("window")      ? static_cast<QWidget*>(&window)
+                          : where == QLatin1String("text area") ? window.Memo1->viewport()
+                          : where == QLatin1String("status bar")
+                              ? static_cast<QWidget*>(window.StatusBar1)
+                              : window.CppWebBrowser1->widget();
+        const std::unique_ptr<QMimeData> data(filesData({first, second}));
+
+        QVERIFY(dragAndDrop(target, data.get()));
+        // The drop itself converts nothing: the program that dragged is not kept waiting.
+        QVERIFY(window.Memo1->toPlainText().isEmpty());
+        QCoreApplication::processEvents();
+
+        QCOMPARE(window.Memo1->toPlainText(), kExampleTable + kSecondTable);
+        QCOMPARE(window.windowTitle(), kCaptionPrefix + second);
+        QCOMPARE(window.fileName(), second);
+        QVERIFY(fixture.messages.isEmpty());
+    }
+
+    void textDraggedIntoTheTextAreaIsInsertedAsText() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Memo1->setPlainText(QStringLiteral("before "));
+        window.Memo1->moveCursor(QTextCursor::End);
+        QMimeData data;
+        data.setText(QStringLiteral("dragged,text"));
+
+        QVERIFY(dragAndDrop(window.Memo1->viewport(), &data));
+        QCoreApplication::processEvents();
+
+        QVERIFY(window.Memo1->toPlainText().contains(QStringLiteral("dragged,text")));
+        QCOMPARE(window.windowTitle(), QStringLiteral("ruleweave"));
+    }
+
+    // While a conversion runs (here: while its message box is up) a drop is
+    // refused and converts nothing, then or later.
+    void filesAreRefusedWhileAConversionRuns() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        const QString rejected = fixture.writeFile("rejected.csv", kRejected);
+        const QString good = fixture.writeFile("good.csv", kExample);
+        const std::unique_ptr<QMimeData> data(filesData({good}));
+        std::optional<bool> acceptedWhileBusy;
+        fixture.onMessage = [&](const MessageBox::Request&) {
+            QVERIFY(window.isBusy());
+            acceptedWhileBusy = dragAndDrop(window.Memo1->viewport(), data.get());
+        };
+
+        fixture.open(rejected);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(acceptedWhileBusy, std::optional<bool>(false));
+        QVERIFY(window.Memo1->toPlainText().isEmpty());
+        QCOMPARE(window.fileName(), rejected);
+        QCOMPARE(fixture.messages.size(), 1);
+
+        // Once it is over, the same drop is taken.
+        fixture.onMessage = {};
+        QVERIFY(dragAndDrop(window.Memo1->viewport(), data.get()));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.Memo1->toPlainText(), kExampleTable);
+    }
+
+    // A drag that offers only a move is refused: the file manager would
+    // delete the file afterwards.
+    void aMoveOnlyDragIsRefused() {
+        WindowFixture fixture;
+        const QString file = fixture.writeFile("first.csv", kExample);
+        const std::unique_ptr<QMimeData> data(filesData({file}));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(fixture.window.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    // The real program answers --help and --version with exit code 0, also
+    // without any display, and ends at an unknown option without a window.
+    void theProgramPrintsItsHelpAndVersion_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")}
+                                << QStringLiteral("Usage: ruleweave [FILE...]\n") << QString();
+        QTest::newRow("-h") << QStringList{QStringLiteral("-h")}
+                            << QStringLiteral("Usage: ruleweave [FILE...]\n") << QString();
+        QTest::newRow("--version")
+            << QStringList{QStringLiteral("--version")}
+            << QStringLiteral("ruleweave " RULEWEAVE_VERSION "\n") << QString();
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << QString()
+                                        << QStringLiteral("ruleweave: unknown option --bogus\n");
+    }
+    void theProgramPrintsItsHelpAndVersion() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, out);
+        QFETCH(QString, error);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!error.isEmpty()) {
+            // Qt's options are taken out before an unknown one is reported.
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        }
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(RULEWEAVE_EXECUTABLE), arguments);
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString printed = QString::fromUtf8(program.readAllStandardOutput());
+        const QString complaint = QString::fromUtf8(program.readAllStandardError());
+        if (out.isEmpty()) {
+            QCOMPARE(printed, QString());
+        } else {
+            QVERIFY2(printed.startsWith(out), qPrintable(printed));
+        }
+        if (!error.isEmpty()) {
+            QVERIFY2(complaint.contains(error), qPrintable(complaint));
+        }
+    }
+};
+
+QTEST_MAIN(FilesFromOutsideTest)
+#include "test_files_from_outside.moc"

@@ -1,0 +1,71 @@
+#include "command_line.h"
+
+#include <QFileInfo>
+
+namespace ruleweave {
+
+namespace {
+
+const char* const kUsage =
+    "Usage: ruleweave [FILE...]\n"
+    "Turns CSV or TAB-separated text into a table framed with ruled lines, in a\n"
+    "window with a Japanese user interface. Each FILE is converted in order at\n"
+    "start-up, as File > 開く converts a file; files dropped on the window are\n"
+    "converted the same way.\n"
+    "\n"
+    "  -h, --help     show this help\n"
+    "      --version  show the version\n"
+    "\n"
+    "Settings: ruleweave.INI beside the program when that file exists or the\n"
+    "program's folder is writable, otherwise $XDG_CONFIG_HOME/ruleweave/ruleweave.INI\n"
+    "(~/.config/ruleweave/ruleweave.INI when XDG_CONFIG_HOME is unset).\n"
+    "The command-line converter is ruleweave-cli.\n";
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    CommandLine commandLine;
+    bool help = false;
+    bool version = false;
+    bool onlyFiles = false;
+    for (const QString& argument : arguments) {
+        if (onlyFiles || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
+            commandLine.files.append(QFileInfo(argument).absoluteFilePath());
+        } else if (argument == QLatin1String("--")) {
+            onlyFiles = true;
+        } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+            help = true;
+        } else if (argument == QLatin1String("--version")) {
+            version = true;
+        } else if (commandLine.unknownOption.isEmpty()) {
+            commandLine.unknownOption = argument;
+        }
+    }
+    if (help) {
+        commandLine.action = CommandLine::Action::Help;
+    } else if (version) {
+        commandLine.action = CommandLine::Action::Version;
+    } else if (!commandLine.unknownOption.isEmpty()) {
+        commandLine.action = CommandLine::Action::UnknownOption;
+    }
+    return commandLine;
+}
+
+void printInformation(const CommandLine& commandLine, std::FILE* out, std::FILE* error) {
+    switch (commandLine.action) {
+        case CommandLine::Action::Help:
+            std::fputs(kUsage, out);
+            break;
+        case CommandLine::Action::Version:
+            std::fputs("ruleweave " RULEWEAVE_VERSION "\n", out);
+            break;
+        case CommandLine::Action::UnknownOption:
+            std::fprintf(error, "ruleweave: unknown option %s\nTry 'ruleweave --help'.\n",
+                         commandLine.unknownOption.toLocal8Bit().constData());
+            break;
+        case CommandLine::Action::Run:
+            break;
+    }
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace ruleweave {
+
+// What the desktop program was asked for on its command line:
+//   ruleweave [FILE...]   convert each FILE at start-up, as File > Open does
+//   ruleweave --help | --version
+// Qt's own options (-platform, -style ...) are taken out by QApplication
+// before the files are read.
+struct CommandLine {
+    enum class Action { Run, Help, Version, UnknownOption };
+
+    Action action = Action::Run;
+    // Absolute paths, in the order given.
+    QStringList files;
+    QString unknownOption;
+};
+
+// `arguments` without the program's name. Help wins over version, and both
+// over an unknown option; "--" ends the options.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// Prints what a command line other than Run asks for: the usage or the
+// version on `out`, an unknown option on `error`.
+void printInformation(const CommandLine& commandLine, std::FILE* out, std::FILE* error);
+
+}  // namespace ruleweave
