@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-# the whole suite, the core again under AddressSanitizer and
+# the whole suite, the install and the Debian package (unpacked, never
+# installed), the core again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short fuzzing run of the parser and loaders.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +15,9 @@ echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRULEWEAVE_DESKTOP=ON -DRULEWEAVE_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== install and Debian package"
+./scripts/check-install.sh build
 
 echo "== core and command line under the sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRULEWEAVE_DESKTOP=OFF \

@@ -12,6 +12,7 @@ packages=(
     fonts-ipafont-gothic
     xvfb xauth
     qt6-translations-l10n
+    librsvg2-bin desktop-file-utils appstream dpkg-dev groff-base
 )
 
 missing=()

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Checks what `cmake --install` and `cpack -G DEB` make of a build folder
+# (default: build): the installed tree, its desktop file, AppStream metadata
+# and man pages, and the Debian package, unpacked (never installed) and run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+id=io.github.ruleweave.ruleweave
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "check-install: $*" >&2
+    exit 1
+}
+
+# The width and height a PNG file declares.
+png_size() {
+    od -An -tu1 -j16 -N8 "$1" |
+        awk '{ printf "%dx%d\n", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
+}
+
+echo "-- installed tree"
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
+icon_sizes=(16 24 32 48 64 128 256)
+{
+    printf '%s\n' /usr/bin/ruleweave /usr/bin/ruleweave-cli \
+        "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml" \
+        "/usr/share/icons/hicolor/scalable/apps/$id.svg" \
+        /usr/share/man/man1/ruleweave.1 /usr/share/man/man1/ruleweave-cli.1
+    for size in "${icon_sizes[@]}"; do
+        echo "/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
+    done
+} | sort >"$work/expected"
+(cd "$work/root" && find . -type f | sed 's|^\.||' | sort) >"$work/installed"
+diff -u "$work/expected" "$work/installed" || fail "the installed files are not the expected ones"
+root="$work/root/usr"
+for size in "${icon_sizes[@]}"; do
+    actual=$(png_size "$root/share/icons/hicolor/${size}x${size}/apps/$id.png")
+    [ "$actual" = "${size}x${size}" ] || fail "the ${size} px icon is $actual"
+done
+
+echo "-- desktop file, AppStream metadata, man pages"
+desktop="$root/share/applications/$id.desktop"
+desktop-file-validate "$desktop"
+grep -qx 'Exec=ruleweave %F' "$desktop" || fail "Exec does not pass the files"
+grep -qx "Icon=$id" "$desktop" || fail "Icon is not the installed icon"
+if ! report=$(appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" 2>&1); then
+    fail "AppStream metadata: $report"
+fi
+for program in ruleweave ruleweave-cli; do
+    page="$root/share/man/man1/$program.1"
+    warnings=$(groff -man -Tutf8 -K utf8 -ww -z "$page" 2>&1)
+    [ -z "$warnings" ] || fail "$page: $warnings"
+    # Every option the program lists is explained on its page.
+    rendered=$(groff -man -Tascii -K utf8 -P-cbou "$page" 2>/dev/null)
+    for option in $("$root/bin/$program" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u); do
+        grep -qF -- "$option" <<<"$rendered" || fail "$program.1 does not explain $option"
+    done
+done
+
+echo "-- Debian package"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+deb="$build/ruleweave_${version}_$(dpkg --print-architecture).deb"
+rm -f "$deb"
+if ! report=$(cd "$build" && cpack -G DEB 2>&1); then
+    fail "cpack: $report"
+fi
+[ -f "$deb" ] || fail "cpack made no $deb"
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in fonts-ipafont-gothic libc6 libqt6widgets6 libqt6webenginewidgets6; do
+    grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+dpkg-deb -x "$deb" "$work/deb"
+(cd "$work/deb" && find . -type f | sed 's|^\.||' | sort) >"$work/packaged"
+diff -u "$work/installed" "$work/packaged" || fail "the package holds other files than the install"
+expected_table='┏━━━━┳━━┳━━┓
+┃品名    ┃数量┃単価┃
+┣━━━━╋━━╋━━┫
+┃ペン    ┃  12┃-1.5┃
+┣━━━━╋━━╋━━┫
+┃消しゴム┃   3┃    ┃
+┗━━━━┻━━┻━━┛'
+table=$("$work/deb/usr/bin/ruleweave-cli" tests/data/shift_jis.csv)
+[ "$table" = "$expected_table" ] || fail "the packaged ruleweave-cli printed: $table"
+[ "$("$work/deb/usr/bin/ruleweave" --version)" = "ruleweave $version" ] ||
+    fail "the packaged ruleweave does not start"
+echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB"
