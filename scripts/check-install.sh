@@ -27,7 +27,7 @@ icon_sizes=(16 24 32 48 64 128 256)
     printf '%s\n' /usr/bin/ruleweave /usr/bin/ruleweave-cli \
         "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml" \
         "/usr/share/icons/hicolor/scalable/apps/$id.svg" \
-        /usr/share/man/man1/ruleweave.1 /usr/share/man/man1/ruleweave-cli.1
+        /usr/share/man/man1/ruleweave.1.gz /usr/share/man/man1/ruleweave-cli.1.gz
     for size in "${icon_sizes[@]}"; do
         echo "/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
     done
@@ -49,9 +49,10 @@ if ! report=$(appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.
     fail "AppStream metadata: $report"
 fi
 for program in ruleweave ruleweave-cli; do
-    page="$root/share/man/man1/$program.1"
+    page="$work/$program.1"
+    gzip -dc "$root/share/man/man1/$program.1.gz" >"$page"
     warnings=$(groff -man -Tutf8 -K utf8 -ww -z "$page" 2>&1)
-    [ -z "$warnings" ] || fail "$page: $warnings"
+    [ -z "$warnings" ] || fail "$program.1: $warnings"
     # Every option the program lists is explained on its page.
     rendered=$(groff -man -Tascii -K utf8 -P-cbou "$page" 2>/dev/null)
     for option in $("$root/bin/$program" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u); do
