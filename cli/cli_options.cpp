@@ -17,6 +17,14 @@ const char* const kUsage =
     "      --output-encoding shift_jis|utf-8  (default utf-8)\n"
     "      --crlf                        end every line with CR LF, as the desktop\n"
     "                                    program saves\n"
+    "      --layout auto|desktop|terminal\n"
+    "                                    desktop: widths in Shift_JIS bytes, as the\n"
+    "                                    desktop program; terminal: widths in the\n"
+    "                                    columns a terminal draws (UTF-8 output);\n"
+    "                                    auto: terminal when standard output is a\n"
+    "                                    terminal and UTF-8, else desktop (default)\n"
+    "      --ambiguous-wide              terminal layout: ambiguous-width characters\n"
+    "                                    (box drawing, ①, ○) take two columns\n"
     "  -h, --help                        show this help\n"
     "      --version                     show the version\n"
     "\n"
@@ -71,6 +79,21 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             options.version = true;
         } else if (argument == "--crlf") {
             options.crlf = true;
+        } else if (argument == "--ambiguous-wide") {
+            options.ambiguousWide = true;
+        } else if (isOption(argument, "", "--layout")) {
+            if (!takeValue(arguments, i, "--layout", value, error)) {
+                return {std::nullopt, error};
+            }
+            if (value == "auto") {
+                options.layout = Layout::Auto;
+            } else if (value == "desktop") {
+                options.layout = Layout::Desktop;
+            } else if (value == "terminal") {
+                options.layout = Layout::Terminal;
+            } else {
+                return {std::nullopt, "unknown layout: " + value + " (auto, desktop or terminal)"};
+            }
         } else if (isOption(argument, "-f", "--format")) {
             if (!takeValue(arguments, i, argument[1] == '-' ? "--format" : "-f", value, error)) {
                 return {std::nullopt, error};
@@ -119,6 +142,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         } else {
             return {std::nullopt, "unknown option: " + argument};
         }
+    }
+    if (options.layout == Layout::Terminal && options.outputEncoding == OutputEncoding::ShiftJis) {
+        return {std::nullopt, "--layout terminal prints UTF-8, not Shift_JIS"};
     }
     return {options, {}};
 }

@@ -11,12 +11,20 @@ namespace ruleweave::cli {
 
 enum class OutputEncoding { ShiftJis, Utf8 };
 
+// Desktop: widths in Shift_JIS bytes, as the desktop program lays tables out.
+// Terminal: widths in the columns a terminal draws. Auto: terminal when
+// standard output is a terminal, desktop otherwise.
+enum class Layout { Auto, Desktop, Terminal };
+
 struct Options {
     InputFormat format = InputFormat::csv();
     int lineType = 1;
     InputEncoding inputEncoding = InputEncoding::Auto;
     OutputEncoding outputEncoding = OutputEncoding::Utf8;
     bool crlf = false;
+    Layout layout = Layout::Auto;
+    // Terminal layout: ambiguous-width characters take two columns.
+    bool ambiguousWide = false;
     // The file as given; empty or "-" for standard input.
     std::string file;
     bool fileGiven = false;

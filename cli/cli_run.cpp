@@ -1,5 +1,7 @@
 #include "cli_run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -7,6 +9,7 @@
 #include "core/conversion_state.h"
 #include "core/cp932.h"
 #include "core/renderer.h"
+#include "core/terminal_layout.h"
 
 namespace ruleweave::cli {
 
@@ -82,6 +85,17 @@ bool writeTable(const ConversionState& state, const Options& options, std::FILE*
     return std::fflush(out) == 0;
 }
 
+// Auto picks the terminal layout for a terminal that is sent UTF-8; pipes,
+// files and Shift_JIS output get the desktop program's bytes.
+Layout chosenLayout(const Options& options, std::FILE* out) {
+    if (options.layout != Layout::Auto) {
+        return options.layout;
+    }
+    const bool terminal = ::isatty(::fileno(out)) == 1;
+    return terminal && options.outputEncoding == OutputEncoding::Utf8 ? Layout::Terminal
+                                                                      : Layout::Desktop;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out, std::FILE* err) {
@@ -105,13 +119,21 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
     if (!load(options, in, state, err)) {
         return kUsageOrFile;
     }
-    const ParseResult parse = ParseSource(state, options.format);
+    const bool terminal = chosenLayout(options, out) == Layout::Terminal;
+    const AmbiguousWidth ambiguous =
+        options.ambiguousWide ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
+    const ParseResult parse = terminal ? ParseSourceForTerminal(state, options.format, ambiguous)
+                                       : ParseSource(state, options.format);
     state.SourceText.reset();
     if (!parse.ok()) {
         std::fprintf(err, "%s%s\n", options.file.c_str(), parse.message());
         return kTextRejected;
     }
-    DrawRules(state, options.lineType);
+    if (terminal) {
+        DrawTerminalRules(state, options.lineType, ambiguous);
+    } else {
+        DrawRules(state, options.lineType);
+    }
     if (!writeTable(state, options, out)) {
         std::fprintf(err, "ruleweave-cli: cannot write the table: %s\n", std::strerror(errno));
         return kUsageOrFile;

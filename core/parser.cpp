@@ -176,25 +176,25 @@ const char* ParseResult::message() const noexcept {
     return messages::kCannotProcess;
 }
 
-ParseResult ParseSource(ConversionState& state, InputFormat format) {
+ParseResult ScanSource(ConversionState& state, InputFormat format) {
     state.ColWidth.fill(0);
     const char* source = state.SourceText ? state.SourceText.get() : "";
-    try {
+    return guardedStep([&] {
         Scanner scanner(state, format);
-        if (const ParseFailure failure = scanner.scan({source, std::strlen(source)});
-            failure != ParseFailure::None) {
-            return {failure};
-        }
+        return scanner.scan({source, std::strlen(source)});
+    });
+}
+
+ParseResult ParseSource(ConversionState& state, InputFormat format) {
+    const ParseResult scan = ScanSource(state, format);
+    if (!scan.ok()) {
+        return scan;
+    }
+    return guardedStep([&] {
         evenWidths(state);
         alignCells(state);
-    } catch (const std::bad_alloc&) {
-        return {ParseFailure::CannotProcess};
-    } catch (const std::length_error&) {
-        return {ParseFailure::CannotProcess};
-    } catch (const std::out_of_range&) {
-        return {ParseFailure::CannotProcess};
-    }
-    return {};
+        return ParseFailure::None;
+    });
 }
 
 std::string_view StripQuotes(std::string_view field) noexcept {

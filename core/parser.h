@@ -1,5 +1,7 @@
 #pragma once
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,26 @@ struct ParseResult {
 // Splits SourceText into the padded data cells of the grid. Expects ClearCells
 // to have run; on failure the grid keeps what was stored up to it.
 ParseResult ParseSource(ConversionState& state, InputFormat format);
+
+// ParseSource's scan alone: the data cells hold their texts unpadded and
+// ColWidth the longest text of each column in bytes. A layout that counts
+// widths otherwise evens and pads the cells itself.
+ParseResult ScanSource(ConversionState& state, InputFormat format);
+
+// Runs a step of a parse (a callable returning ParseFailure); the exhausted
+// memory or grid it may meet comes back as ParseFailure::CannotProcess.
+template <typename Step>
+ParseResult guardedStep(Step step) {
+    try {
+        return {step()};
+    } catch (const std::bad_alloc&) {
+        return {ParseFailure::CannotProcess};
+    } catch (const std::length_error&) {
+        return {ParseFailure::CannotProcess};
+    } catch (const std::out_of_range&) {
+        return {ParseFailure::CannotProcess};
+    }
+}
 
 // CSV cleaning: trims bytes up to 0x20 at both ends, then drops one enclosing
 // pair of double quotes.

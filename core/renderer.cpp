@@ -85,9 +85,13 @@ const GlyphSet& glyphsFor(int lineType) {
 }
 
 void DrawRules(ConversionState& state, int lineType) {
+    DrawRules(state, lineType, glyphsFor(lineType).glyphWidth);
+}
+
+void DrawRules(ConversionState& state, int lineType, int glyphWidth) {
     const GlyphSet& glyphs = glyphsFor(lineType);
     drawRule(state, 0, {glyphs.topLeft, glyphs.topHorizontal, glyphs.topJoint, glyphs.topRight},
-             glyphs.glyphWidth);
+             glyphWidth);
     if (state.RowCount > 0) {
         drawVerticals(state, 0, glyphs);
     }
@@ -105,13 +109,13 @@ void DrawRules(ConversionState& state, int lineType) {
         drawRule(state, 2 * record,
                  {glyphs.separatorLeft, glyphs.separatorHorizontal, glyphs.separatorCross,
                   glyphs.separatorRight},
-                 glyphs.glyphWidth);
+                 glyphWidth);
     }
     if (state.RowCount > 0) {
         drawRule(
             state, 2 * state.RowCount,
             {glyphs.bottomLeft, glyphs.bottomHorizontal, glyphs.bottomJoint, glyphs.bottomRight},
-            glyphs.glyphWidth);
+            glyphWidth);
     }
 }
 

@@ -22,5 +22,8 @@ const GlyphSet& glyphsFor(int lineType);
 
 // Frames the parsed grid in the glyphs of `lineType` (1 to 4).
 void DrawRules(ConversionState& state, int lineType);
+// The same, with one horizontal glyph for every `glyphWidth` of a column's
+// width, for a layout that counts widths otherwise than in bytes.
+void DrawRules(ConversionState& state, int lineType, int glyphWidth);
 
 }  // namespace ruleweave

@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -123,6 +125,17 @@ const std::string kCsvTable =
     "┃消しゴム┃   3┃    ┃\n"
     "┗━━━━┻━━┻━━┛\n";
 
+// shift_jis.csv in the terminal layout with ambiguous characters narrow: one
+// rule glyph per column.
+const std::string kCsvTerminalTable =
+    "┏━━━━━━━━┳━━━━┳━━━━┓\n"
+    "┃品名    ┃数量┃単価┃\n"
+    "┣━━━━━━━━╋━━━━╋━━━━┫\n"
+    "┃ペン    ┃  12┃-1.5┃\n"
+    "┣━━━━━━━━╋━━━━╋━━━━┫\n"
+    "┃消しゴム┃   3┃    ┃\n"
+    "┗━━━━━━━━┻━━━━┻━━━━┛\n";
+
 // items.tsv: quotes, commas and spaces stay in TAB fields.
 const std::string kTabTableType2 =
     "┌───┬──────┬───┐\n"
@@ -223,6 +236,30 @@ INSTANTIATE_TEST_SUITE_P(
                 "\x87\x9a,a\xff\n",
                 0,
                 Eq(sjis("┏━┳━┓\n┃∵┃a?┃\n┗━┻━┛\n")),
+                IsEmpty()},
+        // Piped, auto is the desktop layout, whatever --ambiguous-wide says.
+        table("PipedAutoIsDesktop", {"--layout", "auto", "--ambiguous-wide", "shift_jis.csv"},
+              kCsvTable),
+        table("DesktopLayout", {"--layout=desktop", "shift_jis.csv"}, kCsvTable),
+        table("TerminalLayout", {"--layout", "terminal", "shift_jis.csv"}, kCsvTerminalTable),
+        table("TerminalLayoutCrLf", {"--crlf", "--layout=terminal", "utf8.csv"},
+              withCrlf(kCsvTerminalTable)),
+        // Only wide characters: ambiguous wide gives the desktop layout.
+        table("TerminalLayoutAmbiguousWide",
+              {"--layout", "terminal", "--ambiguous-wide", "shift_jis.csv"}, kCsvTable),
+        CliCase{"TerminalLayoutAmbiguousNarrow",
+                {"--layout", "terminal", "-t", "4"},
+                "",
+                "①○,ｱ\n",
+                0,
+                Eq("+--+-+\n|①○|ｱ|\n+--+-+\n"),
+                IsEmpty()},
+        CliCase{"TerminalLayoutAmbiguousWideFromStdin",
+                {"--layout", "terminal", "-t", "4", "--ambiguous-wide"},
+                "",
+                "①○,ｱ\n",
+                0,
+                Eq("+----+-+\n|①○|ｱ|\n+----+-+\n"),
                 IsEmpty()}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -274,6 +311,9 @@ INSTANTIATE_TEST_SUITE_P(
         badUsage("TwoFiles", {"shift_jis.csv", "utf8.csv"}),
         badUsage("UnknownInputEncoding", {"--input-encoding=latin1", "shift_jis.csv"}),
         badUsage("UnknownOutputEncoding", {"--output-encoding", "utf-16", "shift_jis.csv"}),
+        badUsage("UnknownLayout", {"--layout", "wide", "shift_jis.csv"}),
+        badUsage("TerminalLayoutInShiftJis",
+                 {"--output-encoding", "shift_jis", "--layout", "terminal", "shift_jis.csv"}),
         CliCase{"Help", {"--help"}, "", "", 0, StartsWith("Usage: ruleweave-cli"), IsEmpty()},
         CliCase{"Version",
                 {"--version"},
@@ -283,6 +323,65 @@ INSTANTIATE_TEST_SUITE_P(
                 Eq("ruleweave-cli " RULEWEAVE_VERSION "\n"),
                 IsEmpty()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Runs ruleweave-cli in the fixture folder with standard output on a pseudo-terminal
+// in raw mode (line feeds stay line feeds) and returns what the terminal received.
+RunResult runOnTerminal(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{RULEWEAVE_CLI_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    struct termios raw {};
+    ::cfmakeraw(&raw);
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, &raw, nullptr);
+    if (pid == 0) {
+        if (::chdir(RULEWEAVE_TEST_DATA) == 0) {
+            ::execv(RULEWEAVE_CLI_PATH, argv.data());
+        }
+        ::_exit(127);
+    }
+    RunResult result;
+    if (pid < 0) {
+        ADD_FAILURE() << "forkpty failed";
+        return result;
+    }
+    char buffer[4096];
+    ssize_t got = 0;
+    // Once the program has ended and its output is read, the read fails with EIO.
+    while ((got = ::read(master, buffer, sizeof buffer)) > 0) {
+        result.out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(master);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    }
+    return result;
+}
+
+TEST(CliOnTerminal, AutoPicksTheTerminalLayoutForUtf8Output) {
+    struct TerminalCase {
+        std::vector<std::string> arguments;
+        std::string expected;
+    };
+    const TerminalCase cases[] = {
+        {{"shift_jis.csv"}, kCsvTerminalTable},
+        {{"--layout=auto", "--crlf", "utf8.csv"}, withCrlf(kCsvTerminalTable)},
+        {{"--ambiguous-wide", "shift_jis.csv"}, kCsvTable},
+        {{"--layout", "desktop", "shift_jis.csv"}, kCsvTable},
+        // Shift_JIS bytes are no terminal text: auto keeps the desktop layout.
+        {{"--output-encoding", "shift_jis", "shift_jis.csv"}, sjis(kCsvTable)},
+    };
+    for (const TerminalCase& c : cases) {
+        const RunResult result = runOnTerminal(c.arguments);
+        EXPECT_EQ(result.exitCode, 0) << c.arguments.front();
+        EXPECT_EQ(result.out, c.expected) << c.arguments.front();
+    }
+}
 
 }  // namespace
 }  // namespace ruleweave

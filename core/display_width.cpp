@@ -1,0 +1,103 @@
+#include "display_width.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "cp932.h"
+
+namespace ruleweave {
+
+namespace {
+
+// What one character of code page 932 takes, learnt the first time it is met
+// from the character it converts to. A table holds only a few hundred
+// different characters, so learning costs little and a lookup one load.
+//
+// An entry is 0 while unknown; else bit 0 is set, bits 2-3 hold the columns
+// with ambiguous characters narrow and bits 4-5 with them wide. Bit 1 of a
+// two-byte entry says whether the two bytes are one character, of a byte's
+// entry whether the byte starts a two-byte character.
+std::atomic<std::uint8_t> g_singleBytes[256];
+std::atomic<std::uint8_t> g_byteSequences[65536];
+
+constexpr std::uint8_t kKnown = 1;
+constexpr std::uint8_t kTwoBytes = 2;
+constexpr std::uint8_t kLeadByte = 2;
+
+// The first code point of UTF-8 text that is known to be valid, and how many
+// code points the text holds.
+struct Decoded {
+    char32_t first = 0;
+    int count = 0;
+};
+
+Decoded decode(std::string_view utf8) noexcept {
+    Decoded decoded;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (decoded.count == 0) {
+            char32_t value = length == 1   ? lead
+                             : length == 2 ? lead & 0x1F
+                             : length == 3 ? lead & 0x0F
+                                           : lead & 0x07;
+            for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+                value = value << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+            }
+            decoded.first = value;
+        }
+        ++decoded.count;
+        i += length;
+    }
+    return decoded;
+}
+
+std::uint8_t learnEntry(std::string_view bytes) {
+    const Decoded decoded = decode(cp932ToUtf8(bytes));
+    // Two bytes that are no character print as the first byte's U+FFFD, and
+    // the second byte starts afresh.
+    const bool flag = bytes.size() == 2 ? decoded.count == 1 : isShiftJisLeadByte(bytes[0]);
+    const int narrow = eastAsianColumns(decoded.first, AmbiguousWidth::Narrow);
+    const int wide = eastAsianColumns(decoded.first, AmbiguousWidth::Wide);
+    return static_cast<std::uint8_t>(kKnown | (flag ? kTwoBytes : 0) | narrow << 2 | wide << 4);
+}
+
+std::uint8_t entryFor(std::atomic<std::uint8_t>& slot, std::string_view bytes) {
+    std::uint8_t entry = slot.load(std::memory_order_relaxed);
+    if (entry == 0) {
+        entry = learnEntry(bytes);
+        slot.store(entry, std::memory_order_relaxed);
+    }
+    return entry;
+}
+
+}  // namespace
+
+std::size_t displayColumns(std::string_view cp932, AmbiguousWidth ambiguous) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
+    const std::size_t size = cp932.size();
+    const int shift = ambiguous == AmbiguousWidth::Wide ? 4 : 2;
+    std::size_t columns = 0;
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char byte = bytes[i];
+        if (byte < 0x80) {
+            ++columns;
+            ++i;
+            continue;
+        }
+        std::uint8_t entry = entryFor(g_singleBytes[byte], cp932.substr(i, 1));
+        std::size_t length = 1;
+        if ((entry & kLeadByte) != 0 && i + 1 < size) {
+            entry = entryFor(g_byteSequences[std::size_t{byte} << 8 | bytes[i + 1]],
+                             cp932.substr(i, 2));
+            length = (entry & kTwoBytes) != 0 ? 2 : 1;
+        }
+        columns += (entry >> shift) & 3;
+        i += length;
+    }
+    return columns;
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "east_asian_width.h"
+
+namespace ruleweave {
+
+// Columns a terminal takes for the UTF-8 text that code page 932 bytes are
+// printed as (appendCp932AsUtf8): each character counts as eastAsianColumns
+// says, a byte that starts no character as the U+FFFD it becomes.
+std::size_t displayColumns(std::string_view cp932, AmbiguousWidth ambiguous);
+
+}  // namespace ruleweave

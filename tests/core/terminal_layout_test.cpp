@@ -1,0 +1,266 @@
+#include "core/terminal_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <wchar.h>
+#include <clocale>
+#include <cstdint>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "core/display_width.h"
+#include "core/east_asian_width.h"
+#include "test_support.h"
+
+namespace ruleweave::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+constexpr AmbiguousWidth kNarrow = AmbiguousWidth::Narrow;
+constexpr AmbiguousWidth kWide = AmbiguousWidth::Wide;
+
+// Switches LC_CTYPE to C.UTF-8 for glibc's wcwidth, the reference for
+// terminals that draw ambiguous characters narrow.
+class Utf8Locale {
+public:
+    Utf8Locale() : m_previous(std::setlocale(LC_CTYPE, nullptr)) {
+        m_available = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    }
+    ~Utf8Locale() { std::setlocale(LC_CTYPE, m_previous.c_str()); }
+    bool available() const { return m_available; }
+
+private:
+    std::string m_previous;
+    bool m_available = false;
+};
+
+std::wstring wide(const std::string& utf8) {
+    std::wstring text(utf8.size() + 1, L'\0');
+    const std::size_t length = std::mbstowcs(text.data(), utf8.c_str(), text.size());
+    EXPECT_NE(length, static_cast<std::size_t>(-1)) << utf8;
+    text.resize(length == static_cast<std::size_t>(-1) ? 0 : length);
+    return text;
+}
+
+// Columns of a printed line as glibc counts them, and with the ambiguous
+// characters these tables use (box drawing, ①, ○) two columns instead.
+int printedColumns(const std::string& utf8, AmbiguousWidth ambiguous) {
+    int columns = 0;
+    for (const wchar_t character : wide(utf8)) {
+        const bool ambiguousHere = (character >= 0x2500 && character <= 0x257F) ||
+                                   character == 0x2460 || character == 0x25CB;
+        const int width = ::wcwidth(character);
+        EXPECT_GE(width, 1) << utf8;
+        columns += ambiguous == kWide && ambiguousHere ? 2 : width;
+    }
+    return columns;
+}
+
+struct CodePointCase {
+    char32_t codePoint;
+    int narrow;
+    int wide;
+};
+
+TEST(EastAsianColumns, CountsWideTwoAmbiguousAsAskedOthersOne) {
+    const CodePointCase cases[] = {
+        {U'A', 1, 1},    {U'ｱ', 1, 1},    {U'１', 2, 2},    {U'漢', 2, 2},  {U'か', 2, 2},
+        {U'①', 1, 2},    {U'○', 1, 2},    {U'━', 1, 2},     {U'Ω', 1, 2},   {U'Ж', 1, 2},
+        {U'é', 1, 2},    {U'ç', 1, 1},    {0xFFFD, 1, 2},   {0xE000, 1, 2}, {0x3400, 2, 2},
+        {0x2FFFD, 2, 2}, {0x1F600, 2, 2}, {0x10FFFF, 1, 1}, {0x00A0, 1, 1}, {0x00A1, 1, 2},
+    };
+    for (const CodePointCase& c : cases) {
+        EXPECT_EQ(eastAsianColumns(c.codePoint, kNarrow), c.narrow) << std::hex << c.codePoint;
+        EXPECT_EQ(eastAsianColumns(c.codePoint, kWide), c.wide) << std::hex << c.codePoint;
+    }
+}
+
+struct TextCase {
+    std::string cp932;
+    std::size_t narrow;
+    std::size_t wide;
+};
+
+TEST(DisplayColumns, CountsWhatTheTextIsPrintedAs) {
+    const TextCase cases[] = {
+        {"", 0, 0},
+        {"abc 1.5", 7, 7},
+        {sjis("ﾃｨｰ ｶﾅ"), 6, 6},
+        {sjis("１２３"), 6, 6},
+        {sjis("漢字かな"), 8, 8},
+        {sjis("①②"), 2, 4},
+        {sjis("○×"), 2, 4},
+        {sjis("┃━┼"), 3, 6},
+        {sjis("Ωж"), 2, 4},
+        {sjis("a①ｱ漢"), 5, 6},
+        {"\x80", 1, 2},          // no character: printed as U+FFFD
+        {"\x81", 1, 2},          // a lead byte at the end: U+FFFD
+        {"\x81 ", 2, 3},         // a lead byte before no trail byte: U+FFFD, space
+        {"\x85\x40", 2, 3},      // an unassigned pair: U+FFFD, '@'
+        {"\x85\x88\x9f", 3, 4},  // U+FFFD, then the pair 88 9F (亜)
+        {"\xF0\x40", 1, 2},      // user-defined area: private use, ambiguous
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(displayColumns(c.cp932, kNarrow), c.narrow) << utf8(c.cp932);
+        EXPECT_EQ(displayColumns(c.cp932, kWide), c.wide) << utf8(c.cp932);
+    }
+}
+
+// Every character of code page 932 counts as glibc's wcwidth counts what it
+// is printed as: an independent table for terminals with ambiguous narrow.
+TEST(DisplayColumns, AgreesWithGlibcOverTheWholeCodePage) {
+    const Utf8Locale locale;
+    if (!locale.available()) {
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    }
+    int compared = 0;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0x00; trail <= 0xFF; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string single(1, static_cast<char>(lead));
+            const std::string& text = isShiftJisLeadByte(pair[0]) ? pair : single;
+            const std::wstring printed = wide(utf8(text));
+            if (printed.size() != 1 || printed[0] == 0xFFFD || printed[0] < 0xA0) {
+                continue;
+            }
+            ++compared;
+            ASSERT_EQ(static_cast<int>(displayColumns(text, kNarrow)), ::wcwidth(printed[0]))
+                << std::hex << lead << ' ' << trail << ' ' << utf8(text);
+        }
+    }
+    EXPECT_GT(compared, 7000);  // the code page's characters were all reached
+}
+
+// Half-width katakana, full-width digits, an ambiguous ①/○ column, kanji, an
+// empty column and numbers (right-aligned).
+constexpr const char* kMixed = "ﾃｨｰ,ＡＢ１２,①,漢字,,12\nabc,x,○○,か,,3.5\n";
+
+class TerminalTest : public ConversionTest {
+protected:
+    void convertForTerminal(std::string_view utf8Source, int lineType, AmbiguousWidth ambiguous,
+                            InputFormat format = InputFormat::csv()) {
+        state.ClearCells();
+        state.LineType = lineType;
+        state.SourceText = sourceBuffer(sjis(utf8Source));
+        const ParseResult result = ParseSourceForTerminal(state, format, ambiguous);
+        state.SourceText.reset();
+        ASSERT_TRUE(result.ok()) << result.message();
+        DrawTerminalRules(state, lineType, ambiguous);
+    }
+};
+
+struct LayoutCase {
+    int lineType;
+    AmbiguousWidth ambiguous;
+    Lines expected;
+};
+
+class TerminalTables : public TerminalTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(TerminalTables, LineUpInTheTerminal) {
+    const LayoutCase& c = GetParam();
+    convertForTerminal(kMixed, c.lineType, c.ambiguous);
+    EXPECT_EQ(utf8Lines(), c.expected);
+
+    const Utf8Locale locale;
+    if (!locale.available()) {
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    }
+    const int width = printedColumns(c.expected.front(), c.ambiguous);
+    for (const std::string& line : utf8Lines()) {
+        EXPECT_EQ(printedColumns(line, c.ambiguous), width) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineTypesAndAmbiguousWidths, TerminalTables,
+    ::testing::Values(
+        LayoutCase{1,
+                   kNarrow,
+                   {"┏━━━┳━━━━━━━━┳━━┳━━━━┳┳━━━┓", "┃ﾃｨｰ┃ＡＢ１２┃① ┃漢字┃┃ 12┃",
+                    "┣━━━╋━━━━━━━━╋━━╋━━━━╋╋━━━┫", "┃abc┃x       ┃○○┃か  ┃┃3.5┃",
+                    "┗━━━┻━━━━━━━━┻━━┻━━━━┻┻━━━┛"}},
+        LayoutCase{2,
+                   kNarrow,
+                   {"┌───┬────────┬──┬────┬┬───┐", "│ﾃｨｰ│ＡＢ１２│① │漢字││ 12│",
+                    "├───┼────────┼──┼────┼┼───┤", "│abc│x       │○○│か  ││3.5│",
+                    "└───┴────────┴──┴────┴┴───┘"}},
+        LayoutCase{3,
+                   kNarrow,
+                   {"┏━━━┯━━━━━━━━┯━━┯━━━━┯┯━━━┓", "┃ﾃｨｰ│ＡＢ１２│① │漢字││ 12┃",
+                    "┠───┼────────┼──┼────┼┼───┨", "┃abc│x       │○○│か  ││3.5┃",
+                    "┗━━━┷━━━━━━━━┷━━┷━━━━┷┷━━━┛"}},
+        LayoutCase{4,
+                   kNarrow,
+                   {"+---+--------+--+----++---+", "|ﾃｨｰ|ＡＢ１２|① |漢字|| 12|",
+                    "+---+--------+--+----++---+", "|abc|x       |○○|か  ||3.5|",
+                    "+---+--------+--+----++---+"}},
+        LayoutCase{1,
+                   kWide,
+                   {"┏━━┳━━━━┳━━┳━━┳┳━━┓", "┃ﾃｨｰ ┃ＡＢ１２┃①  ┃漢字┃┃  12┃", "┣━━╋━━━━╋━━╋━━╋╋━━┫",
+                    "┃abc ┃x       ┃○○┃か  ┃┃ 3.5┃", "┗━━┻━━━━┻━━┻━━┻┻━━┛"}},
+        LayoutCase{2,
+                   kWide,
+                   {"┌──┬────┬──┬──┬┬──┐", "│ﾃｨｰ │ＡＢ１２│①  │漢字││  12│", "├──┼────┼──┼──┼┼──┤",
+                    "│abc │x       │○○│か  ││ 3.5│", "└──┴────┴──┴──┴┴──┘"}},
+        LayoutCase{3,
+                   kWide,
+                   {"┏━━┯━━━━┯━━┯━━┯┯━━┓", "┃ﾃｨｰ │ＡＢ１２│①  │漢字││  12┃", "┠──┼────┼──┼──┼┼──┨",
+                    "┃abc │x       │○○│か  ││ 3.5┃", "┗━━┷━━━━┷━━┷━━┷┷━━┛"}},
+        LayoutCase{4,
+                   kWide,
+                   {"+---+--------+----+----++---+", "|ﾃｨｰ|ＡＢ１２|①  |漢字|| 12|",
+                    "+---+--------+----+----++---+", "|abc|x       |○○|か  ||3.5|",
+                    "+---+--------+----+----++---+"}}));
+
+// With ambiguous characters wide, a character takes as many columns as it has
+// bytes in Shift_JIS, so the terminal layout is the desktop layout.
+TEST_F(TerminalTest, WideAmbiguousMatchesTheDesktopLayout) {
+    for (int lineType = 1; lineType <= 4; ++lineType) {
+        convert(sjis(kMixed), InputFormat::csv(), lineType);
+        const Lines desktop = lines();
+        convertForTerminal(kMixed, lineType, kWide);
+        EXPECT_EQ(lines(), desktop) << "line type " << lineType;
+    }
+}
+
+TEST_F(TerminalTest, EdgeTables) {
+    // No record: the top-left corner alone.
+    convertForTerminal("", 1, kNarrow);
+    EXPECT_EQ(utf8Lines(), Lines{"┏"});
+    // A single column of ambiguous text, one record, TAB format.
+    convertForTerminal("①②③\n", 2, kNarrow, InputFormat::tab());
+    EXPECT_EQ(utf8Lines(), (Lines{"┌───┐", "│①②③│", "└───┘"}));
+    // A record with fewer fields gets padded cells.
+    convertForTerminal("ｱｲｳ,1\nx\n", 4, kNarrow);
+    EXPECT_EQ(utf8Lines(), (Lines{"+---+-+", "|ｱｲｳ|1|", "+---+-+", "|x  | |", "+---+-+"}));
+}
+
+// The same limits and messages as the desktop layout.
+TEST_F(TerminalTest, RejectsWhatTheDesktopLayoutRejects) {
+    struct Rejected {
+        std::string source;
+        ParseFailure failure;
+    };
+    std::string fields256;
+    for (int i = 0; i < 255; ++i) {
+        fields256 += "x,";
+    }
+    const Rejected cases[] = {
+        {std::string(5000, '\n'), ParseFailure::TooManyRecords},
+        {fields256 + "x\n", ParseFailure::TooManyColumns},
+        {std::string(256, 'a') + "\n", ParseFailure::CannotProcess},
+    };
+    for (const Rejected& c : cases) {
+        state.ClearCells();
+        state.SourceText = sourceBuffer(c.source);
+        EXPECT_EQ(ParseSourceForTerminal(state, InputFormat::csv(), kNarrow).failure, c.failure);
+        state.ClearCells();
+        state.SourceText = sourceBuffer(c.source);
+        EXPECT_EQ(ParseSource(state, InputFormat::csv()).failure, c.failure);
+    }
+}
+
+}  // namespace
+}  // namespace ruleweave::test
