@@ -82,3 +82,31 @@ print(f"  peak RSS ruleweave-cli {rss_kb / 1024:6.2f} MiB ({rss_kb} kB), mlr {ml
 target = ours["mean"] <= results["mlr"]["mean"] / 4 and rss_kb <= 16 * 1024
 print("  targets (<= 1/4 of mlr's time, <= 16 MB):", "met" if target else "NOT met")
 EOF
+
+# == The terminal layout against the desktop layout ==
+# Same file, same UTF-8 output; the terminal layout measures every cell in
+# display columns and its rules have one glyph per column. Target: at most
+# 1.2 times the desktop layout's time.
+echo "== layouts ($runs runs each, one hyperfine run)"
+hyperfine --shell=none --warmup 5 --runs "$runs" --style basic \
+    --export-json "$work/layouts.json" \
+    --command-name desktop "$cli --layout desktop $sjis" \
+    --command-name terminal "$cli --layout terminal $sjis" \
+    --command-name terminal-wide "$cli --layout terminal --ambiguous-wide $sjis"
+python3 - "$work/layouts.json" <<'EOF2'
+import json
+import sys
+
+results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+desktop = results["desktop"]
+print("== layouts summary (mean +- stddev, median)")
+for name, r in results.items():
+    print(f"  {name:14} {r['mean'] * 1e3:7.2f} ms +- {r['stddev'] * 1e3:5.2f}"
+          f"   median {r['median'] * 1e3:7.2f} ms")
+for name in ("terminal", "terminal-wide"):
+    ratio = results[name]["mean"] / desktop["mean"]
+    median_ratio = results[name]["median"] / desktop["median"]
+    print(f"  {name} / desktop {ratio:5.3f} (medians {median_ratio:5.3f})")
+met = results["terminal"]["mean"] <= 1.2 * desktop["mean"]
+print("  target (terminal <= 1.2 x desktop):", "met" if met else "NOT met")
+EOF2

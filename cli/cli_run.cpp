@@ -62,24 +62,46 @@ void encodeOutput(std::string_view cp932, OutputEncoding encoding, std::string& 
 }
 
 // Writes the table a slice of lines at a time, so that the memory used stays
-// small whatever the table's size. Every slice ends with a line end, where
+// small whatever the table's size. Every line ends with a line end, where
 // both encodings start afresh, so the bytes are those of the whole text.
+//
+// The separator rules between the records are all the same line, half of a
+// table's lines: in UTF-8, which costs nothing to start afresh, it is
+// converted once and its bytes repeated. Shift_JIS output goes through the
+// converter a slice at a time.
 bool writeTable(const ConversionState& state, const Options& options, std::FILE* out) {
     constexpr std::size_t kSlice = 16 * 1024;
     const std::string_view lineEnd = options.crlf ? "\r\n" : "\n";
-    std::string lines;
+    const bool repeatSeparator = options.outputEncoding == OutputEncoding::Utf8;
+    const int lastRow = state.lineCount() - 1;
+    std::string lines;  // joined, not yet converted
     std::string encoded;
+    std::string separator;  // converted, with its line end
     lines.reserve(kSlice + 4096);
-    for (int row = 0; row < state.lineCount(); ++row) {
-        state.appendJoinedRow(row, lines);
-        lines += lineEnd;
-        if (lines.size() >= kSlice || row + 1 == state.lineCount()) {
-            encoded.clear();
+    encoded.reserve(2 * kSlice);
+    for (int row = 0; row <= lastRow; ++row) {
+        const bool isSeparator = row % 2 == 0 && row > 0 && row < lastRow;
+        if (repeatSeparator && isSeparator) {
+            encodeOutput(lines, options.outputEncoding, encoded);
+            lines.clear();
+            if (separator.empty()) {
+                std::string line;
+                state.appendJoinedRow(row, line);
+                line += lineEnd;
+                encodeOutput(line, options.outputEncoding, separator);
+            }
+            encoded += separator;
+        } else {
+            state.appendJoinedRow(row, lines);
+            lines += lineEnd;
+        }
+        if (lines.size() + encoded.size() >= kSlice || row == lastRow) {
             encodeOutput(lines, options.outputEncoding, encoded);
             lines.clear();
             if (std::fwrite(encoded.data(), 1, encoded.size(), out) != encoded.size()) {
                 return false;
             }
+            encoded.clear();
         }
     }
     return std::fflush(out) == 0;

@@ -14,16 +14,14 @@ namespace {
 // from the character it converts to. A table holds only a few hundred
 // different characters, so learning costs little and a lookup one load.
 //
-// An entry is 0 while unknown; else bit 0 is set, bits 2-3 hold the columns
-// with ambiguous characters narrow and bits 4-5 with them wide. Bit 1 of a
-// two-byte entry says whether the two bytes are one character, of a byte's
-// entry whether the byte starts a two-byte character.
+// An entry is 0 while unknown; else bit 0 is set, bit 1 says whether two
+// bytes are one character, bits 2-3 hold the columns with ambiguous
+// characters narrow and bits 4-5 with them wide.
 std::atomic<std::uint8_t> g_singleBytes[256];
 std::atomic<std::uint8_t> g_byteSequences[65536];
 
 constexpr std::uint8_t kKnown = 1;
 constexpr std::uint8_t kTwoBytes = 2;
-constexpr std::uint8_t kLeadByte = 2;
 
 // The first code point of UTF-8 text that is known to be valid, and how many
 // code points the text holds.
@@ -53,20 +51,22 @@ Decoded decode(std::string_view utf8) noexcept {
     return decoded;
 }
 
-std::uint8_t learnEntry(std::string_view bytes) {
+[[gnu::noinline]] std::uint8_t learnEntry(std::string_view bytes) {
     const Decoded decoded = decode(cp932ToUtf8(bytes));
     // Two bytes that are no character print as the first byte's U+FFFD, and
     // the second byte starts afresh.
-    const bool flag = bytes.size() == 2 ? decoded.count == 1 : isShiftJisLeadByte(bytes[0]);
+    const bool twoBytes = bytes.size() == 2 && decoded.count == 1;
     const int narrow = eastAsianColumns(decoded.first, AmbiguousWidth::Narrow);
     const int wide = eastAsianColumns(decoded.first, AmbiguousWidth::Wide);
-    return static_cast<std::uint8_t>(kKnown | (flag ? kTwoBytes : 0) | narrow << 2 | wide << 4);
+    return static_cast<std::uint8_t>(kKnown | (twoBytes ? kTwoBytes : 0) | narrow << 2 | wide << 4);
 }
 
-std::uint8_t entryFor(std::atomic<std::uint8_t>& slot, std::string_view bytes) {
+// The view of the bytes is made only to learn the entry: a known one costs a load.
+std::uint8_t entryFor(std::atomic<std::uint8_t>& slot, const unsigned char* bytes,
+                      std::size_t count) {
     std::uint8_t entry = slot.load(std::memory_order_relaxed);
     if (entry == 0) {
-        entry = learnEntry(bytes);
+        entry = learnEntry({reinterpret_cast<const char*>(bytes), count});
         slot.store(entry, std::memory_order_relaxed);
     }
     return entry;
@@ -87,12 +87,15 @@ std::size_t displayColumns(std::string_view cp932, AmbiguousWidth ambiguous) {
             ++i;
             continue;
         }
-        std::uint8_t entry = entryFor(g_singleBytes[byte], cp932.substr(i, 1));
+        // 0x81-0x9F and 0xE0-0xFC start two-byte characters (isShiftJisLeadByte).
+        const bool lead = static_cast<unsigned char>((byte ^ 0x20) - 0xA1) < 0x3C;
+        std::uint8_t entry = 0;
         std::size_t length = 1;
-        if ((entry & kLeadByte) != 0 && i + 1 < size) {
-            entry = entryFor(g_byteSequences[std::size_t{byte} << 8 | bytes[i + 1]],
-                             cp932.substr(i, 2));
+        if (lead && i + 1 < size) {
+            entry = entryFor(g_byteSequences[std::size_t{byte} << 8 | bytes[i + 1]], bytes + i, 2);
             length = (entry & kTwoBytes) != 0 ? 2 : 1;
+        } else {
+            entry = entryFor(g_singleBytes[byte], bytes + i, 1);
         }
         columns += (entry >> shift) & 3;
         i += length;

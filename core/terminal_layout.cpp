@@ -11,38 +11,43 @@ namespace ruleweave {
 
 namespace {
 
-// Every data cell's columns, record by record, measured once for both the
-// widths and the padding.
-std::vector<std::uint16_t> measureCells(ConversionState& state, AmbiguousWidth ambiguous) {
-    std::vector<std::uint16_t> columns(static_cast<std::size_t>(state.RowCount) *
-                                       static_cast<std::size_t>(state.ColCount));
+// What padding a data cell needs, taken when it is measured, so that it is
+// looked up in the grid once.
+struct MeasuredCell {
+    std::uint16_t columns;
+    std::uint16_t bytes : 15;
+    std::uint16_t numeric : 1;
+};
+
+// Measures every data cell, record by record, and sets ColWidth to the widest.
+std::vector<MeasuredCell> measureCells(ConversionState& state, AmbiguousWidth ambiguous) {
+    std::vector<MeasuredCell> cells(static_cast<std::size_t>(state.RowCount) *
+                                    static_cast<std::size_t>(state.ColCount));
     std::size_t index = 0;
     for (int record = 0; record < state.RowCount; ++record) {
         for (int column = 0; column < state.ColCount; ++column) {
-            const auto width = static_cast<std::int32_t>(
-                displayColumns(state.Cells.cell(2 * record + 1, 2 * column + 1), ambiguous));
-            columns[index++] = static_cast<std::uint16_t>(width);
+            const std::string_view text = state.Cells.cell(2 * record + 1, 2 * column + 1);
+            const auto columns = static_cast<std::uint16_t>(displayColumns(text, ambiguous));
+            cells[index++] = {columns, static_cast<std::uint16_t>(text.size()),
+                              IsNumericText(text)};
             std::int32_t& widest = state.ColWidth[static_cast<std::size_t>(column)];
-            widest = std::max(widest, width);
+            widest = std::max<std::int32_t>(widest, columns);
         }
     }
-    return columns;
+    return cells;
 }
 
-void padCells(ConversionState& state, const std::vector<std::uint16_t>& columns) {
+void padCells(ConversionState& state, const std::vector<MeasuredCell>& cells) {
     std::size_t index = 0;
     for (int record = 0; record < state.RowCount; ++record) {
-        const int row = 2 * record + 1;
         for (int column = 0; column < state.ColCount; ++column) {
-            const std::size_t taken = columns[index++];
+            const MeasuredCell& cell = cells[index++];
             const auto width =
                 static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]);
-            if (width == 0) {
-                continue;
+            if (width != 0) {
+                state.Cells.pad(2 * record + 1, 2 * column + 1, cell.bytes + (width - cell.columns),
+                                cell.numeric != 0);
             }
-            const std::string_view text = state.Cells.cell(row, 2 * column + 1);
-            state.Cells.pad(row, 2 * column + 1, text.size() + (width - taken),
-                            IsNumericText(text));
         }
     }
 }
@@ -61,7 +66,7 @@ ParseResult ParseSourceForTerminal(ConversionState& state, InputFormat format,
     }
     return guardedStep([&] {
         state.ColWidth.fill(0);
-        const std::vector<std::uint16_t> columns = measureCells(state, ambiguous);
+        const std::vector<MeasuredCell> cells = measureCells(state, ambiguous);
         // Glyphs two columns wide need even widths, as in the desktop layout.
         if (isValidLineType(state.LineType) && ruleGlyphColumns(state.LineType, ambiguous) == 2) {
             for (int column = 0; column < state.ColCount; ++column) {
@@ -69,7 +74,7 @@ ParseResult ParseSourceForTerminal(ConversionState& state, InputFormat format,
                 width += width % 2;
             }
         }
-        padCells(state, columns);
+        padCells(state, cells);
         return ParseFailure::None;
     });
 }

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -323,6 +324,24 @@ INSTANTIATE_TEST_SUITE_P(
                 Eq("ruleweave-cli " RULEWEAVE_VERSION "\n"),
                 IsEmpty()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A table of many slices of output: UTF-8 output repeats the separator rule it
+// converted once, Shift_JIS output converts every line; both are one text.
+TEST(CliLargeTable, SameTextInBothOutputEncodings) {
+    std::string input;
+    for (int record = 0; record < 3000; ++record) {
+        input += "品目" + std::to_string(record) + "," + std::to_string(record * 7) + ",ﾒﾓ\n";
+    }
+    for (const char* lineType : {"1", "4"}) {
+        const RunResult utf8 = runCli({"-t", lineType, "--crlf"}, "", input);
+        const RunResult shiftJis =
+            runCli({"-t", lineType, "--crlf", "--output-encoding", "shift_jis"}, "", input);
+        ASSERT_EQ(utf8.exitCode, 0);
+        ASSERT_EQ(shiftJis.exitCode, 0);
+        EXPECT_EQ(std::count(utf8.out.begin(), utf8.out.end(), '\n'), 2 * 3000 + 1);
+        EXPECT_TRUE(utf8.out == cp932ToUtf8(shiftJis.out)) << "line type " << lineType;
+    }
+}
 
 // Runs ruleweave-cli in the fixture folder with standard output on a pseudo-terminal
 // in raw mode (line feeds stay line feeds) and returns what the terminal received.
