@@ -103,10 +103,16 @@ print("== layouts summary (mean +- stddev, median)")
 for name, r in results.items():
     print(f"  {name:14} {r['mean'] * 1e3:7.2f} ms +- {r['stddev'] * 1e3:5.2f}"
           f"   median {r['median'] * 1e3:7.2f} ms")
+# Processor time (user + system) is steadier than the elapsed time on a busy machine.
+def cpu(r):
+    return r["user"] + r["system"]
+
 for name in ("terminal", "terminal-wide"):
     ratio = results[name]["mean"] / desktop["mean"]
     median_ratio = results[name]["median"] / desktop["median"]
-    print(f"  {name} / desktop {ratio:5.3f} (medians {median_ratio:5.3f})")
+    cpu_ratio = cpu(results[name]) / cpu(desktop)
+    print(f"  {name} / desktop {ratio:5.3f} (medians {median_ratio:5.3f},"
+          f" processor time {cpu_ratio:5.3f})")
 met = results["terminal"]["mean"] <= 1.2 * desktop["mean"]
 print("  target (terminal <= 1.2 x desktop):", "met" if met else "NOT met")
 EOF2
