@@ -2,7 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
+
+#include "platform/font_picker.h"
 
 #include "modal_run.h"
 
@@ -33,7 +34,11 @@ std::optional<QString> chooseFile(const FileDialogResponder& responder, QWidget*
     if (responder) {
         return responder(filter);
     }
+    // Qt's own dialog, so that its names, filters and typed names behave as
+    // below on every desktop. The list shows each filter's label as given.
     QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilters(filterToQt(filter));
     configure(dialog);
     if (ModalRun::exec(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
@@ -48,9 +53,14 @@ QStringList filterToQt(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        entries << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // "*.*" means every name, also one without a dot.
+        for (QString& pattern : patterns) {
+            if (pattern == QLatin1String("*.*")) {
+                pattern = QStringLiteral("*");
+            }
+        }
+        entries << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(QLatin1Char(' ')));
     }
     return entries;
 }
@@ -59,7 +69,9 @@ bool OpenDialog::Execute() {
     const std::optional<QString> chosen =
         chooseFile(openResponder(), m_parent, Filter, [this](QFileDialog& dialog) {
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            dialog.setFileMode(QFileDialog::ExistingFile);
+            // A typed name that does not exist comes back too: opening it
+            // then says so.
+            dialog.setFileMode(QFileDialog::AnyFile);
             if (!FileName.isEmpty()) {
                 dialog.selectFile(FileName);
             }
@@ -84,9 +96,12 @@ QString SaveDialog::withDefaultExtension(const QString& path, const QString& def
 
 bool SaveDialog::Execute() {
     const std::optional<QString> chosen =
-        chooseFile(saveResponder(), m_parent, Filter, [](QFileDialog& dialog) {
+        chooseFile(saveResponder(), m_parent, Filter, [this](QFileDialog& dialog) {
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
+            if (!FileName.isEmpty()) {
+                dialog.selectFile(FileName);
+            }
             // Replacing an existing file asks nothing; the extension is ours to add.
             dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         });
@@ -106,9 +121,9 @@ bool FontDialog::Execute() {
     if (fontResponder()) {
         chosen = fontResponder()(Font);
     } else {
-        QFontDialog dialog(Font.font, m_parent);
-        if (ModalRun::exec(dialog) == QDialog::Accepted) {
-            chosen = DialogFont{dialog.selectedFont(), Font.color};
+        FontPicker picker(Font, m_parent);
+        if (ModalRun::exec(picker) == QDialog::Accepted) {
+            chosen = picker.chosen();
         }
     }
     if (!chosen) {

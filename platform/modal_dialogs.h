@@ -13,13 +13,15 @@ class QWidget;
 namespace ruleweave {
 
 // "Description|*.ext|Description|*.*" as the file dialogs' filter property
-// takes it, turned into Qt's "Description (*.ext)" entries.
+// takes it, turned into Qt's "Description (*.ext)" entries; "*.*" becomes
+// "*", which matches every name.
 QStringList filterToQt(const QString& filter);
 
 // A scripted answer for the next file dialogs: the chosen path, or nothing for Cancel.
 using FileDialogResponder = std::function<std::optional<QString>(const QString& filter)>;
 
-// The open dialog: a filter, the chosen file name, Execute().
+// The open dialog: a filter, the chosen file name, Execute(). It opens on
+// the name chosen last and hands back a typed name that does not exist.
 class OpenDialog {
 public:
     explicit OpenDialog(QWidget* parent) : m_parent(parent) {}
@@ -36,8 +38,9 @@ private:
     QWidget* m_parent;
 };
 
-// The save dialog. It asks nothing before replacing a file and appends
-// "." DefaultExt to a name typed without an extension.
+// The save dialog. It opens on the name chosen last, asks nothing before
+// replacing a file and appends "." DefaultExt to a name typed without an
+// extension.
 class SaveDialog {
 public:
     explicit SaveDialog(QWidget* parent) : m_parent(parent) {}
@@ -56,8 +59,8 @@ private:
     QWidget* m_parent;
 };
 
-// The font dialog: Font is shown and, on OK, holds the user's choice,
-// colour included.
+// The font dialog (FontPicker): Font is shown and, on OK, holds the user's
+// choice, colour included.
 struct DialogFont {
     QFont font;
     QColor color;

@@ -8,18 +8,13 @@ namespace ruleweave {
 
 void TF_Main::F1Click() {
     // Face, size and style come from the text area; the dialog keeps the
-    // colour (and character set) chosen last.
-    const QFont memoFont = Memo1->font();
+    // colour chosen last. (A Qt font has no character set to keep.) The
+    // whole font is taken, so OK without a change gives the text area its
+    // own font back, monospaced hint included.
     if (!FontDialog1.Font.color.isValid()) {
         FontDialog1.Font.color = palette().color(QPalette::WindowText);
     }
-    QFont& shown = FontDialog1.Font.font;
-    shown.setFamily(memoFont.family());
-    shown.setPointSizeF(memoFont.pointSizeF());
-    shown.setBold(memoFont.bold());
-    shown.setItalic(memoFont.italic());
-    shown.setUnderline(memoFont.underline());
-    shown.setStrikeOut(memoFont.strikeOut());
+    FontDialog1.Font.font = Memo1->font();
 
     if (!FontDialog1.Execute()) {
         return;

@@ -3,17 +3,18 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
 #include "platform/ansi_clipboard.h"
 #include "platform/close_guard.h"
+#include "platform/font_picker.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialogs.h"
 #include "platform/modal_run.h"
@@ -30,7 +31,7 @@ private slots:
     void filtersBecomeQtNameFilters() {
         QCOMPARE(filterToQt(QStringLiteral("CSVファイル|*.csv|全てのファイル|*.*")),
                  QStringList({QStringLiteral("CSVファイル (*.csv)"),
-                              QStringLiteral("全てのファイル (*.*)")}));
+                              QStringLiteral("全てのファイル (*)")}));
         QCOMPARE(filterToQt(QStringLiteral("Text|*.txt;*.log")),
                  QStringList({QStringLiteral("Text (*.txt *.log)")}));
     }
@@ -84,7 +85,7 @@ private slots:
                 QCOMPARE(files->fileMode(), QFileDialog::AnyFile);
                 QVERIFY(files->testOption(QFileDialog::DontConfirmOverwrite));
                 QCOMPARE(files->nameFilters(), QStringList({QStringLiteral("テキスト (*.txt)"),
-                                                            QStringLiteral("全て (*.*)")}));
+                                                            QStringLiteral("全て (*)")}));
             }();
             files->selectFile(typed);
             return int(QDialog::Accepted);
@@ -109,10 +110,11 @@ private slots:
             }
             [&] {
                 QCOMPARE(files->acceptMode(), QFileDialog::AcceptOpen);
-                QCOMPARE(files->fileMode(), QFileDialog::ExistingFile);
+                // A typed name that does not exist comes back too.
+                QCOMPARE(files->fileMode(), QFileDialog::AnyFile);
                 QCOMPARE(files->nameFilters(),
                          QStringList({QStringLiteral("CSVファイル (*.csv)"),
-                                      QStringLiteral("全てのファイル (*.*)")}));
+                                      QStringLiteral("全てのファイル (*)")}));
                 QCOMPARE(files->selectedFiles(), QStringList{before});
             }();
             files->selectFile(chosen);
@@ -130,15 +132,14 @@ private slots:
         FontDialog dialog(nullptr);
         const QFont start(QStringLiteral("IPAGothic"), 13);
         dialog.Font = DialogFont{start, Qt::darkGreen};
-        const QFont picked(QStringLiteral("IPAMincho"), 20);
         QFont offered;
         const AnswerScope<ModalRun> answer([&](QDialog& shown) {
-            auto* fonts = qobject_cast<QFontDialog*>(&shown);
+            auto* fonts = qobject_cast<FontPicker*>(&shown);
             if (fonts == nullptr) {
                 return int(QDialog::Rejected);
             }
-            offered = fonts->currentFont();
-            fonts->setCurrentFont(picked);
+            offered = fonts->chosen().font;
+            fonts->findChild<QSpinBox*>(QStringLiteral("size"))->setValue(20);
             fonts->accept();
             return fonts->result();
         });

@@ -1,14 +1,49 @@
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <optional>
 
+#include "core/cp932.h"
+#include "platform/font_picker.h"
+#include "platform/ini_file.h"
 #include "platform/memo.h"
 #include "platform/modal_dialogs.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/window_fixture.h"
 
 using namespace ruleweave;
+using ruleweave::testing::scriptModal;
 using ruleweave::testing::WindowFixture;
+
+namespace {
+
+template <typename Widget>
+Widget* part(const FontPicker& picker, const char* name) {
+    return picker.findChild<Widget*>(QString::fromLatin1(name));
+}
+
+void clickOk(FontPicker& picker) {
+    QTest::mouseClick(picker.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+}
+
+// Chooses the combo box item whose text is `text` with the keyboard.
+void chooseItem(QComboBox* combo, const QString& text) {
+    const int wanted = combo->findText(text);
+    QVERIFY2(wanted >= 0, qPrintable(text));
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < wanted; ++i) {
+        QTest::keyClick(combo, Qt::Key_Down);
+    }
+}
+
+}  // namespace
 
 class FontCommandTest : public QObject {
     Q_OBJECT
@@ -96,6 +131,95 @@ private slots:
         fixture.window.reset();
 
         QVERIFY(WindowFixture::readFile(settings).contains("\r\nFontStyle=2\r\n"));
+    }
+
+    // The real dialog: OK without a change keeps the face as the settings
+    // file spelt it (also one known only through a substitution, or not
+    // installed at all), the size and the style, and writes them back.
+    void okWithoutChangeKeepsTheFont_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("style");
+        QTest::newRow("designed") << QStringLiteral("ＭＳ ゴシック") << 9 << 0;
+        QTest::newRow("proportional, bold italic") << QStringLiteral("ＭＳ Ｐゴシック") << 11 << 3;
+        QTest::newRow("not installed, underlined") << QStringLiteral("Osaka－等幅") << 14 << 4;
+    }
+    void okWithoutChangeKeepsTheFont() {
+        QFETCH(QString, face);
+        QFETCH(int, size);
+        QFETCH(int, style);
+        WindowFixture fixture(QByteArray::fromStdString(
+            utf8ToCp932(
+                QStringLiteral("[Attribute]\r\nFontName=%1\r\nFontSize=%2\r\nFontStyle=%3\r\n")
+                    .arg(face)
+                    .arg(size)
+                    .arg(style)
+                    .toStdString())
+                .bytes));
+        const QString settings = fixture.window->settingsPath();
+        std::unique_ptr<TF_Main>& window = fixture.window;
+        const QFont before = window->Memo1->font();
+
+        QString shownFace;
+        QVERIFY(scriptModal<FontPicker>([&] { window->F1->trigger(); },
+                                        [&](FontPicker& picker) {
+                                            shownFace =
+                                                part<QComboBox>(picker, "face")->currentText();
+                                            clickOk(picker);
+                                        }));
+
+        QCOMPARE(shownFace, face);
+        QCOMPARE(window->Memo1->font().family(), face);
+        QCOMPARE(window->Memo1->font(), before);
+        window.reset();
+        const IniFile ini(settings);
+        QCOMPARE(ini.readString(QStringLiteral("Attribute"), QStringLiteral("FontName"), {}), face);
+        QCOMPARE(ini.readInteger(QStringLiteral("Attribute"), QStringLiteral("FontSize"), 0), size);
+        QCOMPARE(ini.readInteger(QStringLiteral("Attribute"), QStringLiteral("FontStyle"), -1),
+                 style);
+    }
+
+    // Face, size, styles and colour picked on the real dialog reach the text
+    // area on OK; Cancel after the same changes leaves everything as it was.
+    void choicesOnTheDialog_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void choicesOnTheDialog() {
+        QFETCH(bool, ok);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        const QFont before = window.Memo1->font();
+        const QColor colorBefore = window.Memo1->palette().color(QPalette::Text);
+
+        QVERIFY(scriptModal<FontPicker>(
+            [&] { window.F1->trigger(); },
+            [&](FontPicker& picker) {
+                chooseItem(part<QComboBox>(picker, "face"), QStringLiteral("ＭＳ Ｐゴシック"));
+                auto* size = part<QSpinBox>(picker, "size");
+                size->selectAll();
+                QTest::keyClicks(size, QStringLiteral("12"));
+                QTest::mouseClick(part<QCheckBox>(picker, "bold"), Qt::LeftButton);
+                QTest::mouseClick(part<QCheckBox>(picker, "strikeOut"), Qt::LeftButton);
+                chooseItem(part<QComboBox>(picker, "color"), QStringLiteral("赤"));
+                if (ok) {
+                    clickOk(picker);
+                } else {
+                    picker.reject();
+                }
+            }));
+
+        if (!ok) {
+            QCOMPARE(window.Memo1->font(), before);
+            QCOMPARE(window.Memo1->palette().color(QPalette::Text), colorBefore);
+            return;
+        }
+        const QFont font = window.Memo1->font();
+        QCOMPARE(font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(font.pointSize(), 12);
+        QVERIFY(font.bold() && font.strikeOut() && !font.italic() && !font.underline());
+        QCOMPARE(window.Memo1->palette().color(QPalette::Text), QColor(Qt::red));
     }
 };
 
