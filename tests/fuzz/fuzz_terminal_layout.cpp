@@ -1,0 +1,78 @@
+// The terminal layout on arbitrary bytes. The first byte chooses the line type (bits 0-1),
+// the input format (bit 2) and whether ambiguous characters are wide (bit 3); the rest is
+// the source text. It must reject exactly what the desktop layout rejects, pad every data
+// cell to its column's display width and draw every rule as wide as the table.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "core/conversion_state.h"
+#include "core/display_width.h"
+#include "core/parser.h"
+#include "core/terminal_layout.h"
+#include "fuzz_check.h"
+
+using namespace ruleweave;
+
+namespace {
+
+void load(ConversionState& state, std::string_view text, int lineType) {
+    state.ClearCells();
+    state.LineType = lineType;
+    state.SourceText = std::make_unique<char[]>(text.size() + 1);
+    std::memcpy(state.SourceText.get(), text.data(), text.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const int lineType = data[0] % 4 + 1;
+    const InputFormat format = (data[0] & 4) != 0 ? InputFormat::tab() : InputFormat::csv();
+    const AmbiguousWidth ambiguous =
+        (data[0] & 8) != 0 ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
+    std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    text = text.substr(0, text.find('\0'));
+
+    static ConversionState desktop;
+    load(desktop, text, lineType);
+    const ParseResult desktopResult = ParseSource(desktop, format);
+    desktop.SourceText.reset();
+
+    static ConversionState state;
+    load(state, text, lineType);
+    const ParseResult result = ParseSourceForTerminal(state, format, ambiguous);
+    state.SourceText.reset();
+    FUZZ_CHECK(result.failure == desktopResult.failure);
+    if (!result.ok()) {
+        return 0;
+    }
+    FUZZ_CHECK(state.RowCount == desktop.RowCount && state.ColCount == desktop.ColCount);
+
+    const int glyph = ruleGlyphColumns(lineType, ambiguous);
+    std::size_t tableWidth = static_cast<std::size_t>(glyph);
+    for (int column = 0; column < state.ColCount; ++column) {
+        const int width = state.ColWidth[static_cast<std::size_t>(column)];
+        FUZZ_CHECK(width % glyph == 0);
+        tableWidth += static_cast<std::size_t>(width + glyph);
+        for (int record = 0; record < state.RowCount; ++record) {
+            const std::string_view cell = state.Cells.cell(2 * record + 1, 2 * column + 1);
+            FUZZ_CHECK(displayColumns(cell, ambiguous) == static_cast<std::size_t>(width));
+        }
+    }
+
+    DrawTerminalRules(state, lineType, ambiguous);
+    // Rules hold glyphs alone, so they are measured whole; a data line is its padded cells
+    // (checked above) and the verticals.
+    for (int row = 0; row < state.lineCount(); row += 2) {
+        std::string joined;
+        state.appendJoinedRow(row, joined);
+        FUZZ_CHECK(displayColumns(joined, ambiguous) == tableWidth);
+    }
+    return 0;
+}
