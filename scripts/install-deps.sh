@@ -10,7 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     hyperfine miller bsdextrautils
     fonts-ipafont-gothic
-    xvfb xauth
+    xvfb xauth openbox libx11-dev libxdamage-dev
     qt6-translations-l10n
     librsvg2-bin desktop-file-utils appstream dpkg-dev groff-base
 )

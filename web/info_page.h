@@ -2,14 +2,20 @@
 
 #include <QString>
 
+class QUrl;
+
 namespace ruleweave {
 
-// The maker's information page: https, the host the program was built with,
-// and the page's path.
+// The information page: with a host set at build time, the maker's page over
+// https; with none (the default), the program's own page, built in.
 QString InfoPageUrl();
 
+// The program's own page, in the colours of the application's palette.
+QString builtInPageUrl();
+bool isBuiltInPage(const QUrl& url);
+
 // Points the pane at another page, as tests do with a server of their own;
-// an empty url goes back to the built-in page.
+// an empty url goes back to the page the program was built with.
 void setInfoPageUrl(const QString& url);
 
 // Program-wide: the page the home button goes to. Empty until the main

@@ -3,11 +3,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QByteArrayList>
+#include <QEvent>
+#include <QStackedLayout>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 #include <unistd.h>
+
+#include "web/info_page.h"
 
 namespace ruleweave {
 
@@ -39,11 +45,34 @@ void prepareWebEngine(int, char**) {
 }
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parent)
-    : BrowserControl(parent),
-      m_view(new QWebEngineView(parent)),
-      m_back(m_view->pageAction(QWebEnginePage::Back)),
-      m_forward(m_view->pageAction(QWebEnginePage::Forward)) {
+    : BrowserControl(parent), m_pane(new QWidget(parent)), m_layers(new QStackedLayout(m_pane)) {
+    m_layers->setContentsMargins(0, 0, 0, 0);
+    m_pane->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &WebEngineBrowser::onFocusChanged);
+}
+
+QWidget* WebEngineBrowser::widget() {
+    return m_pane;
+}
+
+// The view is made after the paint has reached the screen, not during it.
+bool WebEngineBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pane && event->type() == QEvent::Paint && !m_viewScheduled) {
+        m_viewScheduled = true;
+        QTimer::singleShot(0, this, &WebEngineBrowser::createView);
+    }
+    return BrowserControl::eventFilter(watched, event);
+}
+
+void WebEngineBrowser::createView() {
+    m_view = new QWebEngineView(m_pane);
+    m_back = m_view->pageAction(QWebEnginePage::Back);
+    m_forward = m_view->pageAction(QWebEnginePage::Forward);
+    m_layers->addWidget(m_view);
+    m_pane->setFocusProxy(m_view);
     connect(m_view, &QWebEngineView::loadStarted, this, &BrowserControl::DownloadBegin);
+    connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
+            &WebEngineBrowser::onLoadingChanged);
     connect(m_view, &QWebEngineView::loadFinished, this, [this] {
         reportMoves();
         emit CommandStateChange(kGeneralUpdate, true);
@@ -52,31 +81,62 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent)
     // The page keeps its back and forward actions in step with its history.
     connect(m_back, &QAction::enabledChanged, this, &WebEngineBrowser::reportMoves);
     connect(m_forward, &QAction::enabledChanged, this, &WebEngineBrowser::reportMoves);
-    connect(qApp, &QApplication::focusChanged, this, &WebEngineBrowser::onFocusChanged);
+    if (!m_pendingUrl.isEmpty()) {
+        m_view->load(QUrl(m_pendingUrl));
+        m_pendingUrl.clear();
+    }
 }
 
-QWidget* WebEngineBrowser::widget() {
-    return m_view;
+// A page that failed is covered until the next page starts loading; a load
+// the user stopped is no failure.
+void WebEngineBrowser::onLoadingChanged(const QWebEngineLoadingInfo& loading) {
+    if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+        !isBuiltInPage(loading.url())) {
+        showLayer(fallback());
+    } else if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        showLayer(m_view);
+    }
+}
+
+QWebEngineView* WebEngineBrowser::fallback() {
+    if (!m_fallback) {
+        m_fallback = new QWebEngineView(m_pane);
+        m_layers->addWidget(m_fallback);
+    }
+    m_fallback->load(QUrl(builtInPageUrl()));
+    return m_fallback;
+}
+
+void WebEngineBrowser::showLayer(QWebEngineView* layer) {
+    m_layers->setCurrentWidget(layer);
+    m_pane->setFocusProxy(layer);
 }
 
 void WebEngineBrowser::Navigate(const QString& url) {
-    m_view->load(QUrl(url));
+    if (m_view) {
+        m_view->load(QUrl(url));
+    } else {
+        m_pendingUrl = url;
+    }
 }
 
+// Without a view there is no history yet, and nothing shown to reload.
 void WebEngineBrowser::GoBack() {
-    if (m_view->history()->canGoBack()) {
+    if (m_view && m_view->history()->canGoBack()) {
         m_view->back();
     }
 }
 
 void WebEngineBrowser::GoForward() {
-    if (m_view->history()->canGoForward()) {
+    if (m_view && m_view->history()->canGoForward()) {
         m_view->forward();
     }
 }
 
 void WebEngineBrowser::Refresh() {
-    m_view->reload();
+    if (m_view) {
+        m_view->reload();
+    }
 }
 
 void WebEngineBrowser::reportMoves() {
@@ -95,11 +155,11 @@ void WebEngineBrowser::reportMove(int command, const QAction* action,
 
 // The page's own widget, which takes the focus, is created and replaced by
 // Qt WebEngine as it likes; watching the focus moves of the application
-// catches it wherever it sits under the view.
+// catches it wherever it sits under the pane.
 void WebEngineBrowser::onFocusChanged(QWidget* old, QWidget* now) {
     // Only moves inside the pane's window count: a window losing or regaining
     // the activation, or a dialog opening, leaves the focus where it was.
-    if (!old || !now || old->window() != m_view->window() || now->window() != m_view->window()) {
+    if (!old || !now || old->window() != m_pane->window() || now->window() != m_pane->window()) {
         return;
     }
     const bool wasInside = holds(old);
@@ -112,7 +172,7 @@ void WebEngineBrowser::onFocusChanged(QWidget* old, QWidget* now) {
 }
 
 bool WebEngineBrowser::holds(const QWidget* widget) const {
-    return widget == m_view || m_view->isAncestorOf(widget);
+    return widget == m_pane || m_pane->isAncestorOf(widget);
 }
 
 }  // namespace ruleweave

@@ -1,7 +1,10 @@
 // The pane with the real embedded browser, loading pages from a server on
 // 127.0.0.1 that the test starts itself.
+#include <QApplication>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -27,6 +30,7 @@ constexpr int kLoadTimeout = 30000;
 const QByteArray kUsersFlag = "--disable-gpu";
 
 const QString kInfoPath = QStringLiteral("/works/ruleweave/ruleweave000.htm");
+const QString kBuiltInTitle = QStringLiteral("ruleweave について");
 
 // Each page but the last is covered by a link to the next. A page takes
 // its title once it has been drawn, when the browser takes clicks on it.
@@ -49,13 +53,13 @@ const QMap<QString, QByteArray> kPages = {
 struct BrowserWindow {
     QTemporaryDir folder;
     std::unique_ptr<TF_Main> window;
-    QWebEngineView* view;
+    // The browser's view, made once the window has been painted.
+    QWebEngineView* view = nullptr;
     QSignalSpy begins;
     QSignalSpy completes;
 
     BrowserWindow()
         : window(makeWindow(folder)),
-          view(qobject_cast<QWebEngineView*>(window->CppWebBrowser1->widget())),
           begins(window->CppWebBrowser1, &BrowserControl::DownloadBegin),
           completes(window->CppWebBrowser1, &BrowserControl::DownloadComplete) {
         F_Main = window.get();
@@ -70,8 +74,31 @@ struct BrowserWindow {
 
     [[nodiscard]] bool showActive() {
         window->show();
-        return QTest::qWaitForWindowActive(window.get());
+        if (!QTest::qWaitForWindowActive(window.get())) {
+            return false;
+        }
+        view = QTest::qWaitFor([this] { return !views().isEmpty(); }, kLoadTimeout)
+                   ? views().first()
+                   : nullptr;
+        return view != nullptr;
     }
+
+    // In the order made: the browser's view first.
+    QList<QWebEngineView*> views() const {
+        return window->CppWebBrowser1->widget()->findChildren<QWebEngineView*>();
+    }
+
+    // The view the user sees in the pane.
+    QWebEngineView* shown() const {
+        for (QWebEngineView* candidate : views()) {
+            if (candidate->isVisible()) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+
+    QString shownTitle() const { return shown() ? shown()->title() : QString(); }
 
     // A click of the user: the browser keeps pages that scripts leave
     // without one out of the way back. A click that comes before the page
@@ -117,6 +144,8 @@ private slots:
         QVERIFY(server.listen());
         setInfoPageUrl(server.url(kInfoPath));
         BrowserWindow pane;
+        // The browser waits for the window's first paint.
+        QVERIFY(pane.views().isEmpty());
 
         QVERIFY(pane.showActive());
 
@@ -129,6 +158,79 @@ private slots:
         QCOMPARE(pane.backPicture(), 1);
         QCOMPARE(pane.forwardPicture(), 3);
         QVERIFY(pane.window->Timer1->isRunning());
+    }
+
+    void builtInPageWithoutAHost() {
+        setInfoPageUrl(builtInPageUrl());
+        BrowserWindow pane;
+
+        QVERIFY(pane.showActive());
+
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), kBuiltInTitle, kLoadTimeout);
+        QVERIFY(isBuiltInPage(pane.view->url()));
+        QCOMPARE(pane.views().size(), 1);
+    }
+
+    // The page takes the window's colours, light or dark.
+    void builtInPageFollowsThePalette() {
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(0x20, 0x22, 0x24));
+        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xec));
+        QApplication::setPalette(dark);
+        setInfoPageUrl(builtInPageUrl());
+        BrowserWindow pane;
+        QVERIFY(pane.showActive());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), kBuiltInTitle, kLoadTimeout);
+
+        QString colours;
+        pane.view->page()->runJavaScript(
+            QStringLiteral("const s = getComputedStyle(document.documentElement);"
+                           "s.backgroundColor + ' ' + s.color"),
+            [&colours](const QVariant& result) { colours = result.toString(); });
+        QApplication::setPalette(light);
+
+        QTRY_COMPARE_WITH_TIMEOUT(colours, QStringLiteral("rgb(32, 34, 36) rgb(238, 238, 236)"),
+                                  kLoadTimeout);
+    }
+
+    // A page that cannot be reached is covered by the built-in page; the
+    // browser's history, home and back keep to their rules underneath.
+    void unreachablePageShowsTheBuiltInPage() {
+        LoopbackHttpServer server(kPages);
+        QVERIFY(server.listen());
+        const QString nowhere = QStringLiteral("http://127.0.0.1:%1%2")
+                                    .arg(LoopbackHttpServer::unusedPort())
+                                    .arg(kInfoPath);
+        setInfoPageUrl(nowhere);
+        BrowserWindow pane;
+
+        QVERIFY(pane.showActive());
+
+        QTRY_COMPARE_WITH_TIMEOUT(pane.shownTitle(), kBuiltInTitle, kLoadTimeout);
+        QVERIFY(pane.completes.count() >= 1);
+        QVERIFY(pane.begins.count() >= 1);
+        QCOMPARE(pane.window->Timer1->Interval(), 300000);
+        QVERIFY(pane.window->Timer1->isRunning());
+        QCOMPARE(pane.view->url(), QUrl(nowhere));
+
+        // A page that loads is shown again.
+        setInfoPageUrl(server.url(kInfoPath));
+        pane.window->FormActivate();
+        QTRY_COMPARE_WITH_TIMEOUT(pane.shownTitle(), QStringLiteral("info"), kLoadTimeout);
+        QCOMPARE(pane.shown(), pane.view);
+        QTRY_COMPARE(pane.backPicture(), 0);
+
+        // Back is the browser's own: to the page that failed, covered again.
+        QTest::mouseClick(pane.window->ToolButton1, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->url(), QUrl(nowhere), kLoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.shownTitle(), kBuiltInTitle, kLoadTimeout);
+        QTRY_COMPARE(pane.forwardPicture(), 2);
+
+        // Home is the page stored at the last activation, which loads.
+        QTest::mouseClick(pane.window->ToolButton4, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.shownTitle(), QStringLiteral("info"), kLoadTimeout);
+        QCOMPARE(pane.shown(), pane.view);
     }
 
     void linksBackForwardAndHome() {
@@ -169,21 +271,6 @@ private slots:
         pane.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(pane.window.get()));
         QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), QStringLiteral("info"), kLoadTimeout);
-    }
-
-    void failedLoadStillCompletes() {
-        const QString nowhere = QStringLiteral("http://127.0.0.1:%1%2")
-                                    .arg(LoopbackHttpServer::unusedPort())
-                                    .arg(kInfoPath);
-        setInfoPageUrl(nowhere);
-        BrowserWindow pane;
-
-        QVERIFY(pane.showActive());
-
-        QTRY_VERIFY_WITH_TIMEOUT(pane.completes.count() >= 1, kLoadTimeout);
-        QVERIFY(pane.begins.count() >= 1);
-        QCOMPARE(pane.window->Timer1->Interval(), 300000);
-        QVERIFY(pane.window->Timer1->isRunning());
     }
 
     void focusEnteringAndLeavingThePane() {

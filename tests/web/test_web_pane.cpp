@@ -1,9 +1,13 @@
 // The pane's rules against a scripted browser: navigation, toolbar,
 // pictures, the refresh timer and the pane's heights.
+#include <QApplication>
+#include <QFile>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QToolBar>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include "platform/image_list.h"
@@ -57,10 +61,32 @@ private slots:
         QVERIFY(fixture.showActive());
 
         const QUrl page(HomeUrl);
-        QCOMPARE(page.scheme(), QStringLiteral("https"));
-        QVERIFY(!page.host().isEmpty());
-        QCOMPARE(page.path(), QStringLiteral("/works/ruleweave/ruleweave000.htm"));
+        const QString host = QStringLiteral(RULEWEAVE_INFO_HOST);
+        if (host.isEmpty()) {
+            // Nothing goes to the network: home is the built-in page.
+            QVERIFY(isBuiltInPage(page));
+            QCOMPARE(page.scheme(), QStringLiteral("qrc"));
+        } else {
+            QCOMPARE(page.scheme(), QStringLiteral("https"));
+            QCOMPARE(page.authority(), host);
+            QCOMPARE(page.path(), QStringLiteral("/works/ruleweave/ruleweave000.htm"));
+        }
         QCOMPARE(fixture.browser->calls, QStringList{navigateTo(HomeUrl)});
+    }
+
+    // The page is built in, and takes the application's colours from its
+    // address.
+    void builtInPageAddress() {
+        QVERIFY(QFile::exists(QStringLiteral(":/ruleweave/info_page.html")));
+        const QUrl page(builtInPageUrl());
+        QVERIFY(isBuiltInPage(page));
+        QVERIFY(!isBuiltInPage(QUrl(kLocalPage)));
+        const QUrlQuery colours(page);
+        const QPalette palette = QApplication::palette();
+        QCOMPARE(QLatin1Char('#') + colours.queryItemValue(QStringLiteral("window")),
+                 palette.color(QPalette::Window).name());
+        QCOMPARE(QLatin1Char('#') + colours.queryItemValue(QStringLiteral("text")),
+                 palette.color(QPalette::WindowText).name());
     }
 
     void init() { setInfoPageUrl(kLocalPage); }
