@@ -41,6 +41,7 @@ sleep 1
 # The program's settings file lives beside it; a copy in the work folder
 # keeps the build's own settings untouched and every start the same.
 cp "$program" "$work/ruleweave"
+cp "$(dirname "$program")/ruleweave_browser.so" "$work/"
 unset QT_QPA_PLATFORM
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -16,7 +16,7 @@
 #include "ui/settings_location.h"
 #include "ui/toolbar_pictures.h"
 #include "web/browser_control.h"
-#include "web/web_engine_browser.h"
+#include "web/deferred_browser.h"
 
 namespace ruleweave {
 
@@ -156,7 +156,7 @@ void TF_Main::createPaneAndTextArea(const BrowserFactory& makeBrowser) {
     // of Splitter1Moved run once per drag.
     Splitter1->setOpaqueResize(false);
 
-    CppWebBrowser1 = makeBrowser ? makeBrowser(Splitter1) : new WebEngineBrowser(Splitter1);
+    CppWebBrowser1 = makeBrowser ? makeBrowser(Splitter1) : new DeferredBrowser(Splitter1);
     QWidget* pane = CppWebBrowser1->widget();
     pane->setMinimumHeight(1);
     Splitter1->addWidget(pane);

@@ -12,7 +12,7 @@
 #include "ui/U_TypeSelect.h"
 #include "ui/U_ruleweave.h"
 #include "ui/command_line.h"
-#include "web/web_engine_browser.h"
+#include "web/deferred_browser.h"
 
 namespace {
 

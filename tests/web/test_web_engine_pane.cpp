@@ -16,8 +16,8 @@
 #include "tests/web/loopback_http_server.h"
 #include "ui/U_ruleweave.h"
 #include "web/browser_control.h"
+#include "web/deferred_browser.h"
 #include "web/info_page.h"
-#include "web/web_engine_browser.h"
 
 using namespace ruleweave;
 using ruleweave::testing::LoopbackHttpServer;
@@ -69,6 +69,9 @@ struct BrowserWindow {
     static std::unique_ptr<TF_Main> makeWindow(const QTemporaryDir& folder) {
         TF_Main::Options options;
         options.settingsPath = folder.filePath(QStringLiteral("ruleweave.INI"));
+        options.makeBrowser = [](QWidget* parent) {
+            return new DeferredBrowser(parent, QStringLiteral(RULEWEAVE_BROWSER_PLUGIN));
+        };
         return std::make_unique<TF_Main>(options);
     }
 
