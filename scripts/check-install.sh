@@ -23,8 +23,10 @@ png_size() {
 echo "-- installed tree"
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 icon_sizes=(16 24 32 48 64 128 256)
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 {
     printf '%s\n' /usr/bin/ruleweave /usr/bin/ruleweave-cli \
+        "/usr/$libdir/ruleweave/ruleweave_browser.so" \
         "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml" \
         "/usr/share/icons/hicolor/scalable/apps/$id.svg" \
         /usr/share/man/man1/ruleweave.1.gz /usr/share/man/man1/ruleweave-cli.1.gz
