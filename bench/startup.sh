@@ -13,7 +13,9 @@ runs=${1:-9}
 [ "$runs" -ge 7 ] || { echo "at least 7 runs" >&2; exit 2; }
 
 ./scripts/install-deps.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 cmake --build build-bench -j 2 --target ruleweave minimal_window startup_watch >/dev/null
 program=${RULEWEAVE_BENCH_PROGRAM:-build-bench/ui/ruleweave}
 minimal=build-bench/bench/minimal_window
