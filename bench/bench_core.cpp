@@ -186,17 +186,77 @@ void BM_SmallAfterLarge(benchmark::State& bench) {
 }
 BENCHMARK(BM_SmallAfterLarge)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
-// The table's text as the command line prints it, code page 932 to UTF-8.
-void BM_TableToUtf8(benchmark::State& bench) {
+// The rendered wide table: with the ASCII line type mostly ASCII, with the
+// heavy box-drawing lines mostly two-byte characters.
+std::string renderedTable(int lineType) {
     ConversionState state;
+    state.LineType = lineType;
     std::string table;
     convert(state, wideSource(), table);
-    for (auto _ : bench) {
-        benchmark::DoNotOptimize(ruleweave::cp932ToUtf8(table).data());
-    }
-    bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(table.size()));
+    return table;
 }
-BENCHMARK(BM_TableToUtf8)->Unit(benchmark::kMillisecond);
+
+const std::string& asciiHeavyTable() {
+    static const std::string text = renderedTable(4);
+    return text;
+}
+
+const std::string& japaneseHeavyTable() {
+    static const std::string text = renderedTable(1);
+    return text;
+}
+
+void reportText(benchmark::State& bench, const std::string& input) {
+    bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(input.size()));
+    std::size_t ascii = 0;
+    for (const char byte : input) {
+        ascii += static_cast<unsigned char>(byte) < 0x80;
+    }
+    bench.counters["ascii_share"] = static_cast<double>(ascii) / static_cast<double>(input.size());
+}
+
+// Code page 932 to UTF-8, as the command line prints and the window shows a table.
+void BM_Cp932ToUtf8(benchmark::State& bench, const std::string& (*table)()) {
+    const std::string& input = table();
+    std::string out;
+    for (auto _ : bench) {
+        out.clear();
+        ruleweave::appendCp932AsUtf8(input, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    reportText(bench, input);
+}
+BENCHMARK_CAPTURE(BM_Cp932ToUtf8, ascii_heavy, asciiHeavyTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Cp932ToUtf8, japanese_heavy, japaneseHeavyTable)
+    ->Unit(benchmark::kMicrosecond);
+
+// UTF-8 to code page 932, as UTF-8 input is loaded and the window saves.
+void BM_Utf8ToCp932(benchmark::State& bench, const std::string& (*table)()) {
+    const std::string input = ruleweave::cp932ToUtf8(table());
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(ruleweave::utf8ToCp932(input).bytes.data());
+    }
+    reportText(bench, input);
+}
+BENCHMARK_CAPTURE(BM_Utf8ToCp932, ascii_heavy, asciiHeavyTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Utf8ToCp932, japanese_heavy, japaneseHeavyTable)
+    ->Unit(benchmark::kMicrosecond);
+
+// Code page 932 through Unicode and back, as the command line writes Shift_JIS.
+void BM_Cp932ThroughUnicode(benchmark::State& bench, const std::string& (*table)()) {
+    const std::string& input = table();
+    std::string out;
+    for (auto _ : bench) {
+        out.clear();
+        ruleweave::appendCp932ThroughUnicode(input, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    reportText(bench, input);
+}
+BENCHMARK_CAPTURE(BM_Cp932ThroughUnicode, ascii_heavy, asciiHeavyTable)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Cp932ThroughUnicode, japanese_heavy, japaneseHeavyTable)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

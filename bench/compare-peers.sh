@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Times ruleweave-cli against two peers on the same table in one hyperfine run:
 # a generated CSV of 4999 records x 10 fields (Japanese text, half-width
-# katakana, ASCII words, integers, decimals), Shift_JIS for ruleweave-cli and
-# UTF-8 for the peers. Prints each command's time, the ratios, and the peak
-# memory of one ruleweave-cli run.
+# katakana, ASCII words, integers, decimals), in Shift_JIS and in UTF-8.
+# ruleweave-cli runs all four encoding paths (Shift_JIS or UTF-8 in, UTF-8 or
+# Shift_JIS out); `cat` of each path's own output is its floor, and mlr and
+# column read the UTF-8 copy. Prints each command's time, every ratio, and the
+# peak memory of each path.
 #
 #   bench/compare-peers.sh            RUNS=50 bench/compare-peers.sh
 #   BUILD_DIR=build-other bench/compare-peers.sh
+#   CLI=/path/to/ruleweave-cli bench/compare-peers.sh   (times that binary, builds nothing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,10 +32,14 @@ if [ ${#missing[@]} -gt 0 ]; then
         --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-echo "== building ruleweave-cli (Release, $build)"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRULEWEAVE_DESKTOP=OFF >/dev/null
-cmake --build "$build" -j 2 --target ruleweave-cli >/dev/null
-cli=$build/cli/ruleweave-cli
+if [ -n "${CLI:-}" ]; then
+    cli=$CLI
+else
+    echo "== building ruleweave-cli (Release, $build)"
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRULEWEAVE_DESKTOP=OFF >/dev/null
+    cmake --build "$build" -j 2 --target ruleweave-cli >/dev/null
+    cli=$build/cli/ruleweave-cli
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,17 +49,37 @@ python3 bench/make_sample_csv.py "$records" "$sjis" "$utf8"
 echo "== input: $records records x 10 fields, $(wc -c <"$sjis") bytes Shift_JIS," \
     "$(wc -c <"$utf8") bytes UTF-8"
 
-# A table that does not come out whole would make the times meaningless.
-lines=$("$cli" "$sjis" | wc -l)
-[ "$lines" -eq $((2 * records + 1)) ] || {
-    echo "ruleweave-cli printed $lines lines, expected $((2 * records + 1))" >&2
+# The four paths: name, input file, output encoding.
+paths=(
+    "sjis-in-utf8-out $sjis utf-8"
+    "utf8-in-utf8-out $utf8 utf-8"
+    "sjis-in-sjis-out $sjis shift_jis"
+    "utf8-in-sjis-out $utf8 shift_jis"
+)
+commands=()
+for path in "${paths[@]}"; do
+    read -r name input encoding <<<"$path"
+    "$cli" --output-encoding "$encoding" "$input" >"$work/$name.out"
+    # A table that does not come out whole would make the times meaningless.
+    lines=$(wc -l <"$work/$name.out")
+    [ "$lines" -eq $((2 * records + 1)) ] || {
+        echo "$name: ruleweave-cli printed $lines lines, expected $((2 * records + 1))" >&2
+        exit 1
+    }
+    commands+=(--command-name "$name" "$cli --output-encoding $encoding $input"
+        --command-name "cat $name" "cat $work/$name.out")
+done
+# Both inputs hold the same text, so each output encoding gives one table.
+cmp -s "$work/sjis-in-utf8-out.out" "$work/utf8-in-utf8-out.out" &&
+    cmp -s "$work/sjis-in-sjis-out.out" "$work/utf8-in-sjis-out.out" || {
+    echo "the Shift_JIS and UTF-8 inputs gave different tables" >&2
     exit 1
 }
 
 echo "== timing ($runs runs each, one hyperfine run)"
 hyperfine --shell=none --warmup 5 --runs "$runs" --style basic \
     --export-json "$work/times.json" \
-    --command-name ruleweave-cli "$cli $sjis" \
+    "${commands[@]}" \
     --command-name mlr "mlr --icsv --opprint --barred cat $utf8" \
     --command-name column "column -t -s, $utf8"
 
@@ -60,27 +87,40 @@ peak_kb() {
     /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 # The smallest of a few runs: the figure barely varies, but a run can be disturbed.
-rss=$(for _ in 1 2 3 4 5; do peak_kb "$cli" "$sjis"; done | sort -n | head -n 1)
-mlr_rss=$(peak_kb mlr --icsv --opprint --barred cat "$utf8")
+rss_args=()
+for path in "${paths[@]}"; do
+    read -r name input encoding <<<"$path"
+    rss=$(for _ in 1 2 3 4 5; do peak_kb "$cli" --output-encoding "$encoding" "$input"; done |
+        sort -n | head -n 1)
+    rss_args+=("$name=$rss")
+done
+rss_args+=("mlr=$(peak_kb mlr --icsv --opprint --barred cat "$utf8")")
 
-python3 - "$work/times.json" "$rss" "$mlr_rss" <<'EOF'
+python3 - "$work/times.json" "${rss_args[@]}" <<'EOF'
 import json
 import sys
 
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-rss_kb, mlr_rss_kb = int(sys.argv[2]), int(sys.argv[3])
-ours = results["ruleweave-cli"]
+rss_kb = {k: int(v) for k, v in (a.split("=") for a in sys.argv[2:])}
+paths = [name for name in results if name.endswith("-out") and not name.startswith("cat ")]
 print("== summary (mean +- stddev, median)")
 for name, r in results.items():
-    print(f"  {name:14} {r['mean'] * 1e3:7.2f} ms +- {r['stddev'] * 1e3:5.2f}"
+    print(f"  {name:22} {r['mean'] * 1e3:7.2f} ms +- {r['stddev'] * 1e3:5.2f}"
           f"   median {r['median'] * 1e3:7.2f} ms")
-for peer in ("mlr", "column"):
-    ratio = ours["mean"] / results[peer]["mean"]
-    median_ratio = ours["median"] / results[peer]["median"]
-    print(f"  ruleweave-cli / {peer:6} {ratio:5.3f} (medians {median_ratio:5.3f})")
-print(f"  peak RSS ruleweave-cli {rss_kb / 1024:6.2f} MiB ({rss_kb} kB), mlr {mlr_rss_kb / 1024:6.2f} MiB")
-target = ours["mean"] <= results["mlr"]["mean"] / 4 and rss_kb <= 16 * 1024
-print("  targets (<= 1/4 of mlr's time, <= 16 MB):", "met" if target else "NOT met")
+print("== ratios of medians (means in brackets)")
+print(f"  {'path':18} {'/ cat':>14} {'/ mlr':>14} {'/ column':>14}   peak RSS")
+met = True
+for name in paths:
+    ours = results[name]
+    row = []
+    for floor in (f"cat {name}", "mlr", "column"):
+        row.append((ours["median"] / results[floor]["median"], ours["mean"] / results[floor]["mean"]))
+    cells = "".join(f" {m:6.3f} ({a:5.3f})" for m, a in row)
+    print(f"  {name:18}{cells}   {rss_kb[name] / 1024:5.2f} MiB")
+    met &= row[0][0] <= 2 and row[1][0] <= 0.2
+print(f"  mlr peak RSS {rss_kb['mlr'] / 1024:6.2f} MiB")
+print("  targets (every path <= 2 x cat of its output and <= 0.2 of mlr, medians):",
+      "met" if met else "NOT met")
 EOF
 
 # == The terminal layout against the desktop layout ==

@@ -58,7 +58,7 @@ void encodeOutput(std::string_view cp932, OutputEncoding encoding, std::string& 
     }
     // The desktop program holds the table as Unicode text and saves it back in
     // code page 932; going the same way gives its file byte for byte.
-    out += utf8ToCp932(cp932ToUtf8(cp932)).bytes;
+    appendCp932ThroughUnicode(cp932, out);
 }
 
 // Writes the table a slice of lines at a time, so that the memory used stays

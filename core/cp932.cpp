@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace ruleweave {
@@ -100,26 +101,31 @@ std::size_t utf8SequenceLength(unsigned char lead) noexcept {
     return 1;
 }
 
-// Decoding code page 932 through iconv costs about as much as the whole
-// conversion of a table, which is mostly a handful of box-drawing characters.
-// So what iconv makes of each byte and each two-byte sequence is learnt the
-// first time it is met and kept for the process. The output is the same as
-// converting the whole text with iconv in one go: the code page has no shift
-// states, so each character's bytes alone decide what it becomes.
+// Converting through iconv costs far more than the whole rest of a
+// conversion, and a table is mostly a handful of box-drawing characters. So
+// what iconv makes of each character is learnt the first time it is met and
+// kept for the process, in tables indexed by the character. The output is the
+// same as converting the whole text with iconv in one go: the code page has
+// no shift states, so each character's bytes alone decide what it becomes.
 //
 // An entry is 0 while unknown, else its kind in the high byte and up to three
-// UTF-8 bytes below it, the first lowest.
+// output bytes below it, the first lowest.
 enum EntryKind : std::uint32_t {
-    // 1 to 3: a character of that many UTF-8 bytes
-    kLeadByte = 4,      // a single byte that starts a two-byte sequence
-    kNoCharacter = 5,   // iconv refuses it: one U+FFFD, and the next byte starts afresh
+    // 1 to 3: that many output bytes
+    kLeadByte = 4,      // a single code page 932 byte that starts a two-byte sequence
+    kNoCharacter = 5,   // iconv refuses it: one stand-in, and the next byte starts afresh
     kUnusualEntry = 6,  // anything else iconv might do: convert the text with iconv alone
 };
 
 // Zero-initialised static storage: only the pages of entries in use are touched.
+// Code page 932 to UTF-8, by single byte and by two-byte sequence.
 std::atomic<std::uint32_t> g_singleBytes[256];
 std::atomic<std::uint32_t> g_byteSequences[65536];
-std::atomic<int> g_asciiIsIdentity{-1};  // -1 not yet known
+// Code page 932 through UTF-8 and back, by the same keys.
+std::atomic<std::uint32_t> g_savedSingleBytes[256];
+std::atomic<std::uint32_t> g_savedByteSequences[65536];
+// UTF-8 to code page 932, by code point of the Basic Multilingual Plane.
+std::atomic<std::uint32_t> g_codePoints[65536];
 
 std::uint32_t kindOf(std::uint32_t entry) noexcept {
     return entry >> 24;
@@ -129,17 +135,25 @@ constexpr std::uint32_t entryOfKind(std::uint32_t kind) noexcept {
     return kind << 24;
 }
 
-// What iconv makes of `bytes` alone, as an entry.
-[[gnu::noinline]] std::uint32_t learnEntry(std::string_view bytes) {
-    static std::mutex mutex;
-    const std::lock_guard<std::mutex> lock(mutex);
-    static Converter converter("UTF-8", "CP932");
-    unsigned char utf8[8] = {};
-    const Converter::Step step = converter.step(bytes, reinterpret_cast<char*>(utf8), sizeof utf8);
+std::uint32_t entryOfBytes(const unsigned char* bytes, std::size_t count) noexcept {
+    std::uint32_t entry = entryOfKind(static_cast<std::uint32_t>(count));
+    for (std::size_t k = 0; k < count; ++k) {
+        entry |= std::uint32_t{bytes[k]} << (8 * k);
+    }
+    return entry;
+}
+
+std::mutex g_learning;
+
+// What one iconv call makes of `bytes` alone, as an entry: up to `maxOut`
+// output bytes, kLeadByte for a lone first byte of a sequence, kNoCharacter
+// when refused. Called with g_learning held.
+std::uint32_t entryFromIconv(Converter& converter, std::string_view bytes, std::size_t maxOut) {
+    unsigned char out[8] = {};
+    const Converter::Step step = converter.step(bytes, reinterpret_cast<char*>(out), sizeof out);
     if (step.result == Converter::Step::Converted && step.consumed == bytes.size() &&
-        step.produced >= 1 && step.produced <= 3) {
-        return entryOfKind(static_cast<std::uint32_t>(step.produced)) | std::uint32_t{utf8[0]} |
-               std::uint32_t{utf8[1]} << 8 | std::uint32_t{utf8[2]} << 16;
+        step.produced >= 1 && step.produced <= maxOut) {
+        return entryOfBytes(out, step.produced);
     }
     if (step.consumed == 0 && step.produced == 0) {
         if (step.result == Converter::Step::Incomplete && bytes.size() == 1) {
@@ -152,31 +166,143 @@ constexpr std::uint32_t entryOfKind(std::uint32_t kind) noexcept {
     return entryOfKind(kUnusualEntry);
 }
 
-std::uint32_t entryFor(std::atomic<std::uint32_t>& slot, std::string_view bytes) {
+[[gnu::noinline]] std::uint32_t learnDecoding(std::string_view cp932) {
+    const std::lock_guard<std::mutex> lock(g_learning);
+    static Converter converter("UTF-8", "CP932");
+    return entryFromIconv(converter, cp932, 3);
+}
+
+std::size_t appendUtf8(char32_t code, unsigned char* out) noexcept {
+    if (code < 0x80) {
+        out[0] = static_cast<unsigned char>(code);
+        return 1;
+    }
+    if (code < 0x800) {
+        out[0] = static_cast<unsigned char>(0xC0 | code >> 6);
+        out[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    if (code < 0x10000) {
+        out[0] = static_cast<unsigned char>(0xE0 | code >> 12);
+        out[1] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<unsigned char>(0xF0 | code >> 18);
+    out[1] = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+    out[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    return 4;
+}
+
+[[gnu::noinline]] std::uint32_t learnEncoding(char32_t code) {
+    unsigned char utf8[4];
+    const std::size_t length = appendUtf8(code, utf8);
+    const std::lock_guard<std::mutex> lock(g_learning);
+    static Converter converter("CP932", "UTF-8");
+    return entryFromIconv(converter, {reinterpret_cast<const char*>(utf8), length}, 2);
+}
+
+std::uint32_t entryFor(std::atomic<std::uint32_t>& slot, std::string_view cp932) {
     std::uint32_t entry = slot.load(std::memory_order_relaxed);
     if (entry == 0) {
-        entry = learnEntry(bytes);
+        entry = learnDecoding(cp932);
         slot.store(entry, std::memory_order_relaxed);
     }
     return entry;
 }
 
-// The fast path copies bytes below 0x80 as they are: iconv must agree.
+// The entry of a code point; characters beyond the Basic Multilingual Plane
+// are rare enough to ask iconv each time.
+std::uint32_t encodingOf(char32_t code) {
+    if (code >= 0x10000) {
+        return learnEncoding(code);
+    }
+    std::atomic<std::uint32_t>& slot = g_codePoints[code];
+    std::uint32_t entry = slot.load(std::memory_order_relaxed);
+    if (entry == 0) {
+        entry = learnEncoding(code);
+        slot.store(entry, std::memory_order_relaxed);
+    }
+    return entry;
+}
+
+// The fast paths copy bytes below 0x80 as they are: iconv must agree, both ways.
 bool asciiIsIdentity() {
-    int known = g_asciiIsIdentity.load(std::memory_order_relaxed);
-    if (known < 0) {
-        known = 1;
+    static const bool identity = [] {
         for (unsigned byte = 0; byte < 0x80; ++byte) {
             const char text[1] = {static_cast<char>(byte)};
-            const std::uint32_t entry = entryFor(g_singleBytes[byte], {text, 1});
-            if (entry != (entryOfKind(1) | byte)) {
-                known = 0;
+            const std::uint32_t decoded = entryFor(g_singleBytes[byte], {text, 1});
+            const std::uint32_t encoded = encodingOf(byte);
+            if (decoded != (entryOfKind(1) | byte) || encoded != (entryOfKind(1) | byte)) {
+                return false;
             }
         }
-        g_asciiIsIdentity.store(known, std::memory_order_relaxed);
-    }
-    return known == 1;
+        return true;
+    }();
+    return identity;
 }
+
+// Index within a word loaded from memory of its first byte with the high bit
+// set; `high` holds only such bits and is not 0.
+std::size_t firstHighByte(std::uint64_t high) noexcept {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return static_cast<std::size_t>(__builtin_clzll(high)) / 8;
+#else
+    return static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+#endif
+}
+
+// The end of the run of bytes below 0x80 from `i`, looked at eight at a time.
+std::size_t asciiRunEnd(const unsigned char* bytes, std::size_t i, std::size_t size) noexcept {
+    while (i + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        const std::uint64_t high = word & 0x8080808080808080u;
+        if (high != 0) {
+            return i + firstHighByte(high);
+        }
+        i += 8;
+    }
+    while (i < size && bytes[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// Copies the run of bytes below 0x80 from `i` up to `end` to `o`, eight at a
+// time, and returns where it stops. A word is stored whole even when only part
+// of it counts: the output buffers keep room for that.
+std::size_t copyAsciiRun(const unsigned char* bytes, std::size_t i, std::size_t end,
+                         unsigned char*& o) noexcept {
+    while (i + 8 <= end) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        std::memcpy(o, &word, 8);
+        const std::uint64_t high = word & 0x8080808080808080u;
+        if (high != 0) {
+            const std::size_t count = firstHighByte(high);
+            o += count;
+            return i + count;
+        }
+        o += 8;
+        i += 8;
+    }
+    while (i < end && bytes[i] < 0x80) {
+        *o++ = bytes[i++];
+    }
+    return i;
+}
+
+// Output is built in a stack buffer and appended, as growing the string first
+// would clear the room needed. Each step writes at most `kGrowth` bytes per
+// byte read, plus one ASCII word, plus two spare bytes of a whole entry.
+template <std::size_t kGrowth>
+struct OutputBuffer {
+    static constexpr std::size_t kSize = 16384;
+    static constexpr std::size_t kChunk = (kSize - 32) / kGrowth;
+    unsigned char bytes[kSize];
+};
 
 void appendByIconv(std::string_view cp932, std::string& out) {
     Converter converter("UTF-8", "CP932");
@@ -184,6 +310,25 @@ void appendByIconv(std::string_view cp932, std::string& out) {
         text.append(kReplacement);
         return std::size_t{1};
     });
+}
+
+// The decoding entry of the character at `i` and its length in bytes.
+std::uint32_t decodingAt(const unsigned char* bytes, std::size_t i, std::size_t size,
+                         std::size_t& length) {
+    const unsigned char byte = bytes[i];
+    const std::uint32_t entry =
+        entryFor(g_singleBytes[byte], {reinterpret_cast<const char*>(bytes + i), 1});
+    length = 1;
+    if (kindOf(entry) != kLeadByte) {
+        return entry;
+    }
+    // A lead byte at the very end is an incomplete sequence, refused like any other.
+    if (i + 1 == size) {
+        return entryOfKind(kNoCharacter);
+    }
+    length = 2;
+    return entryFor(g_byteSequences[std::size_t{byte} << 8 | bytes[i + 1]],
+                    {reinterpret_cast<const char*>(bytes + i), 2});
 }
 
 // Appends the UTF-8 of `cp932` from the learnt entries; false when one of
@@ -194,35 +339,18 @@ bool appendFromEntries(std::string_view cp932, std::string& out) {
     const std::size_t start = out.size();
     // Japanese text grows by half: two bytes become three.
     out.reserve(start + size + size / 2 + 16);
-    // Filled on the stack and appended, as growing the string first would
-    // clear three times the room needed. A byte in gives at most three out,
-    // and a store writes one spare byte.
-    constexpr std::size_t kBuffer = 4096;
-    constexpr std::size_t kChunk = kBuffer / 3 - 2;
-    unsigned char buffer[kBuffer];
+    OutputBuffer<3> buffer;
     std::size_t i = 0;
     while (i < size) {
-        const std::size_t chunkEnd = std::min(size, i + kChunk);
-        unsigned char* o = buffer;
+        const std::size_t chunkEnd = std::min(size, i + buffer.kChunk);
+        unsigned char* o = buffer.bytes;
         while (i < chunkEnd) {
-            const unsigned char byte = bytes[i];
-            if (byte < 0x80) {
-                *o++ = byte;
-                ++i;
-                continue;
+            i = copyAsciiRun(bytes, i, chunkEnd, o);
+            if (i == chunkEnd) {
+                break;
             }
-            std::uint32_t entry =
-                entryFor(g_singleBytes[byte], {reinterpret_cast<const char*>(bytes + i), 1});
             std::size_t length = 1;
-            if (kindOf(entry) == kLeadByte) {
-                // A lead byte at the very end is an incomplete sequence, refused like any other.
-                entry = entryOfKind(kNoCharacter);
-                if (i + 1 < size) {
-                    entry = entryFor(g_byteSequences[std::size_t{byte} << 8 | bytes[i + 1]],
-                                     {reinterpret_cast<const char*>(bytes + i), 2});
-                    length = 2;
-                }
-            }
+            const std::uint32_t entry = decodingAt(bytes, i, size, length);
             const std::uint32_t kind = kindOf(entry);
             if (kind > 3) {
                 if (kind != kNoCharacter) {
@@ -241,9 +369,48 @@ bool appendFromEntries(std::string_view cp932, std::string& out) {
             o += kind;
             i += length;
         }
-        out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(o - buffer));
+        out.append(reinterpret_cast<const char*>(buffer.bytes),
+                   static_cast<std::size_t>(o - buffer.bytes));
     }
     return true;
+}
+
+struct CodePoint {
+    char32_t code = 0;
+    std::size_t length = 0;  // 0: no valid sequence starts here
+};
+
+// The character whose valid UTF-8 sequence starts at `i`.
+CodePoint utf8At(const unsigned char* bytes, std::size_t i, std::size_t size) noexcept {
+    const unsigned char lead = bytes[i];
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {};
+    }
+    if (i + length > size || bytes[i + 1] < low || bytes[i + 1] > high) {
+        return {};
+    }
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = bytes[i + k];
+        if ((next & 0xC0) != 0x80) {
+            return {};
+        }
+        code = code << 6 | (next & 0x3F);
+    }
+    return {code, length};
 }
 
 struct Utf8Scan {
@@ -251,113 +418,158 @@ struct Utf8Scan {
     bool multiByte = false;
 };
 
-Utf8Scan scanUtf8(std::string_view bytes) noexcept {
+Utf8Scan scanUtf8(std::string_view text) noexcept {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     Utf8Scan scan;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-            high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
+    std::size_t i = asciiRunEnd(bytes, 0, size);
+    while (i < size) {
+        const CodePoint character = utf8At(bytes, i, size);
+        if (character.length == 0) {
             scan.valid = false;
             return scan;
-        }
-        if (i + length > bytes.size()) {
-            scan.valid = false;
-            return scan;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            const unsigned char min = k == 1 ? low : 0x80;
-            const unsigned char max = k == 1 ? high : 0xBF;
-            if (next < min || next > max) {
-                scan.valid = false;
-                return scan;
-            }
         }
         scan.multiByte = true;
-        i += length;
+        i = asciiRunEnd(bytes, i + character.length, size);
     }
     return scan;
 }
 
-// Whether iconv encodes every ASCII byte as itself, asked once.
-bool encoderKeepsAscii() {
-    static const bool keeps = [] {
-        std::string ascii;
-        for (int byte = 0; byte < 0x80; ++byte) {
-            ascii.push_back(static_cast<char>(byte));
-        }
-        std::string encoded;
-        bool refused = false;
-        Converter("CP932", "UTF-8").convert(ascii, encoded, [&](std::string_view, std::string&) {
-            refused = true;
-            return std::size_t{1};
-        });
-        return !refused && encoded == ascii;
-    }();
-    return keeps;
-}
-
-// Converts valid UTF-8 to code page 932, copying ASCII runs as they are and
-// handing iconv only the runs of other characters.
-void encodeRuns(Converter& converter, std::string_view utf8, Cp932Text& result) {
+// Encodes valid UTF-8 from the learnt entries; false when the text is not
+// valid UTF-8 or an entry is unusual, with `result` then as it was.
+bool encodeFromEntries(std::string_view utf8, Cp932Text& result) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
     // Code page 932 never takes more bytes for a character than UTF-8 does.
-    result.bytes.reserve(utf8.size());
+    result.bytes.reserve(size);
+    OutputBuffer<1> buffer;
     std::size_t i = 0;
-    while (i < utf8.size()) {
-        std::size_t end = i;
-        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) {
-            ++end;
-        }
-        result.bytes.append(utf8.data() + i, end - i);
-        i = end;
-        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) {
-            ++end;
-        }
-        if (end == i) {
-            continue;
-        }
-        converter.convert(
-            utf8.substr(i, end - i), result.bytes, [&](std::string_view rest, std::string& out) {
+    while (i < size) {
+        const std::size_t chunkEnd = std::min(size, i + buffer.kChunk);
+        unsigned char* o = buffer.bytes;
+        while (i < chunkEnd) {
+            i = copyAsciiRun(bytes, i, chunkEnd, o);
+            if (i == chunkEnd) {
+                break;
+            }
+            const CodePoint character = utf8At(bytes, i, size);
+            if (character.length == 0) {
+                return false;
+            }
+            const std::uint32_t entry = encodingOf(character.code);
+            const std::uint32_t kind = kindOf(entry);
+            if (kind == kNoCharacter) {
                 if (result.firstUnencodable == std::string::npos) {
-                    result.firstUnencodable = end - rest.size();
+                    result.firstUnencodable = i;
                 }
-                out.push_back('?');
-                // Valid text: the whole character is passed over.
-                return std::min(rest.size(),
-                                utf8SequenceLength(static_cast<unsigned char>(rest[0])));
-            });
-        i = end;
+                *o++ = '?';
+            } else if (kind <= 2) {
+                o[0] = static_cast<unsigned char>(entry);
+                o[1] = static_cast<unsigned char>(entry >> 8);
+                o += kind;
+            } else {
+                return false;
+            }
+            i += character.length;
+        }
+        result.bytes.append(reinterpret_cast<const char*>(buffer.bytes),
+                            static_cast<std::size_t>(o - buffer.bytes));
     }
+    return true;
 }
 
-}  // namespace
-
-Cp932Text utf8ToCp932(std::string_view utf8) {
-    Cp932Text result;
-    Converter converter("CP932", "UTF-8");
-    // In valid text a character never spans an ASCII byte, so the runs between
-    // them convert on their own as they would within the whole text.
-    if (scanUtf8(utf8).valid && encoderKeepsAscii()) {
-        encodeRuns(converter, utf8, result);
-        return result;
+// The code point of the single character that `utf8` holds; none when it
+// holds anything else.
+std::optional<char32_t> onlyCharacter(const unsigned char* utf8, std::size_t size) noexcept {
+    const CodePoint character =
+        size == 1 && utf8[0] < 0x80 ? CodePoint{utf8[0], 1} : utf8At(utf8, 0, size);
+    if (character.length != size) {
+        return std::nullopt;
     }
+    return character.code;
+}
+
+// What one code page 932 character becomes through UTF-8 and back, from the
+// entries of both directions.
+std::uint32_t savedEntryOf(std::uint32_t decoded) {
+    std::optional<char32_t> code = 0xFFFD;
+    if (kindOf(decoded) <= 3) {
+        const unsigned char utf8[3] = {static_cast<unsigned char>(decoded),
+                                       static_cast<unsigned char>(decoded >> 8),
+                                       static_cast<unsigned char>(decoded >> 16)};
+        code = onlyCharacter(utf8, kindOf(decoded));
+    } else if (kindOf(decoded) != kNoCharacter) {
+        code.reset();
+    }
+    if (!code) {
+        return entryOfKind(kUnusualEntry);
+    }
+    const std::uint32_t encoded = encodingOf(*code);
+    if (kindOf(encoded) == kNoCharacter) {
+        return entryOfKind(1) | '?';
+    }
+    return kindOf(encoded) <= 2 ? encoded : entryOfKind(kUnusualEntry);
+}
+
+std::uint32_t savedEntryFor(std::atomic<std::uint32_t>& slot, std::uint32_t decoded) {
+    std::uint32_t entry = slot.load(std::memory_order_relaxed);
+    if (entry == 0) {
+        entry = savedEntryOf(decoded);
+        slot.store(entry, std::memory_order_relaxed);
+    }
+    return entry;
+}
+
+// Appends `cp932` through UTF-8 and back from the learnt entries; false when
+// one of them is unusual, with `out` then as it was.
+bool appendSavedFromEntries(std::string_view cp932, std::string& out) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
+    const std::size_t size = cp932.size();
+    const std::size_t start = out.size();
+    out.reserve(start + size);
+    OutputBuffer<1> buffer;
+    std::size_t i = 0;
+    while (i < size) {
+        const std::size_t chunkEnd = std::min(size, i + buffer.kChunk);
+        unsigned char* o = buffer.bytes;
+        while (i < chunkEnd) {
+            i = copyAsciiRun(bytes, i, chunkEnd, o);
+            if (i == chunkEnd) {
+                break;
+            }
+            std::size_t length = 1;
+            const std::uint32_t decoded = decodingAt(bytes, i, size, length);
+            std::uint32_t entry = 0;
+            if (kindOf(decoded) == kNoCharacter) {
+                static const std::uint32_t replaced = savedEntryOf(decoded);
+                entry = replaced;
+                length = 1;  // only the byte iconv stopped at is replaced
+            } else if (length == 1) {
+                entry = savedEntryFor(g_savedSingleBytes[bytes[i]], decoded);
+            } else {
+                entry = savedEntryFor(
+                    g_savedByteSequences[std::size_t{bytes[i]} << 8 | bytes[i + 1]], decoded);
+            }
+            const std::uint32_t kind = kindOf(entry);
+            if (kind > 2) {
+                out.resize(start);
+                return false;
+            }
+            o[0] = static_cast<unsigned char>(entry);
+            o[1] = static_cast<unsigned char>(entry >> 8);
+            o += kind;
+            i += length;
+        }
+        out.append(reinterpret_cast<const char*>(buffer.bytes),
+                   static_cast<std::size_t>(o - buffer.bytes));
+    }
+    return true;
+}
+
+// Converts `utf8` with iconv alone, for text that is not valid UTF-8 or that
+// iconv treats unusually.
+void encodeByIconv(std::string_view utf8, Cp932Text& result) {
+    Converter converter("CP932", "UTF-8");
     converter.convert(utf8, result.bytes, [&](std::string_view rest, std::string& out) {
         if (result.firstUnencodable == std::string::npos) {
             result.firstUnencodable = utf8.size() - rest.size();
@@ -373,6 +585,17 @@ Cp932Text utf8ToCp932(std::string_view utf8) {
         }
         return skipped;
     });
+}
+
+}  // namespace
+
+Cp932Text utf8ToCp932(std::string_view utf8) {
+    Cp932Text result;
+    if (asciiIsIdentity() && encodeFromEntries(utf8, result)) {
+        return result;
+    }
+    result = Cp932Text{};
+    encodeByIconv(utf8, result);
     return result;
 }
 
@@ -386,6 +609,13 @@ std::string cp932ToUtf8(std::string_view cp932) {
     std::string out;
     appendCp932AsUtf8(cp932, out);
     return out;
+}
+
+void appendCp932ThroughUnicode(std::string_view cp932, std::string& out) {
+    if (asciiIsIdentity() && appendSavedFromEntries(cp932, out)) {
+        return;
+    }
+    out += utf8ToCp932(cp932ToUtf8(cp932)).bytes;
 }
 
 bool hasUtf8Bom(std::string_view bytes) noexcept {

@@ -23,6 +23,13 @@ std::string cp932ToUtf8(std::string_view cp932);
 // same bytes as the whole text.
 void appendCp932AsUtf8(std::string_view cp932, std::string& out);
 
+// What `cp932` becomes through UTF-8 and back, appended to `out`: the same
+// bytes, except that a byte starting no valid character becomes what U+FFFD
+// encodes to ('?') and a character with two codes takes the one encoding
+// gives. The desktop program saves its Unicode text so; pieces cut after a
+// line feed convert to the same bytes as the whole text.
+void appendCp932ThroughUnicode(std::string_view cp932, std::string& out);
+
 // True for bytes that are valid UTF-8 and either start with the UTF-8
 // byte-order mark or hold at least one multi-byte sequence: such text is
 // taken as UTF-8, anything else as Shift_JIS.

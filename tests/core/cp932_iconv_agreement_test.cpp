@@ -74,17 +74,59 @@ TEST(Cp932IconvAgreement, DecodesEveryByteAndByteSequenceAsIconvDoes) {
     EXPECT_EQ(cp932ToUtf8(everything), decodedByIconv(everything));
 }
 
-TEST(Cp932IconvAgreement, PiecesCutAfterLineFeedsDecodeLikeTheWhole) {
+// Through Unicode and back as the desktop program saves: decoded, then encoded,
+// each by one plain iconv pass.
+std::string savedByIconv(std::string_view cp932) {
+    PlainIconv iconv("CP932", "UTF-8");
+    return iconv.convert(decodedByIconv(cp932), "?", [](std::string_view rest) {
+        const auto lead = static_cast<unsigned char>(rest[0]);
+        return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    });
+}
+
+std::string savedThroughUnicode(std::string_view cp932) {
+    std::string out = "kept";
+    appendCp932ThroughUnicode(cp932, out);
+    return out.substr(4);
+}
+
+TEST(Cp932IconvAgreement, SavesEveryByteAndByteSequenceAsIconvDoes) {
+    ASSERT_TRUE(PlainIconv("CP932", "UTF-8").usable());
+    std::string everything;
+    int changed = 0;
+    for (int first = 0; first < 256; ++first) {
+        const std::string last = {'x', static_cast<char>(first)};
+        ASSERT_EQ(savedThroughUnicode(last), savedByIconv(last)) << "last byte " << first;
+        for (int second = 0; second < 256; ++second) {
+            const std::string text = {'A', static_cast<char>(first), static_cast<char>(second),
+                                      static_cast<char>(first), 'B'};
+            const std::string saved = savedThroughUnicode(text);
+            ASSERT_EQ(saved, savedByIconv(text)) << "bytes " << first << ", " << second;
+            changed += saved != text;
+            everything += text;
+        }
+    }
+    EXPECT_EQ(savedThroughUnicode(everything), savedByIconv(everything));
+    // Both kinds were met: bytes copied as they are and bytes that change.
+    EXPECT_GT(changed, 0);
+    EXPECT_LT(changed, 65536);
+}
+
+TEST(Cp932IconvAgreement, PiecesCutAfterLineFeedsConvertLikeTheWhole) {
     // Lead bytes and stray bytes right before the cut, as broken input leaves them.
     const std::string lines = "\x84\xaa\x84\n\x81\n\xa0\xfd\n\x82\xa0\xb1\n\x88\n";
     std::string pieces;
+    std::string saved;
     std::size_t start = 0;
     for (std::size_t end = lines.find('\n'); end != std::string::npos;
          end = lines.find('\n', start)) {
-        appendCp932AsUtf8(std::string_view(lines).substr(start, end + 1 - start), pieces);
+        const std::string_view piece = std::string_view(lines).substr(start, end + 1 - start);
+        appendCp932AsUtf8(piece, pieces);
+        appendCp932ThroughUnicode(piece, saved);
         start = end + 1;
     }
     EXPECT_EQ(pieces, decodedByIconv(lines));
+    EXPECT_EQ(saved, savedByIconv(lines));
 }
 
 std::string utf8Of(char32_t code) {
@@ -111,6 +153,8 @@ TEST(Cp932IconvAgreement, EncodesValidUtf8AsIconvDoes) {
     // texts of 64 characters with ASCII between them, so runs of both kinds meet.
     int texts = 0;
     int withUnencodable = 0;
+    std::string everything;
+    std::string everythingExpected;
     for (char32_t first = 1; first < 0x10000 + 64; first += 64) {
         std::string text;
         for (char32_t code = first; code < first + 64; ++code) {
@@ -135,7 +179,11 @@ TEST(Cp932IconvAgreement, EncodesValidUtf8AsIconvDoes) {
         ASSERT_EQ(encoded.firstUnencodable, firstRefused) << "characters from " << first;
         ++texts;
         withUnencodable += firstRefused != std::string::npos;
+        everything += text;
+        everythingExpected += expected;
     }
+    // One long text, so that characters also meet the converter's internal limits.
+    EXPECT_EQ(utf8ToCp932(everything).bytes, everythingExpected);
     // Both kinds of text were met.
     EXPECT_GT(withUnencodable, 0);
     EXPECT_LT(withUnencodable, texts);
