@@ -345,9 +345,9 @@ bool appendFromEntries(std::string_view cp932, std::string& out) {
         const std::size_t chunkEnd = std::min(size, i + buffer.kChunk);
         unsigned char* o = buffer.bytes;
         while (i < chunkEnd) {
-            i = copyAsciiRun(bytes, i, chunkEnd, o);
-            if (i == chunkEnd) {
-                break;
+            if (bytes[i] < 0x80) {
+                i = copyAsciiRun(bytes, i, chunkEnd, o);
+                continue;
             }
             std::size_t length = 1;
             const std::uint32_t entry = decodingAt(bytes, i, size, length);
@@ -435,47 +435,53 @@ Utf8Scan scanUtf8(std::string_view text) noexcept {
     return scan;
 }
 
-// Encodes valid UTF-8 from the learnt entries; false when the text is not
-// valid UTF-8 or an entry is unusual, with `result` then as it was.
-bool encodeFromEntries(std::string_view utf8, Cp932Text& result) {
+// Encodes valid UTF-8 from the learnt entries, handing `flush` the code page
+// 932 bytes a chunk at a time; never more bytes than were read, as code page
+// 932 takes no more bytes for a character than UTF-8 does. Returns how much of
+// `utf8` it converted: all of it, or up to the chunk where a sequence is not
+// valid UTF-8 or an entry is unusual. Chunks end between characters, so the
+// rest converts on its own as it would within the whole text.
+template <typename Flush>
+std::size_t encodeFromEntries(std::string_view utf8, std::size_t& firstUnencodable, Flush flush) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
-    // Code page 932 never takes more bytes for a character than UTF-8 does.
-    result.bytes.reserve(size);
     OutputBuffer<1> buffer;
     std::size_t i = 0;
     while (i < size) {
+        const std::size_t chunkStart = i;
+        const std::size_t firstBefore = firstUnencodable;
         const std::size_t chunkEnd = std::min(size, i + buffer.kChunk);
         unsigned char* o = buffer.bytes;
         while (i < chunkEnd) {
-            i = copyAsciiRun(bytes, i, chunkEnd, o);
-            if (i == chunkEnd) {
-                break;
+            if (bytes[i] < 0x80) {
+                i = copyAsciiRun(bytes, i, chunkEnd, o);
+                continue;
             }
             const CodePoint character = utf8At(bytes, i, size);
-            if (character.length == 0) {
-                return false;
-            }
-            const std::uint32_t entry = encodingOf(character.code);
+            const std::uint32_t entry =
+                character.length == 0 ? entryOfKind(kUnusualEntry) : encodingOf(character.code);
             const std::uint32_t kind = kindOf(entry);
-            if (kind == kNoCharacter) {
-                if (result.firstUnencodable == std::string::npos) {
-                    result.firstUnencodable = i;
+            if (kind > 2) {
+                if (kind != kNoCharacter) {
+                    firstUnencodable = firstBefore;
+                    return chunkStart;
+                }
+                if (firstUnencodable == std::string::npos) {
+                    firstUnencodable = i;
                 }
                 *o++ = '?';
-            } else if (kind <= 2) {
+            } else {
+                // Both bytes written; only `kind` of them count (the buffer has room).
                 o[0] = static_cast<unsigned char>(entry);
                 o[1] = static_cast<unsigned char>(entry >> 8);
                 o += kind;
-            } else {
-                return false;
             }
             i += character.length;
         }
-        result.bytes.append(reinterpret_cast<const char*>(buffer.bytes),
-                            static_cast<std::size_t>(o - buffer.bytes));
+        flush(reinterpret_cast<const char*>(buffer.bytes),
+              static_cast<std::size_t>(o - buffer.bytes));
     }
-    return true;
+    return size;
 }
 
 // The code point of the single character that `utf8` holds; none when it
@@ -490,17 +496,19 @@ std::optional<char32_t> onlyCharacter(const unsigned char* utf8, std::size_t siz
 }
 
 // What one code page 932 character becomes through UTF-8 and back, from the
-// entries of both directions.
+// entries of both directions: up to two bytes, or kNoCharacter where the
+// first byte alone is replaced and the next starts afresh.
 std::uint32_t savedEntryOf(std::uint32_t decoded) {
-    std::optional<char32_t> code = 0xFFFD;
-    if (kindOf(decoded) <= 3) {
-        const unsigned char utf8[3] = {static_cast<unsigned char>(decoded),
-                                       static_cast<unsigned char>(decoded >> 8),
-                                       static_cast<unsigned char>(decoded >> 16)};
-        code = onlyCharacter(utf8, kindOf(decoded));
-    } else if (kindOf(decoded) != kNoCharacter) {
-        code.reset();
+    if (kindOf(decoded) == kNoCharacter) {
+        return decoded;
     }
+    if (kindOf(decoded) > 3) {
+        return entryOfKind(kUnusualEntry);
+    }
+    const unsigned char utf8[3] = {static_cast<unsigned char>(decoded),
+                                   static_cast<unsigned char>(decoded >> 8),
+                                   static_cast<unsigned char>(decoded >> 16)};
+    const std::optional<char32_t> code = onlyCharacter(utf8, kindOf(decoded));
     if (!code) {
         return entryOfKind(kUnusualEntry);
     }
@@ -511,13 +519,24 @@ std::uint32_t savedEntryOf(std::uint32_t decoded) {
     return kindOf(encoded) <= 2 ? encoded : entryOfKind(kUnusualEntry);
 }
 
-std::uint32_t savedEntryFor(std::atomic<std::uint32_t>& slot, std::uint32_t decoded) {
-    std::uint32_t entry = slot.load(std::memory_order_relaxed);
-    if (entry == 0) {
-        entry = savedEntryOf(decoded);
-        slot.store(entry, std::memory_order_relaxed);
-    }
+// What a byte that starts no character becomes: its U+FFFD encoded.
+std::uint32_t savedReplacement() {
+    static const std::uint32_t entry = [] {
+        const std::uint32_t encoded = encodingOf(0xFFFD);
+        return kindOf(encoded) == kNoCharacter ? entryOfKind(1) | '?' : encoded;
+    }();
     return entry;
+}
+
+[[gnu::noinline]] std::uint32_t learnSavedSingleByte(unsigned char byte) {
+    const char text[1] = {static_cast<char>(byte)};
+    const std::uint32_t decoded = entryFor(g_singleBytes[byte], {text, 1});
+    return kindOf(decoded) == kLeadByte ? decoded : savedEntryOf(decoded);
+}
+
+[[gnu::noinline]] std::uint32_t learnSavedSequence(const unsigned char* bytes) {
+    return savedEntryOf(entryFor(g_byteSequences[std::size_t{bytes[0]} << 8 | bytes[1]],
+                                 {reinterpret_cast<const char*>(bytes), 2}));
 }
 
 // Appends `cp932` through UTF-8 and back from the learnt entries; false when
@@ -533,31 +552,43 @@ bool appendSavedFromEntries(std::string_view cp932, std::string& out) {
         const std::size_t chunkEnd = std::min(size, i + buffer.kChunk);
         unsigned char* o = buffer.bytes;
         while (i < chunkEnd) {
-            i = copyAsciiRun(bytes, i, chunkEnd, o);
-            if (i == chunkEnd) {
-                break;
+            const unsigned char byte = bytes[i];
+            if (byte < 0x80) {
+                i = copyAsciiRun(bytes, i, chunkEnd, o);
+                continue;
+            }
+            std::uint32_t entry = g_savedSingleBytes[byte].load(std::memory_order_relaxed);
+            if (entry == 0) {
+                entry = learnSavedSingleByte(byte);
+                g_savedSingleBytes[byte].store(entry, std::memory_order_relaxed);
             }
             std::size_t length = 1;
-            const std::uint32_t decoded = decodingAt(bytes, i, size, length);
-            std::uint32_t entry = 0;
-            if (kindOf(decoded) == kNoCharacter) {
-                static const std::uint32_t replaced = savedEntryOf(decoded);
-                entry = replaced;
-                length = 1;  // only the byte iconv stopped at is replaced
-            } else if (length == 1) {
-                entry = savedEntryFor(g_savedSingleBytes[bytes[i]], decoded);
-            } else {
-                entry = savedEntryFor(
-                    g_savedByteSequences[std::size_t{bytes[i]} << 8 | bytes[i + 1]], decoded);
+            if (kindOf(entry) == kLeadByte) {
+                // A lead byte at the very end is an incomplete sequence, refused like any other.
+                entry = entryOfKind(kNoCharacter);
+                if (i + 1 < size) {
+                    auto& slot = g_savedByteSequences[std::size_t{byte} << 8 | bytes[i + 1]];
+                    entry = slot.load(std::memory_order_relaxed);
+                    if (entry == 0) {
+                        entry = learnSavedSequence(bytes + i);
+                        slot.store(entry, std::memory_order_relaxed);
+                    }
+                    length = 2;
+                }
             }
             const std::uint32_t kind = kindOf(entry);
             if (kind > 2) {
-                out.resize(start);
-                return false;
+                if (kind != kNoCharacter) {
+                    out.resize(start);
+                    return false;
+                }
+                entry = savedReplacement();
+                length = 1;  // only the byte iconv stopped at is replaced
             }
+            // Both bytes written; only `kind` of them count (the buffer has room).
             o[0] = static_cast<unsigned char>(entry);
             o[1] = static_cast<unsigned char>(entry >> 8);
-            o += kind;
+            o += kindOf(entry);
             i += length;
         }
         out.append(reinterpret_cast<const char*>(buffer.bytes),
@@ -566,37 +597,67 @@ bool appendSavedFromEntries(std::string_view cp932, std::string& out) {
     return true;
 }
 
-// Converts `utf8` with iconv alone, for text that is not valid UTF-8 or that
-// iconv treats unusually.
-void encodeByIconv(std::string_view utf8, Cp932Text& result) {
+// Converts `utf8` from `from` with iconv alone and appends it to `result`, for
+// text that is not valid UTF-8 or that iconv treats unusually.
+void encodeByIconv(std::string_view utf8, std::size_t from, Cp932Text& result) {
     Converter converter("CP932", "UTF-8");
-    converter.convert(utf8, result.bytes, [&](std::string_view rest, std::string& out) {
-        if (result.firstUnencodable == std::string::npos) {
-            result.firstUnencodable = utf8.size() - rest.size();
-        }
-        out.push_back('?');
-        // Pass over the lead byte and only the continuation bytes that follow it: a
-        // truncated sequence must not swallow the line feed or character after it.
-        const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(rest.front()));
-        std::size_t skipped = 1;
-        while (skipped < length && skipped < rest.size() &&
-               (static_cast<unsigned char>(rest[skipped]) & 0xC0) == 0x80) {
-            ++skipped;
-        }
-        return skipped;
-    });
+    converter.convert(
+        utf8.substr(from), result.bytes, [&](std::string_view rest, std::string& out) {
+            if (result.firstUnencodable == std::string::npos) {
+                result.firstUnencodable = utf8.size() - rest.size();
+            }
+            out.push_back('?');
+            // Pass over the lead byte and only the continuation bytes that follow it: a
+            // truncated sequence must not swallow the line feed or character after it.
+            const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(rest.front()));
+            std::size_t skipped = 1;
+            while (skipped < length && skipped < rest.size() &&
+                   (static_cast<unsigned char>(rest[skipped]) & 0xC0) == 0x80) {
+                ++skipped;
+            }
+            return skipped;
+        });
 }
 
 }  // namespace
 
 Cp932Text utf8ToCp932(std::string_view utf8) {
     Cp932Text result;
-    if (asciiIsIdentity() && encodeFromEntries(utf8, result)) {
-        return result;
+    std::size_t converted = 0;
+    if (asciiIsIdentity()) {
+        result.bytes.reserve(utf8.size());
+        converted = encodeFromEntries(
+            utf8, result.firstUnencodable,
+            [&result](const char* bytes, std::size_t count) { result.bytes.append(bytes, count); });
     }
-    result = Cp932Text{};
-    encodeByIconv(utf8, result);
+    if (converted < utf8.size()) {
+        encodeByIconv(utf8, converted, result);
+    }
     return result;
+}
+
+std::size_t utf8ToCp932InPlace(std::string_view utf8, char* out) {
+    std::size_t written = 0;
+    std::size_t converted = 0;
+    std::size_t firstUnencodable = std::string::npos;
+    if (asciiIsIdentity()) {
+        // Each chunk is written after it is read, and never reaches past it.
+        converted = encodeFromEntries(utf8, firstUnencodable,
+                                      [out, &written](const char* bytes, std::size_t count) {
+                                          std::memcpy(out + written, bytes, count);
+                                          written += count;
+                                      });
+    }
+    if (converted < utf8.size()) {
+        Cp932Text rest;
+        encodeByIconv(utf8, converted, rest);
+        // A '?' stands for at least one byte and a character takes no more
+        // bytes than in UTF-8, so the rest fits where its source was.
+        const std::size_t count = std::min(rest.bytes.size(), utf8.size() - written);
+        std::memcpy(out + written, rest.bytes.data(), count);
+        written += count;
+    }
+    return written;
 }
 
 void appendCp932AsUtf8(std::string_view cp932, std::string& out) {

@@ -16,6 +16,11 @@ struct Cp932Text {
 // UTF-8 to code page 932; a character it cannot hold becomes '?'.
 Cp932Text utf8ToCp932(std::string_view utf8);
 
+// The same bytes as utf8ToCp932(utf8).bytes, written to `out`, which may be
+// utf8.data() itself or lie before it in the same buffer and has room for
+// utf8.size() bytes; the converted text is never longer. Returns its size.
+std::size_t utf8ToCp932InPlace(std::string_view utf8, char* out);
+
 // Code page 932 to UTF-8; each byte that starts no valid character becomes
 // U+FFFD, so every source byte keeps a place of its own.
 std::string cp932ToUtf8(std::string_view cp932);

@@ -115,5 +115,50 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"LeadByteBeforeLineFeed", "\x82\n", "\uFFFD\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Long texts cross the converter's chunks; broken UTF-8 after the first chunk
+// sends the rest through the slow path.
+std::string repeated(const std::string& unit, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += unit;
+    }
+    return text;
+}
+
+struct InPlaceCase {
+    const char* name;
+    std::string utf8;
+};
+
+class InPlaceEncoding : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(InPlaceEncoding, GivesTheBytesOfACopy) {
+    const std::string& utf8 = GetParam().utf8;
+    const std::string expected = utf8ToCp932(utf8).bytes;
+    // Over the text itself, and from three bytes before it, as when a byte-order mark is dropped.
+    for (const std::size_t before : {0, 3}) {
+        std::string buffer = std::string(before, 'x') + utf8;
+        const std::size_t size =
+            utf8ToCp932InPlace(std::string_view(buffer).substr(before), buffer.data());
+        EXPECT_EQ(buffer.substr(0, size), expected) << before << " bytes before";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InPlaceEncoding,
+    ::testing::Values(InPlaceCase{"Short", "a,表,ｱ\n"},
+                      InPlaceCase{"LongMixed", repeated("ab,佐藤,ｻﾄｳ,┃x\n", 3000)},
+                      InPlaceCase{"LongUnencodable", repeated("a😀b€,表\n", 3000)},
+                      InPlaceCase{"BrokenAfterFirstChunk",
+                                  repeated("表a", 9000) + "\xe3\x81\n" + repeated("表a", 100)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cp932Test, BrokenUtf8AfterLongValidTextIsFoundWhereItIs) {
+    const std::string text = repeated("表", 9000) + "\xff€";
+    const Cp932Text encoded = utf8ToCp932(text);
+    EXPECT_EQ(encoded.bytes, repeated("\x95\x5c", 9000) + "??");
+    EXPECT_EQ(encoded.firstUnencodable, 27000u);
+}
+
 }  // namespace
 }  // namespace ruleweave
