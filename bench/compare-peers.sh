@@ -107,8 +107,13 @@ print("== summary (mean +- stddev, median)")
 for name, r in results.items():
     print(f"  {name:22} {r['mean'] * 1e3:7.2f} ms +- {r['stddev'] * 1e3:5.2f}"
           f"   median {r['median'] * 1e3:7.2f} ms")
-print("== ratios of medians (means in brackets)")
-print(f"  {'path':18} {'/ cat':>14} {'/ mlr':>14} {'/ column':>14}   peak RSS")
+# Processor time (user + system) is steadier than the elapsed time on a busy machine.
+def cpu(r):
+    return r["user"] + r["system"]
+
+print("== ratios of medians (means in brackets; processor time after the bar)")
+print(f"  {'path':18} {'/ cat':>14} {'/ mlr':>14} {'/ column':>14} | {'/ cat':>6} {'/ mlr':>6}"
+      "   peak RSS")
 met = True
 for name in paths:
     ours = results[name]
@@ -116,7 +121,9 @@ for name in paths:
     for floor in (f"cat {name}", "mlr", "column"):
         row.append((ours["median"] / results[floor]["median"], ours["mean"] / results[floor]["mean"]))
     cells = "".join(f" {m:6.3f} ({a:5.3f})" for m, a in row)
-    print(f"  {name:18}{cells}   {rss_kb[name] / 1024:5.2f} MiB")
+    cpu_cells = "".join(f" {cpu(ours) / cpu(results[floor]):6.3f}"
+                        for floor in (f"cat {name}", "mlr"))
+    print(f"  {name:18}{cells} |{cpu_cells}   {rss_kb[name] / 1024:5.2f} MiB")
     met &= row[0][0] <= 2 and row[1][0] <= 0.2
 print(f"  mlr peak RSS {rss_kb['mlr'] / 1024:6.2f} MiB")
 print("  targets (every path <= 2 x cat of its output and <= 0.2 of mlr, medians):",
