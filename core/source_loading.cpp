@@ -180,11 +180,11 @@ LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
         return {FileError::Unreported, errno};
     }
     const std::string_view text = upToFirstNul({buffer.get(), static_cast<std::size_t>(got)});
-    std::size_t end = text.size();
     if (takenAsUtf8(text, encoding)) {
-        // Converted over its own bytes: code page 932 never takes more room than UTF-8.
-        end = utf8ToCp932InPlace(hasUtf8Bom(text) ? text.substr(3) : text, buffer.get());
+        state.SourceText = makeSourceText(text, encoding);
+        return {};
     }
+    std::size_t end = text.size();
     if (end == 0 || buffer[end - 1] != '\n') {
         buffer[end++] = '\n';
     }
