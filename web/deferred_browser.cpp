@@ -38,7 +38,7 @@ QString installedPlugin() {
 
 }  // namespace
 
-// The program takes no arguments; Chromium's switches go through the
+// The program's arguments name its files; Chromium's switches go through the
 // environment, where a user's own switches are kept.
 void prepareWebEngine(int, char**) {
     // Chromium refuses to start as root with its sandbox on.
