@@ -13,6 +13,33 @@ namespace {
 // appended after padding usually fits without moving it again.
 constexpr std::size_t kSlack = 4;
 
+// Copies `count` bytes. Cells are mostly a few bytes long, where a call to
+// memcpy costs more than the copy: up to sixteen bytes are moved inline, as
+// two overlapping words.
+inline void copyBytes(char* to, const char* from, std::size_t count) noexcept {
+    if (count >= 8 && count <= 16) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + count - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+    } else if (count >= 4 && count < 8) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    } else if (count > 0 && count < 4) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    } else if (count > 16) {
+        std::memcpy(to, from, count);
+    }
+}
+
 // Index of the slot that holds `column` in a row of `layout`; -1 when the
 // layout keeps no slot for it.
 int slotIndex(std::uint16_t layout, int column) noexcept {
@@ -244,9 +271,7 @@ char* CellGrid::makeRoom(Slot& slot, std::size_t needed, std::size_t keep) {
 void CellGrid::set(int row, int column, std::string_view bytes, std::size_t reserve) {
     Slot& slot = slotFor(row, column);
     char* text = makeRoom(slot, std::max(bytes.size(), std::min(reserve, kMaxCellSize)), 0);
-    if (!bytes.empty()) {
-        std::memcpy(text, bytes.data(), bytes.size());
-    }
+    copyBytes(text, bytes.data(), bytes.size());
     slot.size = static_cast<std::uint16_t>(bytes.size());
 }
 
@@ -262,7 +287,7 @@ void CellGrid::appendRepeated(int row, int column, std::string_view unit, int co
     const std::size_t added = unit.size() * static_cast<std::size_t>(count);
     char* text = makeRoom(slot, slot.size + added, slot.size) + slot.size;
     for (int i = 0; i < count; ++i) {
-        std::memcpy(text, unit.data(), unit.size());
+        copyBytes(text, unit.data(), unit.size());
         text += unit.size();
     }
     slot.size = static_cast<std::uint16_t>(slot.size + added);
@@ -309,7 +334,7 @@ void CellGrid::appendJoined(int row, int lastColumn, std::string& out) const {
     out.resize(at + joinedSize(row, lastColumn));
     for (int index = 0; index < cells.count && columnOf(cells.layout, index) <= lastColumn;
          ++index) {
-        std::memcpy(out.data() + at, m_bytes.at(slot[index].offset), slot[index].size);
+        copyBytes(out.data() + at, m_bytes.at(slot[index].offset), slot[index].size);
         at += slot[index].size;
     }
 }
