@@ -1,6 +1,8 @@
 // The settings file: read while the main window is created, written when it is destroyed.
 #include <QAction>
+#include <QScreen>
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -33,6 +35,10 @@ constexpr int kStyleByte = 0xFF;
 // A font keeps at most this many bytes of its face name.
 constexpr std::size_t kFaceNameBytes = 31;
 
+// Qt keeps a font's ascent and height in whole pixels that wrap from 16383 to
+// -16384. At 8191 pixels even a face whose ascent is two ems stays below that.
+constexpr int kLargestFontPixels = 8191;
+
 // The longest start of `face` within kFaceNameBytes of code page 932 that
 // splits no character.
 QString keptFaceName(const QString& face) {
@@ -63,7 +69,11 @@ void TF_Main::readSettings() {
     const int height = ini.readInteger(kForm, QStringLiteral("Height"), 450);
     const bool maximised = ini.readBool(kForm, QStringLiteral("InitMax"), false);
     m_placement = new WindowPlacement(this);
-    m_placement->place(QRect(left, top, width, height), maximised);
+    // The least size as the window will lay itself out, styles applied.
+    ensurePolished();
+    const QSize minimum = minimumSizeHint().expandedTo(minimumSize());
+    m_placement->place(
+        limitedOuterBounds(left, top, width, height, minimum, screen()->virtualSize()), maximised);
 
     QFont font = Memo1->font();
     const QString face = ini.readString(kAttribute, QStringLiteral("FontName"), kGothicFace);
@@ -71,9 +81,11 @@ void TF_Main::readSettings() {
         font.setFamily(keptFaceName(face));
     }
     const int size = ini.readInteger(kAttribute, QStringLiteral("FontSize"), 9);
-    // Qt has no font of a size below one point: such a size keeps the designed one.
+    // Qt has no font of a size below one point: such a size keeps the designed
+    // one. A size beyond what Qt measures right becomes the largest it does.
     if (size > 0) {
-        font.setPointSize(size);
+        const int largest = kLargestFontPixels * 72 / std::max(Memo1->logicalDpiY(), 72);
+        font.setPointSize(std::min(size, largest));
     }
     const int style = ini.readInteger(kAttribute, QStringLiteral("FontStyle"), 0) & kStyleByte;
     setFontStyle(font, style);

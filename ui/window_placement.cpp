@@ -3,9 +3,15 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ruleweave {
 
 namespace {
+
+// X11 keeps a window's position in 16 bits: a coordinate beyond them would
+// wrap around to the other side.
+constexpr int kFarthestCoordinate = 32767;
 
 QSize frameSize(const QMargins& frame) {
     return {frame.left() + frame.right(), frame.top() + frame.bottom()};
@@ -17,6 +23,15 @@ bool isNormal(const QWidget& window) {
 }
 
 }  // namespace
+
+QRect limitedOuterBounds(int left, int top, int width, int height, const QSize& minimum,
+                         const QSize& desktop) {
+    const QSize largest = desktop.expandedTo(minimum);
+    return {std::clamp(left, -kFarthestCoordinate - 1, kFarthestCoordinate),
+            std::clamp(top, -kFarthestCoordinate - 1, kFarthestCoordinate),
+            std::clamp(width, minimum.width(), largest.width()),
+            std::clamp(height, minimum.height(), largest.height())};
+}
 
 WindowPlacement::WindowPlacement(QWidget* window) : QObject(window), m_window(window) {
     window->installEventFilter(this);

@@ -11,6 +11,13 @@ class QWidget;
 
 namespace ruleweave {
 
+// The outer bounds the settings ask for, limited as a window system limits a
+// top-level window: the size at least `minimum` and at most the whole virtual
+// desktop, the position within the coordinates a window can have. Whatever
+// the integers, nothing overflows.
+QRect limitedOuterBounds(int left, int top, int width, int height, const QSize& minimum,
+                         const QSize& desktop);
+
 // A top-level window's placement by its outer bounds, frame included, as the
 // settings file keeps it.
 //
