@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 # the whole suite, the install and the Debian package (unpacked, never
-# installed), the core again under AddressSanitizer and
+# installed), the core and the settings again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short fuzzing run of the parser and loaders.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,7 +14,12 @@ fuzz_seconds=${RULEWEAVE_FUZZ_SECONDS:-20}
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRULEWEAVE_DESKTOP=ON -DRULEWEAVE_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
+# Every test runs here, as root included: none may skip itself.
+if grep -q '(Skipped)' build/ctest.log; then
+    echo "Some tests skipped themselves; every test must run in this check."
+    exit 1
+fi
 
 echo "== install and Debian package"
 ./scripts/check-install.sh build
@@ -24,6 +29,15 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRULEWEAVE_DESKTOP=O
     -DRULEWEAVE_BENCH=OFF -DRULEWEAVE_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== settings and window placement under the sanitizers"
+cmake -S . -B build-asan-desktop -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRULEWEAVE_DESKTOP=ON \
+    -DRULEWEAVE_BENCH=OFF -DRULEWEAVE_SANITIZE=ON >/dev/null
+cmake --build build-asan-desktop -j "$jobs" --target ruleweave_test_settings \
+    ruleweave_test_hostile_settings ruleweave_test_ini_file
+# Qt and fontconfig keep caches to the end of the process: only leaks of ours would count.
+ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan-desktop \
+    --output-on-failure -j "$jobs" -R '^test_(settings|hostile_settings|ini_file)$'
 
 echo "== fuzzing the parser and loaders (${fuzz_seconds} s each)"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

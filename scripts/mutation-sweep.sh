@@ -116,23 +116,27 @@ for name in "${names[@]}"; do
         continue
     fi
     first=$(field "$name" first)
+    targets=$(field "$name" targets)
     verdict=survived
-    if ! cmake --build "$build" -j "$jobs" >"$work/build.log" 2>&1; then
+    run() {
+        (cd "$build" && QT_QPA_PLATFORM=offscreen ctest -j "$jobs" --stop-on-failure \
+            --timeout 120 "$@" >"$work/test.log" 2>&1)
+    }
+    # The tests named for the fault first, built alone; the whole suite only
+    # if they pass. Mutations outside web/ skip the tests of the real
+    # embedded browser.
+    exclude=web_engine
+    [[ $file == web/* ]] && exclude=
+    # shellcheck disable=SC2086
+    if [ -n "$first" ] && [ -n "$targets" ] &&
+        ! cmake --build "$build" -j "$jobs" --target $targets >"$work/build.log" 2>&1; then
         verdict="not built"
-    else
-        # The tests named for the fault first; the whole suite only if they pass.
-        # Mutations outside web/ skip the tests of the real embedded browser.
-        exclude=web_engine
-        [[ $file == web/* ]] && exclude=
-        run() {
-            (cd "$build" && QT_QPA_PLATFORM=offscreen ctest -j "$jobs" --stop-on-failure \
-                --timeout 120 "$@" >"$work/test.log" 2>&1)
-        }
-        if [ -n "$first" ] && ! run -R "$first"; then
-            verdict=caught
-        elif ! run ${exclude:+-E "$exclude"}; then
-            verdict=caught
-        fi
+    elif [ -n "$first" ] && ! run -R "$first"; then
+        verdict=caught
+    elif ! cmake --build "$build" -j "$jobs" >"$work/build.log" 2>&1; then
+        verdict="not built"
+    elif ! run ${exclude:+-E "$exclude"}; then
+        verdict=caught
     fi
     # Put the original back; the next build sees the file as changed again.
     cp "$work/original" "$tree/$file"

@@ -13,6 +13,8 @@ function(add_qt_tests folder_libraries)
         add_test(NAME ${name} COMMAND ${target})
         set_tests_properties(${name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;RULEWEAVE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
-            TIMEOUT 300)
+            TIMEOUT 300
+            # A skipped test function shows as skipped, never as passed.
+            SKIP_REGULAR_EXPRESSION "SKIP   : ")
     endforeach()
 endfunction()
