@@ -147,7 +147,6 @@ for name in "${names[@]}"; do
     esac
     printf '%-40s %-9s %4ss  %s\n' "$name" "$verdict" $(($(date +%s) - begun)) "$file"
 done
-cmake --build "$build" -j "$jobs" >"$work/build.log" 2>&1
 
 total=${#names[@]}
 echo "== $total mutations: $caught caught, $survived survived, $broken not applied or not built" \
