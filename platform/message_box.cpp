@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/screen_cursor.h"
+
 #include "modal_run.h"
 
 namespace ruleweave {
@@ -44,6 +46,7 @@ MessageBox::Result MessageBox::show(QWidget* parent, const QString& text, Button
         box.setStandardButtons(QMessageBox::Ok);
     }
     box.setDefaultButton(QMessageBox::Ok);
+    const ArrowOverBox arrow;
     return ModalRun::exec(box) == QMessageBox::Ok ? Result::Ok : Result::Cancel;
 }
 

@@ -20,4 +20,16 @@ ScreenCursor::Shape ScreenCursor::current() {
                                                                   : Shape::Default;
 }
 
+ArrowOverBox::ArrowOverBox() : m_hourGlass(QGuiApplication::overrideCursor() != nullptr) {
+    if (m_hourGlass) {
+        QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+}
+
+ArrowOverBox::~ArrowOverBox() {
+    if (m_hourGlass) {
+        QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+}
+
 }  // namespace ruleweave

@@ -3,8 +3,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QtTest>
 
 #include <stdexcept>
@@ -12,10 +15,12 @@
 #include "core/cp932.h"
 #include "platform/memo.h"
 #include "platform/screen_cursor.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/unprivileged.h"
 #include "tests/support/window_fixture.h"
 
 using namespace ruleweave;
+using ruleweave::testing::scriptModal;
 using ruleweave::testing::WindowFixture;
 
 namespace {
@@ -47,6 +52,31 @@ QList<bool> editItemStates(const TF_Main& window) {
 }
 
 const QString kCaptionPrefix = QStringLiteral("ruleweave  -  ");
+
+// What the clipboard holds after a copy of `kind`: "picture", "urls" (a URL
+// list alone), "files" (local files with their URLs as text too), "gnome"
+// (files as GNOME Files copies them), "text and link" (text beside a web link).
+QMimeData* clipboardContent(const QString& kind) {
+    auto* data = new QMimeData;
+    const QList<QUrl> files{QUrl::fromLocalFile(QStringLiteral("/tmp/data.csv"))};
+    if (kind == QLatin1String("picture")) {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        data->setImageData(image);
+    } else if (kind == QLatin1String("urls")) {
+        data->setUrls(files);
+    } else if (kind == QLatin1String("files")) {
+        data->setUrls(files);
+        data->setText(files.first().toString());
+    } else if (kind == QLatin1String("gnome")) {
+        data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\nfile:///tmp/data.csv");
+        data->setText(QStringLiteral("/tmp/data.csv"));
+    } else if (kind == QLatin1String("text and link")) {
+        data->setUrls({QUrl(QStringLiteral("https://example.org/a,b"))});
+        data->setText(QStringLiteral("https://example.org/a,b"));
+    }
+    return data;
+}
 
 }  // namespace
 
@@ -278,19 +308,59 @@ private slots:
         verifyIdle(window);
     }
 
-    void importWithoutClipboardTextLeavesTheBusyStateFirst_data() {
-        QTest::addColumn<bool>("picture");
-        QTest::newRow("empty clipboard") << false;
-        QTest::newRow("only a picture") << true;
-    }
-    void importWithoutClipboardTextLeavesTheBusyStateFirst() {
-        QFETCH(bool, picture);
+    // The hourglass is the busy window's: while the message box a conversion
+    // shows is open, the pointer is the arrow.
+    void pointerOverAMessageBoxIsTheArrow() {
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
-        if (picture) {
-            QImage image(2, 2, QImage::Format_RGB32);
-            image.fill(Qt::blue);
-            QGuiApplication::clipboard()->setImage(image);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MessageBox::setResponder({});
+        Qt::CursorShape duringBox = Qt::BlankCursor;
+
+        QVERIFY(scriptModal<QMessageBox>(
+            [&] { fixture.open(fixture.path(QStringLiteral("missing.csv"))); },
+            [&](QMessageBox& box) {
+                QVERIFY(window.isBusy());
+                duringBox = QGuiApplication::overrideCursor()->shape();
+                box.accept();
+            }));
+
+        QCOMPARE(duringBox, Qt::ArrowCursor);
+        verifyIdle(window);
+    }
+
+    // Text stays text when a web link comes with it.
+    void importTakesTextBesideAWebLink() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        QGuiApplication::clipboard()->setMimeData(
+            clipboardContent(QStringLiteral("text and link")));
+
+        window.N13Click();
+
+        QVERIFY(fixture.messages.isEmpty());
+        QVERIFY(
+            window.Memo1->toPlainText().contains(QStringLiteral("┃https://example.org/a ┃b ┃")));
+        QCOMPARE(window.windowTitle(), QStringLiteral("ruleweave  -  from Clip Board"));
+    }
+
+    // Only plain text counts: files copied in a file manager (which may add
+    // their URLs as text), a URL list or a picture hold no clipboard text.
+    void importWithoutClipboardTextLeavesTheBusyStateFirst_data() {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("empty clipboard") << QString();
+        QTest::newRow("only a picture") << QStringLiteral("picture");
+        QTest::newRow("only a URL list") << QStringLiteral("urls");
+        QTest::newRow("files with their URLs as text") << QStringLiteral("files");
+        QTest::newRow("files copied in GNOME Files") << QStringLiteral("gnome");
+    }
+    void importWithoutClipboardTextLeavesTheBusyStateFirst() {
+        QFETCH(QString, content);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        if (!content.isEmpty()) {
+            QGuiApplication::clipboard()->setMimeData(clipboardContent(content));
         }
         window.Memo1->setPlainText("kept");
         bool idleDuringMessage = false;
