@@ -1,17 +1,51 @@
 #include "memo.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
+#include "platform/even_line_layout.h"
+
 namespace ruleweave {
 
+namespace {
+constexpr int kTabStopHalfWidths = 8;
+}
+
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
+    auto* text = new QTextDocument(this);
+    m_layout = new EvenLineLayout(text);
+    text->setDocumentLayout(m_layout);
+    setDocument(text);
+    text->setDefaultFont(font());
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(false);  // Tab types a tab character
+    fitToFont();
+}
+
+void Memo::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        fitToFont();
+    }
+}
+
+// Box-drawing characters fill the em: lines one em apart join the rows of a
+// table's rules, where the font's own line spacing leaves gaps. A font whose
+// lines are closer than its em keeps them. Tabs stop every 8 half-width
+// characters, as in the platform's edit control, so TAB-separated text sits
+// on the monospaced grid.
+void Memo::fitToFont() {
+    const QFontMetricsF metrics(font());
+    m_layout->setLinePitch(std::min<qreal>(metrics.lineSpacing(), QFontInfo(font()).pixelSize()));
+    setTabStopDistance(kTabStopHalfWidths * metrics.horizontalAdvance(QLatin1Char(' ')));
 }
 
 void Memo::addLine(const QString& line) {
@@ -66,7 +100,10 @@ void Memo::setMenuShortcuts(const QList<QKeySequence>& shortcuts) {
 }
 
 bool Memo::isMenuShortcut(const QKeyEvent* event) const {
-    const QKeySequence pressed(event->keyCombination());
+    // A keypad key is its main key's twin (keypad Delete with NumLock off
+    // is Delete), as the menu's shortcuts take it.
+    const QKeySequence pressed(
+        QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
     for (const QKeySequence& shortcut : m_menuShortcuts) {
         if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
             return true;

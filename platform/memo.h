@@ -10,6 +10,8 @@
 
 namespace ruleweave {
 
+class EvenLineLayout;
+
 // The multi-line text area of the main window.
 //
 // Adding a line follows the classic rule of a multi-line edit: into an empty
@@ -42,11 +44,15 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool isMenuShortcut(const QKeyEvent* event) const;
+    // Lines one em apart and tab stops every 8 half-widths of the font.
+    void fitToFont();
 
+    EvenLineLayout* m_layout;
     QList<QKeySequence> m_menuShortcuts;
 };
 

@@ -76,8 +76,8 @@ private slots:
     }
 
     // Typing changes no item, and the keys of disabled items do nothing at
-    // all: no selection, no clipboard, and Delete keeps the character after
-    // the caret.
+    // all: no selection, no clipboard, and Delete, on the keypad too, keeps
+    // the character after the caret.
     void keysOfDisabledItemsDoNothing() {
         TF_Main& window = *m_fixture->window;
         Memo* memo = window.Memo1;
@@ -89,13 +89,15 @@ private slots:
         QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
         QVERIFY(!memo->textCursor().hasSelection());
         QTest::keyClick(memo, Qt::Key_Delete);
+        QTest::keyClick(memo, Qt::Key_Delete, Qt::KeypadModifier);
         QCOMPARE(memo->toPlainText(), QStringLiteral("abc\nde"));
 
         QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
         QCOMPARE(memo->textCursor().selectedText(), QStringLiteral("d"));
         for (const auto& [key, modifiers] :
              {std::pair{Qt::Key_C, Qt::ControlModifier}, std::pair{Qt::Key_X, Qt::ControlModifier},
-              std::pair{Qt::Key_Delete, Qt::NoModifier}}) {
+              std::pair{Qt::Key_Delete, Qt::NoModifier},
+              std::pair{Qt::Key_Delete, Qt::KeypadModifier}}) {
             QTest::keyClick(memo, key, modifiers);
         }
         QCOMPARE(memo->toPlainText(), QStringLiteral("abc\nde"));
@@ -168,6 +170,13 @@ private slots:
             << del << false << "" << 4 << 7 << "abc " << kAllEnabled << kImportCaption << kMarker;
         QTest::newRow("delete without selection") << del << false << "" << 0 << 0 << "abc def"
                                                   << kAllEnabled << kImportCaption << kMarker;
+        // The keypad's Delete (NumLock off) is the Delete key.
+        const QKeySequence keypadDel(Qt::KeypadModifier | Qt::Key_Delete);
+        QTest::newRow("keypad delete part") << keypadDel << false << "" << 4 << 7 << "abc "
+                                            << kAllEnabled << kImportCaption << kMarker;
+        QTest::newRow("keypad delete without selection")
+            << keypadDel << false << "" << 0 << 0 << "abc def" << kAllEnabled << kImportCaption
+            << kMarker;
         QTest::newRow("delete in an area emptied by hand")
             << del << true << "" << 0 << 0 << "" << kOnlyPaste << kPlainCaption << kMarker;
         QTest::newRow("delete in an area of line breaks")

@@ -1,0 +1,123 @@
+// The look of the text area: tab stops on the monospaced grid, and ruled
+// lines that join from row to row.
+#include <QAction>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QtTest>
+
+#include "platform/fonts.h"
+#include "platform/memo.h"
+#include "tests/support/window_fixture.h"
+
+using namespace ruleweave;
+using ruleweave::testing::WindowFixture;
+
+namespace {
+
+QRect characterRect(const Memo& memo, int position) {
+    QTextCursor cursor(memo.document());
+    cursor.setPosition(position);
+    return memo.cursorRect(cursor);
+}
+
+// Where the character at `position` starts, in the text area's pixels.
+int xOf(const Memo& memo, int position) {
+    return characterRect(memo, position).left();
+}
+
+int positionOf(const Memo& memo, int line, int column) {
+    return memo.document()->findBlockByNumber(line).position() + column;
+}
+
+}  // namespace
+
+class TableLookTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerFontSubstitutions(); }
+
+    // A tab stops every 8 half-width characters of the text area's font,
+    // whatever its size; a full-width character is two half-widths.
+    void tabsStopEveryEightHalfWidths_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("designed 9 points") << 0;
+        QTest::newRow("12 points") << 12;
+        QTest::newRow("20 points") << 20;
+    }
+    void tabsStopEveryEightHalfWidths() {
+        QFETCH(int, points);
+        WindowFixture fixture;
+        Memo& memo = *fixture.window->Memo1;
+        if (points > 0) {
+            QFont font = memo.font();
+            font.setPointSize(points);
+            memo.setFont(font);
+        }
+        fixture.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+        memo.setPlainText(
+            QStringLiteral("12345678901234567x\na\tb\nテスト\tb\n1234567890\tx\n\t\tx"));
+
+        const int eighth = xOf(memo, positionOf(memo, 0, 8));
+        const int sixteenth = xOf(memo, positionOf(memo, 0, 16));
+        QCOMPARE(xOf(memo, positionOf(memo, 1, 2)), eighth);
+        const int left = xOf(memo, 0);
+        QCOMPARE(xOf(memo, positionOf(memo, 2, 3)), left + 6 * (eighth - left) / 8);
+        QCOMPARE(xOf(memo, positionOf(memo, 2, 4)), eighth);
+        QCOMPARE(xOf(memo, positionOf(memo, 3, 11)), sixteenth);
+        QCOMPARE(xOf(memo, positionOf(memo, 4, 2)), sixteenth);
+    }
+
+    // The vertical rules of the three box-drawing line types run unbroken
+    // from the top rule to the bottom rule at the designed font: a pixel
+    // column through the left frame is dark all the way.
+    void verticalRulesHaveNoGaps_data() {
+        QTest::addColumn<int>("lineType");
+        QTest::newRow("heavy") << 1;
+        QTest::newRow("light") << 2;
+        QTest::newRow("heavy outer, light inner") << 3;
+    }
+    void verticalRulesHaveNoGaps() {
+        QFETCH(int, lineType);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = lineType;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        fixture.open(fixture.writeFile(QStringLiteral("t.csv"), "a,b\n12,xyz\n1,2\n"));
+        const Memo& memo = *window.Memo1;
+        const int lines = memo.document()->blockCount() - 1;
+        QCOMPARE(lines, 7);
+        const QImage shot = memo.viewport()->grab().toImage();
+
+        // The stroke's column: the darkest in the left frame's cell on a data row.
+        const int middle = characterRect(memo, positionOf(memo, 1, 0)).center().y();
+        const int cellEnd = xOf(memo, positionOf(memo, 1, 1));
+        int stroke = xOf(memo, positionOf(memo, 1, 0));
+        for (int x = stroke; x < cellEnd; ++x) {
+            if (qGray(shot.pixel(x, middle)) < qGray(shot.pixel(stroke, middle))) {
+                stroke = x;
+            }
+        }
+        // A gap: a pixel nearer the background than the stroke on a data row,
+        // from just below the top rule to just above the bottom rule.
+        const int limit = (qGray(shot.pixel(stroke, middle)) +
+                           qGray(memo.palette().color(QPalette::Base).rgb())) /
+                          2;
+        const int top = characterRect(memo, positionOf(memo, 0, 0)).center().y() + 2;
+        const int bottom = characterRect(memo, positionOf(memo, lines - 1, 0)).center().y() - 2;
+        for (int y = top; y <= bottom; ++y) {
+            const int gray = qGray(shot.pixel(stroke, y));
+            QVERIFY2(gray < limit, qPrintable(QStringLiteral("gap at x %1, y %2: grey %3 of %4")
+                                                  .arg(stroke)
+                                                  .arg(y)
+                                                  .arg(gray)
+                                                  .arg(limit)));
+        }
+    }
+};
+
+QTEST_MAIN(TableLookTest)
+#include "test_table_look.moc"
