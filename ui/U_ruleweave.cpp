@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
+#include <QWindow>
 
 #include "platform/close_guard.h"
 #include "platform/fonts.h"
@@ -235,10 +237,17 @@ void TF_Main::connectHandlers() {
     connect(CppWebBrowser1, &BrowserControl::Exit, this, &TF_Main::CppWebBrowser1Exit);
     connect(CppWebBrowser1, &BrowserControl::CommandStateChange, this,
             &TF_Main::CppWebBrowser1CommandStateChange);
+    // Read when this window is activated, before the change to it arrives.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+            [this](QWindow* focus) { m_ownWindowWasActive = focus != nullptr; });
 }
 
+// The window is activated from another window of this program (its first
+// showing, a dialog or message box closing), or when the user comes back
+// from another program: only the first kind shows the information page
+// again, so coming back from another program keeps the page the user was on.
 bool TF_Main::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) {
+    if (event->type() == QEvent::WindowActivate && m_ownWindowWasActive) {
         FormActivate();
     }
     return QMainWindow::event(event);

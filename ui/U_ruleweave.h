@@ -185,6 +185,9 @@ private:
     CloseGuard* m_closeGuard;
     bool m_busy = false;
     QList<bool> m_recordedTopLevelStates;
+    // Whether a window of this program had the focus before the last change
+    // of focus; true until the first, so the first showing counts.
+    bool m_ownWindowWasActive = true;
 };
 
 // The single instance of the main window.
