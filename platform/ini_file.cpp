@@ -16,8 +16,14 @@ namespace ruleweave {
 
 namespace {
 
-// The file's lines in code page 932, without their line ends.
-using Lines = std::vector<std::string>;
+// A line of the file in code page 932 and the line end it had: "\r\n", "\n",
+// or nothing for a last line without one. Lines are written back with their
+// own line ends, so a file keeps the bytes of every line not written.
+struct Line {
+    std::string text;
+    std::string end = "\r\n";
+};
+using Lines = std::vector<Line>;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -99,7 +105,7 @@ struct Place {
 Place find(const Lines& lines, const QString& section, const QString& key) {
     Place place;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionName(lines[i])) {
+        if (const auto name = sectionName(lines[i].text)) {
             if (place.section != kNone) {
                 break;
             }
@@ -112,10 +118,10 @@ Place find(const Lines& lines, const QString& section, const QString& key) {
         if (place.section == kNone) {
             continue;
         }
-        if (!trimBlanks(lines[i]).empty()) {
+        if (!trimBlanks(lines[i].text).empty()) {
             place.end = i + 1;
         }
-        const auto entry = entryOf(lines[i]);
+        const auto entry = entryOf(lines[i].text);
         if (place.key == kNone && entry && sameName(entry->key, key)) {
             place.key = i;
         }
@@ -133,11 +139,12 @@ Lines readLines(const QString& path) {
     std::string_view rest(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+        Line line{std::string(rest.substr(0, end)), end == std::string_view::npos ? "" : "\n"};
+        if (!line.end.empty() && !line.text.empty() && line.text.back() == '\r') {
+            line.text.pop_back();
+            line.end = "\r\n";
         }
-        lines.emplace_back(line);
+        lines.push_back(std::move(line));
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
     return lines;
@@ -145,9 +152,9 @@ Lines readLines(const QString& path) {
 
 void writeLines(const QString& path, const Lines& lines) {
     std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line;
-        bytes += "\r\n";
+    for (const Line& line : lines) {
+        bytes += line.text;
+        bytes += line.end;
     }
     QSaveFile file(path);
     // Where no file can be created beside it, write the existing file in place.
@@ -167,7 +174,7 @@ std::optional<std::string> readValue(const QString& path, const QString& section
     if (place.key == kNone) {
         return std::nullopt;
     }
-    std::string_view value = entryOf(lines[place.key])->value;
+    std::string_view value = entryOf(lines[place.key].text)->value;
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
@@ -256,18 +263,28 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+// A key found keeps its spelling and its line end; new lines end in CR LF,
+// and a last line without a line end gets one before a line goes in after it.
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     Lines lines = readLines(m_path);
     const Place place = find(lines, section, key);
-    std::string entry = encode(key) + '=' + encode(value);
+    const std::string newValue = encode(value);
     if (place.key != kNone) {
-        lines[place.key] = std::move(entry);
-    } else if (place.section != kNone) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.end), std::move(entry));
-    } else {
-        lines.push_back('[' + encode(section) + ']');
-        lines.push_back(std::move(entry));
+        Line& line = lines[place.key];
+        line.text = std::string(entryOf(line.text)->key) + '=' + newValue;
+        writeLines(m_path, lines);
+        return;
     }
+    const std::size_t at = place.section != kNone ? place.end : lines.size();
+    if (at > 0 && lines[at - 1].end.empty()) {
+        lines[at - 1].end = "\r\n";
+    }
+    Lines added;
+    if (place.section == kNone) {
+        added.push_back(Line{'[' + encode(section) + ']'});
+    }
+    added.push_back(Line{encode(key) + '=' + newValue});
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
     writeLines(m_path, lines);
 }
 

@@ -112,7 +112,8 @@ private slots:
     }
 
     // Names match whatever their case, and a double-byte character whose
-    // second byte is "]" does not end a section name.
+    // second byte is "]" does not end a section name. A key rewritten keeps
+    // its spelling.
     void namesAreFoundWithoutRegardToCase() {
         writeBytes(m_path, inCodePage932(QStringLiteral("top=1\r\n[fORM]\r\n  tOp = 7\r\n"
                                                         "Top=8\r\n[ゾーン]\r\nKey=9\r\n")));
@@ -122,7 +123,7 @@ private slots:
 
         ini.writeInteger("FORM", "Top", 100);
         QCOMPARE(readBytes(m_path),
-                 inCodePage932(QStringLiteral("top=1\r\n[fORM]\r\nTop=100\r\nTop=8\r\n"
+                 inCodePage932(QStringLiteral("top=1\r\n[fORM]\r\ntOp=100\r\nTop=8\r\n"
                                               "[ゾーン]\r\nKey=9\r\n")));
     }
 
@@ -140,6 +141,7 @@ private slots:
                      QByteArray("\r\nDataForm=0\r\n"));
     }
 
+    // A last line without a line end keeps it so when rewritten.
     void rewritingKeepsEveryOtherLine() {
         const QByteArray original = inCodePage932(QStringLiteral(
             "; written by hand\r\n[Other]\r\nKey=表示\r\nnot a key\r\n\r\n"
@@ -153,7 +155,7 @@ private slots:
                  inCodePage932(
                      QStringLiteral("; written by hand\r\n[Other]\r\nKey=表示\r\nnot a key\r\n\r\n"
                                     "[Form]\r\nTop=100\r\n; left comes later\r\nLeft=5\r\n\r\n"
-                                    "[Attribute]\r\nLineType=3\r\n")));
+                                    "[Attribute]\r\nLineType=3")));
     }
 
     void failedWriteNamesTheFile() {
