@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+namespace ruleweave {
+
+// What a text is taken to be when it comes without a stated encoding.
+enum class TextEncoding {
+    ShiftJis,  // used byte for byte
+    Utf8,      // converted to code page 932
+};
+
+// The automatic choice, in this order:
+//  1. a UTF-8 byte-order mark: UTF-8;
+//  2. not valid UTF-8: Shift_JIS;
+//  3. valid UTF-8 holding a 3- or 4-byte sequence: UTF-8;
+//  4. valid UTF-8 whose multi-byte sequences are all 2-byte: UTF-8 when code
+//     page 932 holds every character they decode to, otherwise Shift_JIS
+//     (pairs of half-width katakana such as "ﾃｨ" are valid UTF-8 too);
+//  5. ASCII only: Shift_JIS, which leaves the bytes as they are, as UTF-8 would.
+TextEncoding recogniseEncoding(std::string_view bytes);
+
+// Whether code page 932 holds the character, for U+0080 to U+07FF (the
+// characters of 2-byte UTF-8 sequences); false for any other.
+bool cp932HoldsTwoByteCharacter(char32_t character);
+
+}  // namespace ruleweave
