@@ -8,6 +8,7 @@
 #include "cli/cli_options.h"
 #include "core/conversion_state.h"
 #include "core/cp932.h"
+#include "core/messages.h"
 #include "core/renderer.h"
 #include "core/terminal_layout.h"
 
@@ -15,39 +16,34 @@ namespace ruleweave::cli {
 
 namespace {
 
-bool readStream(std::FILE* in, std::string& bytes) {
-    char chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-        bytes.append(chunk, got);
-    }
-    return std::ferror(in) == 0;
-}
+enum class Loaded { Text, Rejected, Unreadable };
 
-bool load(const Options& options, std::FILE* in, ConversionState& state, std::FILE* err) {
+Loaded load(const Options& options, std::FILE* in, ConversionState& state, std::FILE* err) {
     const bool fromStandardInput = !options.fileGiven || options.file == "-";
+    LoadResult result;
     if (fromStandardInput) {
-        std::string bytes;
-        if (!readStream(in, bytes)) {
-            std::fprintf(err, "ruleweave-cli: cannot read standard input: %s\n",
-                         std::strerror(errno));
-            return false;
-        }
-        state.SourceText = makeSourceText(bytes, options.inputEncoding);
-        return true;
+        result = loadOpenFile(fileno(in), state, options.inputEncoding);
+    } else {
+        state.FileName = options.file;
+        result = LoadSourceFile(state, options.inputEncoding);
     }
-    state.FileName = options.file;
-    const LoadResult result = LoadSourceFile(state, options.inputEncoding);
     if (result.ok()) {
-        return true;
+        return Loaded::Text;
+    }
+    if (result.error == FileError::TextTooLong) {
+        std::fprintf(err, "%s%s\n", options.file.c_str(), messages::kCannotProcess);
+        return Loaded::Rejected;
     }
     if (const char* message = fileErrorMessage(result.error)) {
         std::fprintf(err, "%s\n", message);
+    } else if (fromStandardInput) {
+        std::fprintf(err, "ruleweave-cli: cannot read standard input: %s\n",
+                     std::strerror(result.systemError));
     } else {
         std::fprintf(err, "ruleweave-cli: %s: %s\n", options.file.c_str(),
                      std::strerror(result.systemError));
     }
-    return false;
+    return Loaded::Unreadable;
 }
 
 // Appends `cp932` to `out` in the output encoding.
@@ -138,8 +134,13 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
 
     ConversionState state;
     state.LineType = options.lineType;
-    if (!load(options, in, state, err)) {
-        return kUsageOrFile;
+    switch (load(options, in, state, err)) {
+        case Loaded::Text:
+            break;
+        case Loaded::Rejected:
+            return kTextRejected;
+        case Loaded::Unreadable:
+            return kUsageOrFile;
     }
     const bool terminal = chosenLayout(options, out) == Layout::Terminal;
     const AmbiguousWidth ambiguous =

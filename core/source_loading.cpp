@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "cp932.h"
+#include "encoding_detection.h"
 #include "messages.h"
 #include "prefault.h"
 
@@ -36,30 +38,6 @@ private:
     int m_fd;
 };
 
-// Reads to the end, for files whose length is unknown (pipes, devices).
-bool readAll(int fd, std::string& out) {
-    std::size_t used = 0;
-    out.resize(65536);
-    while (used < out.size()) {
-        const ssize_t got = ::read(fd, out.data() + used, out.size() - used);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        used += static_cast<std::size_t>(got);
-        if (used == out.size()) {
-            out.resize(out.size() * 2);
-        }
-    }
-    out.resize(used);
-    return true;
-}
-
 // Reads up to `limit` bytes into `buffer`; the number read, or -1 on failure.
 ssize_t readInto(int fd, char* buffer, std::size_t limit) {
     std::size_t used = 0;
@@ -79,8 +57,83 @@ ssize_t readInto(int fd, char* buffer, std::size_t limit) {
     return static_cast<ssize_t>(used);
 }
 
-bool takenAsUtf8(std::string_view text, InputEncoding encoding) noexcept {
-    return encoding == InputEncoding::Utf8 || (encoding == InputEncoding::Auto && isUtf8Text(text));
+std::string_view withoutUtf8Bom(std::string_view text) noexcept {
+    return hasUtf8Bom(text) ? text.substr(3) : text;
+}
+
+bool decodesAsUtf8(std::string_view text, InputEncoding encoding) {
+    return encoding == InputEncoding::Utf8 ||
+           (encoding == InputEncoding::Auto && recogniseEncoding(text) == TextEncoding::Utf8);
+}
+
+// The loaders' form of `size` bytes of text in `buffer`, which has room for two
+// more: Shift_JIS as it is, UTF-8 converted in place.
+SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncoding encoding) {
+    const std::string_view text(buffer.get(), size);
+    if (decodesAsUtf8(text, encoding)) {
+        // Converted over its own bytes: code page 932 never takes more room than UTF-8.
+        size = utf8ToCp932InPlace(withoutUtf8Bom(text), buffer.get());
+    }
+    if (size == 0 || buffer[size - 1] != '\n') {
+        buffer[size++] = '\n';
+    }
+    buffer[size] = '\0';
+    return buffer;
+}
+
+// Reads a stream whose length is unknown (pipe, FIFO, device) into `buffer`,
+// which keeps room for two more bytes, and sets `size` to its text: up to the
+// first NUL, through the kStreamLineFeeds-th line feed, or to the end.
+FileError readStream(int fd, SourceBuffer& buffer, std::size_t& size) {
+    // Room for the most a stream may bring at once, and one byte past it to
+    // tell a text that is too long. Only the pages written ever take memory,
+    // and nothing is copied as the text grows.
+    constexpr std::size_t kMostRead = kStreamTextLimit + 1;
+    buffer.reset(new char[kMostRead + 2]);
+    size = 0;
+    int lineFeeds = 0;
+    const auto ended = [&size] {
+        return size > kStreamTextLimit ? FileError::TextTooLong : FileError::None;
+    };
+    while (size < kMostRead) {
+        // In steps, so that a device that fills any read (/dev/zero) takes
+        // no more memory than the text it gives.
+        const std::size_t step = std::min<std::size_t>(kMostRead - size, 256 * 1024);
+        const ssize_t got = ::read(fd, buffer.get() + size, step);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            // A FIFO opened without waiting has a writer that has written
+            // nothing yet: from now on, wait for it.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                const int flags = ::fcntl(fd, F_GETFL);
+                if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+                    continue;
+                }
+            }
+            return FileError::Unreported;
+        }
+        if (got == 0) {
+            break;
+        }
+        const char* const fresh = buffer.get() + size;
+        const void* nul = std::memchr(fresh, '\0', static_cast<std::size_t>(got));
+        const char* const textEnd = nul != nullptr ? static_cast<const char*>(nul) : fresh + got;
+        for (const char* at = fresh;
+             (at = static_cast<const char*>(std::memchr(at, '\n', textEnd - at))) != nullptr;
+             ++at) {
+            if (++lineFeeds == kStreamLineFeeds) {
+                size += static_cast<std::size_t>(at + 1 - fresh);
+                return ended();
+            }
+        }
+        size += static_cast<std::size_t>(textEnd - fresh);
+        if (nul != nullptr) {
+            break;
+        }
+    }
+    return ended();
 }
 
 }  // namespace
@@ -118,6 +171,7 @@ const char* fileErrorMessage(FileError error) noexcept {
             return messages::kInvalidAccessCode;
         case FileError::None:
         case FileError::Unreported:
+        case FileError::TextTooLong:
             break;
     }
     return nullptr;
@@ -126,11 +180,8 @@ const char* fileErrorMessage(FileError error) noexcept {
 SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding) {
     std::string_view text = upToFirstNul(bytes);
     std::string converted;
-    if (takenAsUtf8(text, encoding)) {
-        if (hasUtf8Bom(text)) {
-            text.remove_prefix(3);
-        }
-        converted = utf8ToCp932(text).bytes;
+    if (decodesAsUtf8(text, encoding)) {
+        converted = utf8ToCp932(withoutUtf8Bom(text)).bytes;
         text = converted;
     }
     const bool needsLineFeed = text.empty() || text.back() != '\n';
@@ -149,12 +200,20 @@ SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding) {
 
 LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
     state.SourceText.reset();
-    const FileDescriptor file(::open(state.FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // Opened without waiting for a writer, as a FIFO would have it; the
+    // first read tells whether there is one.
+    const FileDescriptor file(
+        ::open(state.FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) {
         return {fileErrorFromErrno(errno), errno};
     }
+    return loadOpenFile(file.get(), state, encoding);
+}
+
+LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) {
+    state.SourceText.reset();
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
+    if (::fstat(fd, &info) != 0) {
         return {FileError::Unreported, errno};
     }
     // A folder cannot be opened as a file: access is refused.
@@ -162,11 +221,13 @@ LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
         return {FileError::AccessDenied, EISDIR};
     }
     if (!S_ISREG(info.st_mode)) {
-        std::string bytes;
-        if (!readAll(file.get(), bytes)) {
-            return {FileError::Unreported, errno};
+        SourceBuffer buffer;
+        std::size_t size = 0;
+        const FileError error = readStream(fd, buffer, size);
+        if (error != FileError::None) {
+            return {error, error == FileError::Unreported ? errno : 0};
         }
-        state.SourceText = makeSourceText(bytes, encoding);
+        state.SourceText = finishSourceText(std::move(buffer), size, encoding);
         return {};
     }
     // A file of known length is read straight into the source text, with room
@@ -175,25 +236,16 @@ LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
     const auto length = static_cast<std::size_t>(info.st_size);
     SourceBuffer buffer(new char[length + 2]);
     prefaultForWriting(buffer.get(), length + 2);
-    const ssize_t got = readInto(file.get(), buffer.get(), length);
+    const ssize_t got = readInto(fd, buffer.get(), length);
     if (got < 0) {
         return {FileError::Unreported, errno};
     }
-    const std::string_view text = upToFirstNul({buffer.get(), static_cast<std::size_t>(got)});
-    if (takenAsUtf8(text, encoding)) {
-        state.SourceText = makeSourceText(text, encoding);
-        return {};
-    }
-    std::size_t end = text.size();
-    if (end == 0 || buffer[end - 1] != '\n') {
-        buffer[end++] = '\n';
-    }
-    buffer[end] = '\0';
-    state.SourceText = std::move(buffer);
+    const std::size_t size = upToFirstNul({buffer.get(), static_cast<std::size_t>(got)}).size();
+    state.SourceText = finishSourceText(std::move(buffer), size, encoding);
     return {};
 }
 
-bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard) {
+bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard, InputEncoding encoding) {
     state.SourceText.reset();
     // The clipboard is shared with every other program: closed on every way out.
     struct OpenClipboard {
@@ -201,12 +253,11 @@ bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard) {
         ~OpenClipboard() { clipboard.close(); }
         ClipboardAccess& clipboard;
     } open(clipboard);
-    const std::optional<std::string> block = clipboard.ansiTextBlock();
+    const std::optional<std::string> block = clipboard.textBlock();
     if (!block) {
         return false;
     }
-    // The clipboard's text comes in the ANSI code page already.
-    state.SourceText = makeSourceText(*block, InputEncoding::ShiftJis);
+    state.SourceText = makeSourceText(*block, encoding);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,10 +10,16 @@
 namespace ruleweave {
 
 enum class InputEncoding {
-    Auto,      // UTF-8 when the bytes are UTF-8 text (isUtf8Text), else Shift_JIS
+    Auto,      // recognised by recogniseEncoding
     ShiftJis,  // the bytes as they are
     Utf8,      // converted from UTF-8
 };
+
+// A stream (pipe, FIFO, device) is read no further than the parser can take:
+// through its 5000th line feed, where the records overflow at the latest, and
+// never past this much text.
+inline constexpr std::size_t kStreamTextLimit = std::size_t{64} << 20;
+inline constexpr int kStreamLineFeeds = 5000;
 
 // Why opening the source file failed. Only the first four have a message.
 enum class FileError {
@@ -22,6 +29,9 @@ enum class FileError {
     AccessDenied,
     InvalidAccessCode,
     Unreported,  // another cause of a failed open, or a failed read: no message
+    // A stream with more than kStreamTextLimit bytes of text: rejected with the
+    // parser's general text, after the file's name.
+    TextTooLong,
 };
 
 FileError fileErrorFromErrno(int error) noexcept;
@@ -38,21 +48,30 @@ struct LoadResult {
 // Shift_JIS as `encoding` says, with a line feed at the end, NUL-terminated.
 SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding);
 
-// Reads the file named by state.FileName into state.SourceText.
+// Reads the file named by state.FileName into state.SourceText. A FIFO that
+// no program writes to counts as empty; it is never waited on.
 LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding = InputEncoding::Auto);
+
+// Reads the open file `fd` into state.SourceText: a regular file whole, a
+// stream up to its first NUL, through its 5000th line feed or to its end,
+// whichever comes first.
+LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding);
 
 // The clipboard as the loader sees it; the window supplies the real one.
 class ClipboardAccess {
 public:
     virtual ~ClipboardAccess() = default;
     virtual void open() = 0;
-    // The data block of the clipboard's ANSI (code page 932) text, all its
-    // bytes, usually ending in NUL; nothing when the clipboard holds no text.
-    virtual std::optional<std::string> ansiTextBlock() = 0;
+    // The clipboard's plain text, all its bytes as the clipboard holds them
+    // (UTF-8 for the desktop's Unicode text), possibly ending in NUL; nothing
+    // when the clipboard holds no text.
+    virtual std::optional<std::string> textBlock() = 0;
     virtual void close() = 0;
 };
 
-// Copies the clipboard's text into state.SourceText; false when it holds none.
-bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard);
+// Copies the clipboard's text into state.SourceText, decoded as `encoding`
+// says; false when it holds none.
+bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard,
+                       InputEncoding encoding = InputEncoding::Auto);
 
 }  // namespace ruleweave

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include "core/cp932.h"
-
 namespace ruleweave {
 
 namespace {
@@ -35,14 +33,16 @@ bool holdsFiles(const QMimeData& data) {
 
 // Only plain text counts, as ANSI text on Windows: Qt would also hand out a
 // URL list as text, and files are no text even where their names come along.
-std::optional<std::string> AnsiClipboard::ansiTextBlock() {
+std::optional<std::string> AnsiClipboard::textBlock() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr || !offersPlainText(*data) || holdsFiles(*data)) {
         return std::nullopt;
     }
-    std::string block = utf8ToCp932(data->text().toStdString()).bytes;
-    block.push_back('\0');
-    return block;
+    // The bytes as offered, for the loader's encoding rule; text in a stated
+    // character set comes as Qt decodes it, in UTF-8.
+    const QString plainText = QStringLiteral("text/plain");
+    return data->hasFormat(plainText) ? data->data(plainText).toStdString()
+                                      : data->text().toStdString();
 }
 
 }  // namespace ruleweave

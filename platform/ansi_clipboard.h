@@ -4,12 +4,13 @@
 
 namespace ruleweave {
 
-// The system clipboard's text as Windows hands out ANSI text: in code page
-// 932 (characters it cannot hold as '?'), ending in NUL.
+// The system clipboard's plain text as the loader reads it: the bytes as the
+// clipboard holds them (UTF-8 for the desktop's Unicode text), so that the
+// same encoding rule serves the clipboard and files.
 class AnsiClipboard : public ClipboardAccess {
 public:
     void open() override {}
-    std::optional<std::string> ansiTextBlock() override;
+    std::optional<std::string> textBlock() override;
     void close() override {}
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -400,6 +402,146 @@ TEST(CliOnTerminal, AutoPicksTheTerminalLayoutForUtf8Output) {
         EXPECT_EQ(result.exitCode, 0) << c.arguments.front();
         EXPECT_EQ(result.out, c.expected) << c.arguments.front();
     }
+}
+
+// Streams that never end, and a FIFO no program writes to: each run ends at
+// once, with little memory.
+struct StreamRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    long peakKiB = -1;  // the largest resident size of ruleweave-cli
+};
+
+class Spawn {
+public:
+    Spawn() { posix_spawn_file_actions_init(&m_actions); }
+    ~Spawn() { posix_spawn_file_actions_destroy(&m_actions); }
+    Spawn(const Spawn&) = delete;
+    Spawn& operator=(const Spawn&) = delete;
+
+    void dup(int fd, int target) { posix_spawn_file_actions_adddup2(&m_actions, fd, target); }
+    void open(int target, const fs::path& path, int flags) {
+        posix_spawn_file_actions_addopen(&m_actions, target, path.c_str(), flags, 0600);
+    }
+    pid_t start(std::vector<std::string> words) {
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawnp(&pid, argv[0], &m_actions, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start " << words[0];
+            return -1;
+        }
+        return pid;
+    }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+// Runs ruleweave-cli with standard input fed through a pipe by `feeder`, a
+// command whose own standard input is /dev/zero (none: the pipe stays empty).
+StreamRun runOnStream(const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& feeder) {
+    StreamRun run;
+    std::string pattern = (fs::temp_directory_path() / "ruleweave-cli-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp failed";
+        return run;
+    }
+    const fs::path dir = pattern;
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2 failed";
+        return run;
+    }
+    pid_t feederPid = -1;
+    if (!feeder.empty()) {
+        Spawn feeding;
+        feeding.open(0, "/dev/zero", O_RDONLY);
+        feeding.dup(pipeEnds[1], 1);
+        feederPid = feeding.start(feeder);
+    }
+    ::close(pipeEnds[1]);
+
+    Spawn converting;
+    converting.dup(pipeEnds[0], 0);
+    converting.open(1, dir / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
+    converting.open(2, dir / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
+    std::vector<std::string> words{RULEWEAVE_CLI_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const pid_t pid = converting.start(words);
+    ::close(pipeEnds[0]);
+
+    int status = 0;
+    rusage usage{};
+    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+        run.peakKiB = usage.ru_maxrss;
+    }
+    // With its reader gone, the feeder ends at its next write.
+    if (feederPid > 0) {
+        ::waitpid(feederPid, &status, 0);
+    }
+    run.out = readFile(dir / "stdout");
+    run.err = readFile(dir / "stderr");
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return run;
+}
+
+constexpr long kPeakLimitKiB = 128'000'000 / 1024;  // 128 MB
+
+TEST(CliStreams, DevZeroEndsAtTheFirstNul) {
+    const StreamRun run = runOnStream({"/dev/zero"}, {});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "┏┓\n┃┃\n┗┛\n");
+    EXPECT_THAT(run.err, IsEmpty());
+    EXPECT_LE(run.peakKiB, kPeakLimitKiB);
+}
+
+TEST(CliStreams, EndlessRecordsEndWithTheRecordsMessage) {
+    const StreamRun run = runOnStream({}, {"yes", "a,b"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.out, IsEmpty());
+    EXPECT_EQ(run.err, kRecordsText);
+    EXPECT_LE(run.peakKiB, kPeakLimitKiB);
+}
+
+TEST(CliStreams, EndlessCarriageReturnsEndWithTheGeneralText) {
+    const StreamRun run = runOnStream({"-"}, {"tr", "\\000", "\\r"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.out, IsEmpty());
+    EXPECT_EQ(run.err, "-" + kGeneralText);
+    EXPECT_LE(run.peakKiB, kPeakLimitKiB);
+}
+
+TEST(CliStreams, FifoWithoutAWriterIsEmpty) {
+    std::string pattern = (fs::temp_directory_path() / "ruleweave-fifo-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path fifo = fs::path(pattern) / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const StreamRun run = runOnStream({fifo.string()}, {});
+    fs::remove_all(pattern);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "┏┓\n┃┃\n┗┛\n");
+    EXPECT_THAT(run.err, IsEmpty());
+    EXPECT_LE(run.peakKiB, kPeakLimitKiB);
+}
+
+// A regular file is read whole: a text no stream may bring converts from a file.
+TEST(CliStreams, RegularFileIsNotLimited) {
+    std::string pattern = (fs::temp_directory_path() / "ruleweave-long-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path file = fs::path(pattern) / "returns.csv";
+    std::ofstream(file, std::ios::binary) << std::string(65 << 20, '\r') << "a,b\n";
+    const RunResult result = runCli({file.string(), "-t", "4"}, "", "");
+    fs::remove_all(pattern);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "+-+-+\n|a|b|\n+-+-+\n");
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <thread>
 
 #include <cerrno>
 #include <cstring>
@@ -97,6 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"AsciiAfterBom", kBom + "a,b", InputEncoding::Auto, "a,b\n"},
         SourceCase{"BomOnly", kBom, InputEncoding::Auto, "\n"},
         SourceCase{"UnencodableBecomesQuestionMark", "a😀b€\n", InputEncoding::Auto, "a?b?\n"},
+        // Shift_JIS half-width katakana that happen to be valid UTF-8 keep their bytes.
+        SourceCase{"ShiftJisKatakanaThatIsValidUtf8", "ID,\xc3\xa8\n1,\xc4\xb3\n",
+                   InputEncoding::Auto, "ID,\xc3\xa8\n1,\xc4\xb3\n"},
+        SourceCase{"Utf8TwoByteHeldByCodePage932", "Temp,25°C\n", InputEncoding::Auto,
+                   "Temp,25\x81\x8b"
+                   "C\n"},
+        SourceCase{"BomBeforeBrokenUtf8", kBom + "a\x82,b\n", InputEncoding::Auto, "a?,b\n"},
+        SourceCase{"ForcedUtf8OnValidKatakanaBytes", "ID,\xc3\xa8\n", InputEncoding::Utf8,
+                   "ID,?\n"},
         // One stray byte makes the whole text Shift_JIS.
         SourceCase{"InvalidUtf8TakenAsShiftJis", "\xc3\xa9\x82\n", InputEncoding::Auto,
                    "\xc3\xa9\x82\n"},
@@ -218,6 +232,205 @@ TEST_F(LoadSourceFileErrors, TooManyOpenFiles) {
     EXPECT_EQ(local.SourceText, nullptr);
 }
 
+// Streams (pipes, FIFOs, devices) are read no further than the parser can take.
+class StreamLoading : public ::testing::Test {
+protected:
+    StreamLoading() {
+        // A writer whose reader has gone gets EPIPE, not the signal.
+        m_savedPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe2 failed");
+        }
+        readEnd = fds[0];
+        writeEnd = fds[1];
+    }
+    ~StreamLoading() override {
+        closeEnd(readEnd);
+        closeEnd(writeEnd);
+        std::signal(SIGPIPE, m_savedPipeHandler);
+    }
+
+    static void closeEnd(int& fd) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+    // Writes `text` to the pipe from another thread, then closes the write end.
+    std::thread writeAll(std::string text) {
+        return std::thread([this, text = std::move(text)] {
+            std::size_t done = 0;
+            while (done < text.size()) {
+                const ssize_t got = ::write(writeEnd, text.data() + done, text.size() - done);
+                if (got <= 0) {
+                    break;  // the reader has gone
+                }
+                done += static_cast<std::size_t>(got);
+            }
+            closeEnd(writeEnd);
+        });
+    }
+
+    LoadResult load(InputEncoding encoding = InputEncoding::Auto) {
+        const LoadResult result = loadOpenFile(readEnd, state, encoding);
+        closeEnd(readEnd);
+        return result;
+    }
+
+    int readEnd = -1;
+    int writeEnd = -1;
+    ConversionState state;
+
+private:
+    void (*m_savedPipeHandler)(int) = nullptr;
+};
+
+std::string lines(const std::string& line, std::size_t count) {
+    std::string text;
+    text.reserve(line.size() * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        text += line;
+    }
+    return text;
+}
+
+TEST_F(StreamLoading, EndsAtTheFirstNul) {
+    std::thread writer = writeAll(std::string("a,b\nc\0d\ne\n", 11));
+    ASSERT_TRUE(load().ok());
+    writer.join();
+    EXPECT_EQ(sourceOf(state), "a,b\nc\n");
+}
+
+TEST_F(StreamLoading, EndsAtTheLineFeedWhereTheRecordsOverflow) {
+    // Many reads long, so the count goes on from one read to the next.
+    std::thread writer = writeAll(lines("a,b\n", 200000));
+    ASSERT_TRUE(load().ok());
+    writer.join();
+    EXPECT_EQ(sourceOf(state), lines("a,b\n", kStreamLineFeeds));
+}
+
+TEST_F(StreamLoading, NulBeforeTheLastLineFeedEndsTheText) {
+    std::thread writer = writeAll(lines("a\n", 4999) + std::string("b\0\n\n", 4));
+    ASSERT_TRUE(load().ok());
+    writer.join();
+    EXPECT_EQ(sourceOf(state), lines("a\n", 4999) + "b\n");
+}
+
+TEST_F(StreamLoading, IsDecodedAfterItIsCut) {
+    // The part kept is UTF-8; the byte after the NUL would make it Shift_JIS.
+    std::thread writer = writeAll(std::string("表\n\0\x82", 6));
+    ASSERT_TRUE(load().ok());
+    writer.join();
+    EXPECT_EQ(sourceOf(state), "\x95\x5c\n");
+}
+
+TEST_F(StreamLoading, TakesTextUpToTheLimit) {
+    std::thread writer = writeAll(std::string(kStreamTextLimit, '\r'));
+    ASSERT_TRUE(load().ok());
+    writer.join();
+    ASSERT_NE(state.SourceText, nullptr);
+    EXPECT_EQ(std::strlen(state.SourceText.get()), kStreamTextLimit + 1);
+}
+
+TEST_F(StreamLoading, NulRightAfterTheLimitEndsTheText) {
+    std::thread writer = writeAll(std::string(kStreamTextLimit, '\r') + std::string(1, '\0') + "x");
+    ASSERT_TRUE(load().ok());
+    writer.join();
+    ASSERT_NE(state.SourceText, nullptr);
+    EXPECT_EQ(std::strlen(state.SourceText.get()), kStreamTextLimit + 1);
+}
+
+TEST_F(StreamLoading, OneByteOfTextPastTheLimitIsTooLong) {
+    std::thread writer = writeAll(std::string(kStreamTextLimit, '\r') + "x");
+    const LoadResult result = load();
+    writer.join();
+    EXPECT_EQ(result.error, FileError::TextTooLong);
+    EXPECT_EQ(fileErrorMessage(result.error), nullptr);
+    EXPECT_EQ(state.SourceText, nullptr);
+}
+
+TEST_F(StreamLoading, EndlessCarriageReturnsAreTooLong) {
+    std::thread writer([this] {
+        const std::string block(65536, '\r');
+        while (::write(writeEnd, block.data(), block.size()) > 0) {
+        }
+        closeEnd(writeEnd);
+    });
+    const LoadResult result = loadOpenFile(readEnd, state, InputEncoding::Auto);
+    closeEnd(readEnd);  // the writer's next write fails
+    writer.join();
+    EXPECT_EQ(result.error, FileError::TextTooLong);
+}
+
+// A stream opened without waiting, whose writer has not written yet, is
+// waited on, not taken as empty.
+TEST_F(StreamLoading, WaitsForAWriterThatHasNotWrittenYet) {
+    ASSERT_EQ(::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK), 0);
+    LoadResult result;
+    std::thread loader([&] { result = loadOpenFile(readEnd, state, InputEncoding::Auto); });
+    // The loader clears the flag when it finds the stream empty but written to.
+    while ((::fcntl(readEnd, F_GETFL) & O_NONBLOCK) != 0) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(::write(writeEnd, "a,b\n", 4), 4);
+    closeEnd(writeEnd);
+    loader.join();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(sourceOf(state), "a,b\n");
+}
+
+class FifoLoading : public ::testing::Test {
+protected:
+    FifoLoading() : fifo(dir.path() / "fifo") {
+        if (::mkfifo(fifo.c_str(), 0600) != 0) {
+            throw std::runtime_error("mkfifo failed");
+        }
+        state.FileName = fifo.string();
+    }
+
+    TempDir dir;
+    fs::path fifo;
+    ConversionState state;
+};
+
+TEST_F(FifoLoading, WithoutAWriterIsEmpty) {
+    ASSERT_TRUE(LoadSourceFile(state).ok());
+    EXPECT_EQ(sourceOf(state), "\n");
+}
+
+TEST_F(FifoLoading, WithAWriterIsRead) {
+    // A reader of our own keeps the written text in the FIFO whenever the loader opens it.
+    const int keeper = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(keeper, 0);
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "a,b\n", 4), 4);
+    LoadResult result;
+    std::thread loader([&] { result = LoadSourceFile(state); });
+    ::close(writer);
+    loader.join();
+    ::close(keeper);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(sourceOf(state), "a,b\n");
+}
+
+// Regular files are read whole, whatever their length.
+TEST(RegularFileLoading, IsNotCutLikeAStream) {
+    const TempDir dir;
+    ConversionState state;
+    state.FileName = dir.write("long.csv", lines("a\n", 6000)).string();
+    ASSERT_TRUE(LoadSourceFile(state).ok());
+    EXPECT_EQ(sourceOf(state), lines("a\n", 6000));
+
+    const std::string carriageReturns(kStreamTextLimit + 10, '\r');
+    state.FileName = dir.write("returns.csv", carriageReturns + "a,b\n").string();
+    ASSERT_TRUE(LoadSourceFile(state).ok());
+    // Compared without printing 64 MiB when they differ.
+    EXPECT_TRUE(sourceOf(state) == carriageReturns + "a,b\n");
+}
+
 TEST(FileErrorMessage, OnlyTheFourCausesHaveText) {
     EXPECT_STREQ(fileErrorMessage(FileError::InvalidAccessCode), "アクセスコードが正しくない");
     EXPECT_EQ(fileErrorMessage(FileError::Unreported), nullptr);
@@ -227,7 +440,7 @@ TEST(FileErrorMessage, OnlyTheFourCausesHaveText) {
 class ScriptedClipboard : public ClipboardAccess {
 public:
     MOCK_METHOD(void, open, (), (override));
-    MOCK_METHOD(std::optional<std::string>, ansiTextBlock, (), (override));
+    MOCK_METHOD(std::optional<std::string>, textBlock, (), (override));
     MOCK_METHOD(void, close, (), (override));
 };
 
@@ -235,7 +448,7 @@ public:
 void expectOneVisit(ScriptedClipboard& clipboard, std::optional<std::string> block) {
     ::testing::InSequence order;
     EXPECT_CALL(clipboard, open());
-    EXPECT_CALL(clipboard, ansiTextBlock()).WillOnce(::testing::Return(std::move(block)));
+    EXPECT_CALL(clipboard, textBlock()).WillOnce(::testing::Return(std::move(block)));
     EXPECT_CALL(clipboard, close());
 }
 
@@ -264,10 +477,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipboardCase{"EmptyBlock", "", "\n"},
                       ClipboardCase{"EmptyText", std::string("\0", 1), "\n"},
                       ClipboardCase{"CrLfEndKept", std::string("a\r\nb\r\n\0", 7), "a\r\nb\r\n"},
-                      // The block is already code page 932: nothing is converted.
-                      ClipboardCase{"BytesUnchanged", std::string("\xc3\xa9\x95\x5c\0", 5),
-                                    "\xc3\xa9\x95\x5c\n"}),
+                      // The clipboard's text is recognised as a file's is.
+                      ClipboardCase{"Utf8Converted", "表,ｶﾅ", "\x95\x5c,\xb6\xc5\n"},
+                      ClipboardCase{"ShiftJisUnchanged", std::string("\xc3\xa9\x95\x5c\0", 5),
+                                    "\xc3\xa9\x95\x5c\n"},
+                      ClipboardCase{"ShiftJisKatakanaThatIsValidUtf8", "ID,\xc3\xa8",
+                                    "ID,\xc3\xa8\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadClipboardText, FollowsTheChosenEncoding) {
+    ConversionState state;
+    ScriptedClipboard asShiftJis;
+    expectOneVisit(asShiftJis, "表");
+    ASSERT_TRUE(LoadClipboardText(state, asShiftJis, InputEncoding::ShiftJis));
+    EXPECT_EQ(sourceOf(state), "表\n");
+    ScriptedClipboard asUtf8;
+    expectOneVisit(asUtf8, "ID,\xc3\xa8");
+    ASSERT_TRUE(LoadClipboardText(state, asUtf8, InputEncoding::Utf8));
+    EXPECT_EQ(sourceOf(state), "ID,?\n");
+}
 
 TEST(LoadClipboardText, NoTextLeavesNothingAndClosesTheClipboard) {
     ScriptedClipboard clipboard;
@@ -282,7 +510,7 @@ TEST(LoadClipboardText, ClosesTheClipboardWhenReadingThrows) {
     ScriptedClipboard clipboard;
     ::testing::InSequence order;
     EXPECT_CALL(clipboard, open());
-    EXPECT_CALL(clipboard, ansiTextBlock()).WillOnce(::testing::Throw(std::bad_alloc()));
+    EXPECT_CALL(clipboard, textBlock()).WillOnce(::testing::Throw(std::bad_alloc()));
     EXPECT_CALL(clipboard, close());
     ConversionState state;
     EXPECT_THROW(LoadClipboardText(state, clipboard), std::bad_alloc);

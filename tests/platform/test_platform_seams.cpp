@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QWidget>
 #include <QtTest>
 
@@ -223,14 +224,19 @@ private slots:
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
-    void clipboardTextComesInCodePage932() {
+    // The loader decodes the text as it decodes files; the block keeps every character.
+    void clipboardTextComesAsItsBytes() {
         QGuiApplication::clipboard()->setText(QStringLiteral("東京,ｶﾅ\r\n☃"));
         AnsiClipboard clipboard;
-        const std::optional<std::string> block = clipboard.ansiTextBlock();
+        const std::optional<std::string> block = clipboard.textBlock();
         QVERIFY(block.has_value());
-        // 東京 ｶﾅ in code page 932; the snowman has no place there and becomes '?'.
-        QCOMPARE(QByteArray::fromStdString(*block),
-                 QByteArray("\x93\x8c\x8b\x9e,\xb6\xc5\r\n?", 10) + QByteArray(1, '\0'));
+        QCOMPARE(QString::fromStdString(*block), QStringLiteral("東京,ｶﾅ\r\n☃"));
+
+        auto* raw = new QMimeData;
+        raw->setData(QStringLiteral("text/plain"), QByteArray("\x95\x5c,\xb6\xc5"));
+        QGuiApplication::clipboard()->setMimeData(raw);
+        QCOMPARE(QByteArray::fromStdString(clipboard.textBlock().value()),
+                 QByteArray("\x95\x5c,\xb6\xc5"));
     }
 
     void clipboardWithoutTextHasNoBlock() {
@@ -238,9 +244,13 @@ private slots:
         picture.fill(Qt::red);
         QGuiApplication::clipboard()->setImage(picture);
         AnsiClipboard clipboard;
-        QVERIFY(!clipboard.ansiTextBlock().has_value());
+        QVERIFY(!clipboard.textBlock().has_value());
         QGuiApplication::clipboard()->clear();
-        QVERIFY(!clipboard.ansiTextBlock().has_value());
+        QVERIFY(!clipboard.textBlock().has_value());
+        auto* files = new QMimeData;
+        files->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/table.csv"))});
+        QGuiApplication::clipboard()->setMimeData(files);
+        QVERIFY(!clipboard.textBlock().has_value());
     }
 
 private:
