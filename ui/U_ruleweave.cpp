@@ -1,6 +1,7 @@
 #include "U_ruleweave.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -106,6 +107,17 @@ void TF_Main::createMenus() {
     CSV1->setChecked(true);
     Tab1 = addItem(N15, QStringLiteral("Tab区切り"));
     Tab1->setCheckable(true);
+    Encoding1 = S1->addMenu(QStringLiteral("文字コード"));
+    // Radio items: the group draws them so; their handlers set the marks.
+    auto* encodings = new QActionGroup(this);
+    AutoEncoding1 = addItem(Encoding1, QStringLiteral("自動判別"));
+    ShiftJis1 = addItem(Encoding1, QStringLiteral("Shift_JIS"));
+    Utf81 = addItem(Encoding1, QStringLiteral("UTF-8"));
+    for (QAction* item : {AutoEncoding1, ShiftJis1, Utf81}) {
+        item->setCheckable(true);
+        encodings->addAction(item);
+    }
+    AutoEncoding1->setChecked(true);
     T1 = addItem(S1, QStringLiteral("罫線ﾀｲﾌﾟ(&T)"));
     N16 = S1->addSeparator();
     F1 = addItem(S1, QStringLiteral("フォント(&F)"));
@@ -218,6 +230,9 @@ void TF_Main::connectHandlers() {
     onMenuItem(N11, edit, &TF_Main::N11Click);
     onMenuItem(CSV1, settings, &TF_Main::CSV1Click);
     onMenuItem(Tab1, settings, &TF_Main::Tab1Click);
+    onMenuItem(AutoEncoding1, settings, &TF_Main::AutoEncoding1Click);
+    onMenuItem(ShiftJis1, settings, &TF_Main::ShiftJis1Click);
+    onMenuItem(Utf81, settings, &TF_Main::Utf81Click);
     onMenuItem(T1, settings, &TF_Main::T1Click);
     onMenuItem(F1, settings, &TF_Main::F1Click);
     onMenuItem(H1, H1, &TF_Main::H1Click);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/conversion_state.h"
+#include "core/source_loading.h"
 #include "platform/image_list.h"
 #include "platform/modal_dialogs.h"
 
@@ -28,7 +29,8 @@ class WindowPlacement;
 // The main window: menus, toolbar, web pane, text area and status bar, and
 // the whole conversion state. Its command handlers are defined one file per
 // command group: conversion_commands.cpp, edit_commands.cpp, settings.cpp,
-// line_type_command.cpp, font_command.cpp, files_from_outside.cpp and
+// line_type_command.cpp, font_command.cpp, files_from_outside.cpp,
+// encoding_commands.cpp and
 // web/web_pane.cpp.
 class TF_Main : public QMainWindow {
     Q_OBJECT
@@ -91,6 +93,10 @@ public:
     QAction* F1;                     // フォント: the text area's font
     QAction* CSV1;                   // CSV形式: comma-separated input
     QAction* Tab1;                   // Tab区切り: tab-separated input
+    QMenu* Encoding1;                // 文字コード submenu: how Open and Import decode text
+    QAction* AutoEncoding1;          // 自動判別: recognised by the encoding rule
+    QAction* ShiftJis1;              // Shift_JIS: the bytes as they are
+    QAction* Utf81;                  // UTF-8: converted from UTF-8
     FontDialog FontDialog1{this};
     StatusBar* StatusBar1;         // panels: input format, line type, nothing
     ImageList ImageList1{16, 16};  // the toolbar's pictures
@@ -120,7 +126,7 @@ public:
     void EnableSystemClose(bool enable);
 
     // Edit and Settings menus (edit_commands.cpp, font_command.cpp,
-    // line_type_command.cpp).
+    // line_type_command.cpp, encoding_commands.cpp).
     void N9Click();
     void N8Click();
     void N14Click();
@@ -130,9 +136,15 @@ public:
     void Tab1Click();
     void F1Click();
     void T1Click();
+    void AutoEncoding1Click();
+    void ShiftJis1Click();
+    void Utf81Click();
     void UpdateEditMenu();
     // CSV (true) or TAB as the input format, with its check mark and panel text.
     void selectInputFormat(bool csv);
+    // The encoding of the next conversion's text, as its item's mark shows.
+    void selectInputEncoding(InputEncoding encoding);
+    InputEncoding inputEncoding() const;
 
     // Settings file (settings.cpp).
     void readSettings();

@@ -18,6 +18,7 @@
 #include "platform/ansi_clipboard.h"
 #include "platform/application.h"
 #include "platform/close_guard.h"
+#include "platform/file_replacing.h"
 #include "platform/memo.h"
 #include "platform/message_box.h"
 #include "platform/screen_cursor.h"
@@ -124,9 +125,12 @@ void TF_Main::RunConversion(Source source) {
         }
         Conversion.ClearCells();
 
+        // A stream too long to take is rejected as the parser rejects a text.
+        bool tooLong = false;
         if (source == Source::File) {
-            const LoadResult loaded = LoadSourceFile(Conversion);
-            if (!loaded.ok()) {
+            const LoadResult loaded = LoadSourceFile(Conversion, inputEncoding());
+            tooLong = loaded.error == FileError::TextTooLong;
+            if (!loaded.ok() && !tooLong) {
                 if (const char* message = fileErrorMessage(loaded.error)) {
                     MessageBox::show(this, text(message));
                 }
@@ -135,7 +139,7 @@ void TF_Main::RunConversion(Source source) {
             }
         } else {
             AnsiClipboard clipboard;
-            if (!LoadClipboardText(Conversion, clipboard)) {
+            if (!LoadClipboardText(Conversion, clipboard, inputEncoding())) {
                 leaveBusyState();
                 MessageBox::show(this, text(messages::kNoClipboardText));
                 return;
@@ -143,7 +147,8 @@ void TF_Main::RunConversion(Source source) {
         }
 
         const ParseResult parsed =
-            ParseSource(Conversion, InputFormat{CSV1->isChecked(), Tab1->isChecked()});
+            tooLong ? ParseResult{ParseFailure::CannotProcess}
+                    : ParseSource(Conversion, InputFormat{CSV1->isChecked(), Tab1->isChecked()});
         if (parsed.ok()) {
             if (!isValidLineType(Conversion.LineType)) {
                 Conversion.SourceText.reset();
@@ -221,18 +226,14 @@ void TF_Main::N3Click() {
         }
     }
     const QString path = SaveDialog1.FileName;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const FileReplaceResult written =
+        replaceFileContents(path, QByteArray::fromStdString(encoded.bytes));
+    if (written.outcome == FileReplaceResult::Outcome::CannotCreate) {
         MessageBox::showError(
-            this,
-            QStringLiteral("ファイル %1 を作成できません。\n%2").arg(path, file.errorString()));
-        return;
-    }
-    const auto size = static_cast<qint64>(encoded.bytes.size());
-    if (file.write(encoded.bytes.data(), size) != size || !file.flush()) {
+            this, QStringLiteral("ファイル %1 を作成できません。\n%2").arg(path, written.reason));
+    } else if (written.outcome == FileReplaceResult::Outcome::CannotWrite) {
         MessageBox::showError(
-            this,
-            QStringLiteral("ファイル %1 に書き込めません。\n%2").arg(path, file.errorString()));
+            this, QStringLiteral("ファイル %1 に書き込めません。\n%2").arg(path, written.reason));
     }
 }
 

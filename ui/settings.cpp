@@ -58,6 +58,30 @@ int fontStyleOf(const QFont& font) {
            (font.underline() ? kUnderline : 0) | (font.strikeOut() ? kStrikeOut : 0);
 }
 
+// "Encoding": 0 recognised, 1 Shift_JIS, 2 UTF-8; any other value reads as 0.
+InputEncoding encodingFromSetting(int value) {
+    switch (value) {
+        case 1:
+            return InputEncoding::ShiftJis;
+        case 2:
+            return InputEncoding::Utf8;
+        default:
+            return InputEncoding::Auto;
+    }
+}
+
+int settingOfEncoding(InputEncoding encoding) {
+    switch (encoding) {
+        case InputEncoding::ShiftJis:
+            return 1;
+        case InputEncoding::Utf8:
+            return 2;
+        case InputEncoding::Auto:
+            break;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void TF_Main::readSettings() {
@@ -97,6 +121,9 @@ void TF_Main::readSettings() {
     // Any line type is kept as read; one outside 1 to 4 makes conversions draw nothing.
     Conversion.LineType = ini.readInteger(kAttribute, QStringLiteral("LineType"), 1);
     StatusBar1->setPanelText(1, lineTypePanelText(Conversion.LineType));
+
+    selectInputEncoding(
+        encodingFromSetting(ini.readInteger(kAttribute, QStringLiteral("Encoding"), 0)));
 }
 
 void TF_Main::FormDestroy() {
@@ -119,6 +146,8 @@ void TF_Main::FormDestroy() {
                          fontStyleOf(font) | m_fontStyleSpareBits);
         ini.writeBool(kAttribute, QStringLiteral("DataForm"), CSV1->isChecked());
         ini.writeInteger(kAttribute, QStringLiteral("LineType"), Conversion.LineType);
+        ini.writeInteger(kAttribute, QStringLiteral("Encoding"),
+                         settingOfEncoding(inputEncoding()));
     } catch (const std::exception& error) {
         // The window is going away and the program ends all the same: the error
         // box reports the error here, since a destructor cannot pass it on.

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,7 +41,7 @@ private slots:
     }
     void cleanup() { MessageBox::setResponder({}); }
 
-    void firstStartUsesTheDefaultsAndTheEndWritesAllTenKeys() {
+    void firstStartUsesTheDefaultsAndTheEndWritesEveryKey() {
         auto window = openWindow();
         showAndWait(*window);
         QTRY_COMPARE(window->frameGeometry(), QRect(100, 100, 650, 450));
@@ -54,13 +55,15 @@ private slots:
         QCOMPARE(window->StatusBar1->panelText(0), QStringLiteral("CSV"));
         QCOMPARE(window->Conversion.LineType, 1);
         QCOMPARE(window->StatusBar1->panelText(1), QStringLiteral("罫線ﾀｲﾌﾟ１"));
+        QVERIFY(window->AutoEncoding1->isChecked());
         QVERIFY(!QFile::exists(m_path));
 
         window.reset();
         QCOMPARE(fileBytes(), inCodePage932(QStringLiteral(
                                   "[Form]\r\nTop=100\r\nLeft=100\r\nWidth=650\r\nHeight=450\r\n"
                                   "InitMax=0\r\n[Attribute]\r\nFontName=ＭＳ ゴシック\r\n"
-                                  "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\n")));
+                                  "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\n"
+                                  "Encoding=0\r\n")));
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -79,9 +82,10 @@ private slots:
         first->Memo1->setFont(font);
         first->Tab1->trigger();
         first->Conversion.LineType = 3;
+        first->ShiftJis1->trigger();
         first.reset();
         const QByteArray written = fileBytes();
-        QVERIFY(written.contains("FontStyle=5\r\nDataForm=0\r\nLineType=3\r\n"));
+        QVERIFY(written.contains("FontStyle=5\r\nDataForm=0\r\nLineType=3\r\nEncoding=1\r\n"));
 
         auto second = openWindow();
         const QFont read = second->Memo1->font();
@@ -93,6 +97,7 @@ private slots:
         QCOMPARE(second->StatusBar1->panelText(0), QStringLiteral("TAB"));
         QCOMPARE(second->Conversion.LineType, 3);
         QCOMPARE(second->StatusBar1->panelText(1), QStringLiteral("罫線ﾀｲﾌﾟ３"));
+        QCOMPARE(second->inputEncoding(), InputEncoding::ShiftJis);
         showAndWait(*second);
         QTRY_COMPARE(second->frameGeometry(), outer);
         second.reset();
@@ -154,7 +159,8 @@ private slots:
                                   "; written by hand\r\n[Other]\r\nKeep=表示\r\n\r\n"
                                   "[form]\r\ntop=5\r\nLeft=16\r\nWidth=650\r\nHEIGHT=300\r\n"
                                   "InitMax=0\r\n[Attribute]\r\nFontName=ＭＳ ゴシック\r\n"
-                                  "FontSize=11\r\nFontStyle=0\r\nDataForm=1\r\nLineType=5\r\n")));
+                                  "FontSize=11\r\nFontStyle=0\r\nDataForm=1\r\nLineType=5\r\n"
+                                  "Encoding=0\r\n")));
     }
 
     // Lines the program does not write keep their bytes and line ends; a key
@@ -211,6 +217,46 @@ private slots:
                                          .arg(csv ? 1 : 0)
                                          .arg(expectedLineType)
                                          .toLatin1()));
+    }
+
+    // "Encoding": 0 recognised, 1 Shift_JIS, 2 UTF-8; any other value reads as 0.
+    void encoding_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<int>("written");
+        QTest::newRow("0") << "0"
+                           << "自動判別" << 0;
+        QTest::newRow("1") << "1"
+                           << "Shift_JIS" << 1;
+        QTest::newRow("2") << "2"
+                           << "UTF-8" << 2;
+        QTest::newRow("2 in hexadecimal") << "0x2"
+                                          << "UTF-8" << 2;
+        QTest::newRow("out of range") << "9"
+                                      << "自動判別" << 0;
+        QTest::newRow("negative") << "-1"
+                                  << "自動判別" << 0;
+        QTest::newRow("not a number") << "utf8"
+                                      << "自動判別" << 0;
+    }
+    void encoding() {
+        QFETCH(QString, value);
+        QFETCH(QString, checked);
+        QFETCH(int, written);
+        writeFile("[Attribute]\r\nEncoding=" + value + "\r\n");
+        auto window = openWindow();
+        QStringList marked;
+        for (QAction* item : window->Encoding1->actions()) {
+            if (item->isChecked()) {
+                marked.append(item->text());
+            }
+        }
+        QCOMPARE(marked, QStringList{checked});
+        window.reset();
+        const QByteArray bytes = fileBytes();
+        QVERIFY(bytes.contains(
+            QStringLiteral("[Attribute]\r\nEncoding=%1\r\n").arg(written).toLatin1()));
+        QCOMPARE(bytes.count("Encoding="), 1);
     }
 
     // The lowest byte is the style; its bits above the four styles select

@@ -1,0 +1,184 @@
+// Where a conversion's text comes from and how it is decoded: the 文字コード
+// menu, the clipboard under the same rule as files, and streams that must
+// not hold the window.
+#include <QAction>
+#include <QActionGroup>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+#include "platform/memo.h"
+#include "tests/support/window_fixture.h"
+
+using namespace ruleweave;
+using ruleweave::testing::WindowFixture;
+
+namespace {
+
+// "ID,ﾃｨ" / "1,ﾄｳ" in Shift_JIS: valid UTF-8 as well ("è", "ĳ").
+const QByteArray kShiftJisKatakana = "ID,\xc3\xa8\n1,\xc4\xb3\n";
+const QString kKatakanaTable = QStringLiteral("+--+--+\n|ID|ﾃｨ|\n+--+--+\n| 1|ﾄｳ|\n+--+--+\n");
+
+QAction* itemAfter(const QMenu* menu, const QAction* item) {
+    const QList<QAction*> items = menu->actions();
+    const qsizetype at = items.indexOf(const_cast<QAction*>(item));
+    return at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr;
+}
+
+QString checkedEncodingItem(const TF_Main& window) {
+    QStringList checked;
+    for (QAction* item : window.Encoding1->actions()) {
+        if (item->isChecked()) {
+            checked.append(item->text());
+        }
+    }
+    return checked.join(QLatin1Char('+'));
+}
+
+}  // namespace
+
+class InputSourcesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QGuiApplication::clipboard()->clear(); }
+
+    void theEncodingMenuFollowsTheInputFormatMenu() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        QCOMPARE(window.Encoding1->title(), QStringLiteral("文字コード"));
+        QCOMPARE(itemAfter(window.S1, window.N15->menuAction()), window.Encoding1->menuAction());
+        QStringList captions;
+        for (QAction* item : window.Encoding1->actions()) {
+            captions.append(item->text());
+            QVERIFY(item->isCheckable());
+            // Radio items: one exclusive group.
+            QVERIFY(item->actionGroup() != nullptr && item->actionGroup()->isExclusive());
+            QCOMPARE(item->actionGroup(), window.AutoEncoding1->actionGroup());
+        }
+        QCOMPARE(captions, QStringList({"自動判別", "Shift_JIS", "UTF-8"}));
+        QCOMPARE(checkedEncodingItem(window), QStringLiteral("自動判別"));
+    }
+
+    void choosingAnItemMovesTheMark() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Utf81->trigger();
+        QCOMPARE(checkedEncodingItem(window), QStringLiteral("UTF-8"));
+        QCOMPARE(window.inputEncoding(), InputEncoding::Utf8);
+        // Choosing the marked item again keeps it marked.
+        window.Utf81->trigger();
+        QCOMPARE(checkedEncodingItem(window), QStringLiteral("UTF-8"));
+        window.ShiftJis1->trigger();
+        QCOMPARE(checkedEncodingItem(window), QStringLiteral("Shift_JIS"));
+        QCOMPARE(window.inputEncoding(), InputEncoding::ShiftJis);
+        window.AutoEncoding1->trigger();
+        QCOMPARE(checkedEncodingItem(window), QStringLiteral("自動判別"));
+        QCOMPARE(window.inputEncoding(), InputEncoding::Auto);
+    }
+
+    // The next Open or Import decodes its text as the marked item says.
+    void openAndImportFollowTheChosenEncoding_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("fromClipboard");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("table");
+        const QByteArray utf8 = "品名\n";
+        const QString utf8Table = QStringLiteral("+----+\n|品名|\n+----+\n");
+        // The same six bytes read as Shift_JIS.
+        const QString utf8AsShiftJis = QStringLiteral("+------+\n|蜩∝錐|\n+------+\n");
+        for (const bool clipboard : {false, true}) {
+            const char* source = clipboard ? "import" : "open";
+            QTest::addRow("%s, auto, Shift_JIS katakana", source)
+                << "自動判別" << clipboard << kShiftJisKatakana << kKatakanaTable;
+            QTest::addRow("%s, auto, UTF-8", source)
+                << "自動判別" << clipboard << utf8 << utf8Table;
+            QTest::addRow("%s, Shift_JIS chosen, UTF-8 bytes", source)
+                << "Shift_JIS" << clipboard << utf8 << utf8AsShiftJis;
+            QTest::addRow("%s, UTF-8 chosen, Shift_JIS katakana", source)
+                << "UTF-8" << clipboard << kShiftJisKatakana
+                << QStringLiteral("+--+-+\n|ID|?|\n+--+-+\n| 1|?|\n+--+-+\n");
+        }
+    }
+    void openAndImportFollowTheChosenEncoding() {
+        QFETCH(QString, item);
+        QFETCH(bool, fromClipboard);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, table);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        for (QAction* choice : window.Encoding1->actions()) {
+            if (choice->text() == item) {
+                choice->trigger();
+            }
+        }
+        if (fromClipboard) {
+            // The bytes as a program would put them on the clipboard.
+            auto* data = new QMimeData;
+            data->setData(QStringLiteral("text/plain"), text);
+            QGuiApplication::clipboard()->setMimeData(data);
+            window.N13Click();
+        } else {
+            fixture.open(fixture.writeFile("input.csv", text));
+        }
+        QCOMPARE(window.Memo1->toPlainText(), table);
+        QVERIFY(fixture.messages.isEmpty());
+    }
+
+    // A FIFO no program writes to is empty; the window is never held waiting.
+    void openOfAFifoWithoutAWriterLeavesAWindowThatAnswers() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        const QString fifo = fixture.path("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        window.Conversion.LineType = 4;
+        fixture.open(fifo);
+        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("++\n||\n++\n"));
+        QVERIFY(fixture.messages.isEmpty());
+        QVERIFY(!window.isBusy());
+        QVERIFY(window.close());
+    }
+
+    // An endless stream of carriage returns is refused like a text the parser
+    // cannot process, once the window holds 64 MiB of it.
+    void openOfAnEndlessStreamShowsTheGeneralText() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Memo1->setPlainText(QStringLiteral("kept"));
+        const auto savedHandler = std::signal(SIGPIPE, SIG_IGN);
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+        std::thread writer([writeEnd = ends[1]] {
+            const std::string block(65536, '\r');
+            while (::write(writeEnd, block.data(), block.size()) > 0) {
+            }
+            ::close(writeEnd);
+        });
+        const QString stream = QStringLiteral("/proc/self/fd/%1").arg(ends[0]);
+
+        fixture.open(stream);
+
+        ::close(ends[0]);  // the writer's next write fails
+        writer.join();
+        std::signal(SIGPIPE, savedHandler);
+        QCOMPARE(fixture.messages,
+                 QStringList{stream + QStringLiteral("\n\nこのファイルは処理できません。")});
+        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("kept"));
+        QVERIFY(window.N3->isEnabled());
+        QVERIFY(!window.isBusy());
+        QVERIFY(!window.Conversion.SourceText);
+    }
+};
+
+QTEST_MAIN(InputSourcesTest)
+#include "test_input_sources.moc"

@@ -1,0 +1,80 @@
+// Save replaces the chosen file only once the whole new text is written.
+#include <QFileInfo>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "platform/memo.h"
+#include "tests/support/window_fixture.h"
+
+using namespace ruleweave;
+using ruleweave::testing::WindowFixture;
+
+class SaveCommandTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The disk fills up halfway through the new text (a file-size limit
+    // stands in for it): the old file is kept byte for byte, and the error
+    // box says so.
+    void aSaveOntoAFullDiskKeepsTheOldFile() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Memo1->setPlainText(QString(5000, QLatin1Char('x')));
+        const QByteArray old = "old table\r\n";
+        const QString path = fixture.writeFile("table.txt", old);
+
+        const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit lowered = saved;
+        lowered.rlim_cur = 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        fixture.save(path);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        std::signal(SIGXFSZ, savedHandler);
+
+        QCOMPARE(fixture.messages.size(), 1);
+        QVERIFY2(fixture.messages[0].startsWith(
+                     QStringLiteral("ファイル %1 に書き込めません。\n").arg(path)),
+                 qPrintable(fixture.messages[0]));
+        QCOMPARE(WindowFixture::readFile(path), old);
+        // No piece of the new text is left beside it.
+        QStringList files = QDir(fixture.folder.path()).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(QStringLiteral("ruleweave.INI"));
+        QCOMPARE(files, QStringList{QStringLiteral("table.txt")});
+    }
+
+    void aSaveThroughALinkReplacesItsTargetAndKeepsItsPermissions() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Memo1->setPlainText(QStringLiteral("表"));
+        const QString target = fixture.writeFile("target.txt", "old");
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        const QString link = fixture.path("link.txt");
+        QVERIFY(QFile::link(target, link));
+
+        fixture.save(link);
+
+        QVERIFY(fixture.messages.isEmpty());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(WindowFixture::readFile(target), QByteArray("\x95\x5c"));
+        QCOMPARE(QFile::permissions(target),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
+    void aFileThatCannotBeCreatedIsReported() {
+        WindowFixture fixture;
+        fixture.window->Memo1->setPlainText(QStringLiteral("a"));
+        const QString path = fixture.path("missing/table.txt");
+        fixture.save(path);
+        QCOMPARE(fixture.messages.size(), 1);
+        QVERIFY(fixture.messages[0].startsWith(
+            QStringLiteral("ファイル %1 を作成できません。\n").arg(path)));
+    }
+};
+
+QTEST_MAIN(SaveCommandTest)
+#include "test_save_command.moc"
