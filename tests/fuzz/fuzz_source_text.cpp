@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/cp932.h"
+#include "core/encoding_detection.h"
 #include "core/source_loading.h"
 #include "fuzz_check.h"
 
@@ -41,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Decoding must neither add nor drop a line break, or the records would change.
         FUZZ_CHECK(lineFeeds(text) == lineFeeds(prefix) + (appendsLineFeed ? 1 : 0));
 
-        const bool decoded = encoding == InputEncoding::Utf8 ||
-                             (encoding == InputEncoding::Auto && isUtf8Text(prefix));
+        const bool decoded =
+            encoding == InputEncoding::Utf8 ||
+            (encoding == InputEncoding::Auto && recogniseEncoding(prefix) == TextEncoding::Utf8);
         if (!decoded || (isAscii(prefix) && !hasUtf8Bom(prefix))) {
             FUZZ_CHECK(text == asShiftJis);
         }

@@ -1,0 +1,55 @@
+// Encoding recognition and the conversion it leads to, on arbitrary bytes:
+// the choice follows the rule, and a text taken as UTF-8 for holding only
+// characters code page 932 has converts without a '?'.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/cp932.h"
+#include "core/encoding_detection.h"
+#include "fuzz_check.h"
+
+using namespace ruleweave;
+
+namespace {
+
+bool hasLongSequenceLead(std::string_view text) {
+    for (const char byte : text) {
+        if (static_cast<unsigned char>(byte) >= 0xE0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const TextEncoding chosen = recogniseEncoding(bytes);
+
+    if (hasUtf8Bom(bytes)) {
+        FUZZ_CHECK(chosen == TextEncoding::Utf8);
+        return 0;
+    }
+    // Only valid UTF-8 with a character beyond ASCII is ever taken as UTF-8.
+    if (!isUtf8Text(bytes)) {
+        FUZZ_CHECK(chosen == TextEncoding::ShiftJis);
+        return 0;
+    }
+    const Cp932Text converted = utf8ToCp932(bytes);
+    if (hasLongSequenceLead(bytes)) {
+        // Valid text with a lead byte of 0xE0 or above holds a 3- or 4-byte sequence.
+        FUZZ_CHECK(chosen == TextEncoding::Utf8);
+    } else {
+        // All 2-byte: UTF-8 exactly when the code page holds every character,
+        // which the converter itself confirms.
+        const bool lossless = converted.firstUnencodable == std::string::npos;
+        FUZZ_CHECK((chosen == TextEncoding::Utf8) == lossless);
+    }
+    // Code page 932 never takes more bytes than UTF-8 for the same text.
+    FUZZ_CHECK(converted.bytes.size() <= bytes.size());
+    return 0;
+}
