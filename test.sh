@@ -39,7 +39,7 @@ cmake --build build-asan-desktop -j "$jobs" --target ruleweave_test_settings \
 ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan-desktop \
     --output-on-failure -j "$jobs" -R '^test_(settings|hostile_settings|ini_file)$'
 
-echo "== fuzzing the parser and loaders (${fuzz_seconds} s each)"
+echo "== fuzzing the parser, the loaders, encoding recognition and the settings reader (${fuzz_seconds} s each)"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DRULEWEAVE_DESKTOP=OFF -DRULEWEAVE_BENCH=OFF -DRULEWEAVE_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$jobs"
