@@ -67,12 +67,12 @@ bool decodesAsUtf8(std::string_view text, InputEncoding encoding) {
 }
 
 // The loaders' form of `size` bytes of text in `buffer`, which has room for two
-// more: Shift_JIS as it is, UTF-8 converted in place.
+// more: Shift_JIS in place, UTF-8 converted into a new buffer.
 SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncoding encoding) {
     const std::string_view text(buffer.get(), size);
     if (decodesAsUtf8(text, encoding)) {
-        // Converted over its own bytes: code page 932 never takes more room than UTF-8.
-        size = utf8ToCp932InPlace(withoutUtf8Bom(text), buffer.get());
+        // Into a buffer of its own: the input's larger one goes before the parse.
+        return makeSourceText(text, encoding);
     }
     if (size == 0 || buffer[size - 1] != '\n') {
         buffer[size++] = '\n';
