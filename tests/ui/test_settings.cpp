@@ -178,7 +178,7 @@ private slots:
                  inCodePage932(QStringLiteral(
                      "; by hand\n[Other]\nKeep=表示\n\n[form]\ntop=7\nLeft=16\nwidth=640\n"
                      "HEIGHT=300\r\nExtra=x\nInitMax=0\r\n[Attribute]\nfontname=ＭＳ 明朝\r\n"
-                     "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\n")));
+                     "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\nEncoding=0\r\n")));
     }
 
     void formatAndLineType_data() {
