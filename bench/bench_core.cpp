@@ -137,17 +137,20 @@ BENCHMARK_CAPTURE(BM_ConvertMaxTable, wide_10_fields_ascii, wideSource(), 4)
 BENCHMARK_CAPTURE(BM_ConvertMaxTable, full_255_fields, fullWidthSource(), 1)
     ->Unit(benchmark::kMillisecond);
 
-// The parse alone, to tell its share of a conversion from the frame's.
-void BM_ParseMaxTable(benchmark::State& bench) {
+// The parse alone, to tell its share of a conversion from the frame's; plain
+// and quoted CSV side by side on the same text, which has no quotes.
+void BM_ParseMaxTable(benchmark::State& bench, InputFormat format) {
     ConversionState state;
     state.SourceText = sourceOf(wideSource());
     for (auto _ : bench) {
         state.ClearCells();
-        benchmark::DoNotOptimize(ParseSource(state, InputFormat::csv()));
+        benchmark::DoNotOptimize(ParseSource(state, format));
     }
     bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(wideSource().size()));
 }
-BENCHMARK(BM_ParseMaxTable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseMaxTable, plain_csv, InputFormat::csv())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParseMaxTable, quoted_csv, InputFormat::quotedCsv())
+    ->Unit(benchmark::kMillisecond);
 
 // Only ClearCells is timed; the table it clears is converted before each run.
 void BM_ClearCellsAfter(benchmark::State& bench, const std::string& source) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cell_grid.h"
 #include "shift_jis_string.h"
@@ -25,6 +27,10 @@ struct ConversionState {
     std::int32_t LineType = 1;
     // The native path as the user chose it (UTF-8 on Linux), never converted.
     std::string FileName;
+    // Text lines of each record, once a record is taller than one line (a
+    // quoted field holding line breaks); empty while every record is one line.
+    // Records past its end are one line.
+    std::vector<std::uint16_t> RecordHeights;
 
     // RowCount and ColCount to 0, every cell empty.
     void ClearCells() noexcept;
@@ -34,6 +40,12 @@ struct ConversionState {
     void appendJoinedRow(int row, std::string& out) const;
     // Lines 0 to 2 * RowCount of the table.
     int lineCount() const noexcept { return 2 * RowCount + 1; }
+
+    int recordHeight(int record) const noexcept;
+    // The text lines of grid row `row`, each followed by `lineEnd`: the joined
+    // row, except for a record taller than one line, which gives one line per
+    // line of its cells, side by side.
+    void appendTextLines(int row, std::string_view lineEnd, std::string& out) const;
 };
 
 }  // namespace ruleweave

@@ -2,23 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 
 #include "messages.h"
+#include "parse_steps.h"
+#include "quoted_csv_parser.h"
 
 namespace ruleweave {
 
 namespace {
 
-constexpr int kMaxRecords = 5000;          // the line feed ending record 5000 fails
-constexpr int kMaxFields = 256;            // the end of field 256 fails
-constexpr std::size_t kFieldBuffer = 256;  // a field fails on its 256th raw byte
-constexpr std::size_t kPaddingRoom = 3;    // one byte of evening, two of a vertical glyph
-
-bool isBlankOrControl(char byte) {
-    return static_cast<unsigned char>(byte) <= 0x20;
-}
+using parse_steps::isBlankOrControl;
+using parse_steps::kFieldBuffer;
+using parse_steps::kMaxFields;
+using parse_steps::kMaxRecords;
+using parse_steps::kPaddingRoom;
 
 class Scanner {
 public:
@@ -132,7 +129,20 @@ private:
     int m_fieldIndex = 0;
 };
 
-// Two-byte glyphs need even column widths; the ASCII type draws one '-' per byte.
+void alignCells(ConversionState& state) {
+    for (int record = 0; record < state.RowCount; ++record) {
+        for (int column = 0; column < state.ColCount; ++column) {
+            parse_steps::alignCell(
+                state, 2 * record + 1, 2 * column + 1,
+                static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]));
+        }
+    }
+}
+
+}  // namespace
+
+namespace parse_steps {
+
 void evenWidths(ConversionState& state) {
     if (state.LineType == 4) {
         return;
@@ -145,22 +155,15 @@ void evenWidths(ConversionState& state) {
     }
 }
 
-void alignCells(ConversionState& state) {
-    for (int record = 0; record < state.RowCount; ++record) {
-        const int row = 2 * record + 1;
-        for (int column = 0; column < state.ColCount; ++column) {
-            const auto width =
-                static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]);
-            if (width == 0) {
-                continue;
-            }
-            const bool numeric = IsNumericText(state.Cells.cell(row, 2 * column + 1));
-            state.Cells.pad(row, 2 * column + 1, width, numeric);
-        }
+void alignCell(ConversionState& state, int row, int column, std::size_t width) {
+    if (width == 0) {
+        return;
     }
+    const bool numeric = IsNumericText(state.Cells.cell(row, column));
+    state.Cells.pad(row, column, width, numeric);
 }
 
-}  // namespace
+}  // namespace parse_steps
 
 const char* ParseResult::message() const noexcept {
     switch (failure) {
@@ -177,6 +180,9 @@ const char* ParseResult::message() const noexcept {
 }
 
 ParseResult ScanSource(ConversionState& state, InputFormat format) {
+    if (format.csvMarked && format.quotedMarked) {
+        return ScanQuotedCsv(state);
+    }
     state.ColWidth.fill(0);
     const char* source = state.SourceText ? state.SourceText.get() : "";
     return guardedStep([&] {
@@ -186,12 +192,15 @@ ParseResult ScanSource(ConversionState& state, InputFormat format) {
 }
 
 ParseResult ParseSource(ConversionState& state, InputFormat format) {
+    if (format.csvMarked && format.quotedMarked) {
+        return ParseQuotedCsv(state);
+    }
     const ParseResult scan = ScanSource(state, format);
     if (!scan.ok()) {
         return scan;
     }
     return guardedStep([&] {
-        evenWidths(state);
+        parse_steps::evenWidths(state);
         alignCells(state);
         return ParseFailure::None;
     });

@@ -9,13 +9,16 @@
 
 namespace ruleweave {
 
-// The check marks of the two input-format menu items, as the parser reads them.
+// The check marks of the input-format menu items, as the parser reads them.
+// Quotes are interpreted only when the CSV format is in force.
 struct InputFormat {
     bool csvMarked = true;
     bool tabMarked = false;
+    bool quotedMarked = false;
 
-    static InputFormat csv() { return {true, false}; }
-    static InputFormat tab() { return {false, true}; }
+    static InputFormat csv() { return {true, false, false}; }
+    static InputFormat tab() { return {false, true, false}; }
+    static InputFormat quotedCsv() { return {true, false, true}; }
 };
 
 enum class ParseFailure { None, TooManyRecords, TooManyColumns, CannotProcess };
@@ -29,7 +32,8 @@ struct ParseResult {
 };
 
 // Splits SourceText into the padded data cells of the grid. Expects ClearCells
-// to have run; on failure the grid keeps what was stored up to it.
+// to have run; on failure the grid keeps what was stored up to it. Quoted CSV
+// goes to ParseQuotedCsv.
 ParseResult ParseSource(ConversionState& state, InputFormat format);
 
 // ParseSource's scan alone: the data cells hold their texts unpadded and

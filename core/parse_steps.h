@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+#include "conversion_state.h"
+#include "parser.h"
+
+// What the plain and the quoted CSV parsers share: their limits, the width
+// evening and the alignment of single-line cells.
+namespace ruleweave::parse_steps {
+
+inline constexpr int kMaxRecords = 5000;          // the line feed ending record 5000 fails
+inline constexpr int kMaxFields = 256;            // the end of field 256 fails
+inline constexpr std::size_t kFieldBuffer = 256;  // a field fails on its 256th raw byte
+inline constexpr std::size_t kPaddingRoom = 3;    // one byte of evening, two of a vertical glyph
+
+inline bool isBlankOrControl(char byte) noexcept {
+    return static_cast<unsigned char>(byte) <= 0x20;
+}
+
+// Two-byte glyphs need even column widths; the ASCII type draws one '-' per byte.
+void evenWidths(ConversionState& state);
+
+// Pads a single-line data cell to `width`: numbers to the right, other text to the left.
+void alignCell(ConversionState& state, int row, int column, std::size_t width);
+
+}  // namespace ruleweave::parse_steps

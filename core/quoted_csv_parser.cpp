@@ -1,0 +1,314 @@
+#include "quoted_csv_parser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "parse_steps.h"
+
+namespace ruleweave {
+
+namespace {
+
+using parse_steps::isBlankOrControl;
+using parse_steps::kFieldBuffer;
+using parse_steps::kMaxFields;
+using parse_steps::kMaxRecords;
+using parse_steps::kPaddingRoom;
+
+// Where the scan stands within a field.
+enum Where : unsigned char {
+    kUnquoted,       // no opening quote (yet)
+    kInQuotes,       // after the opening quote
+    kQuoteInQuotes,  // after a quote inside quotes: closing, or the first of ""
+    kAfterQuotes,    // after the closing quote
+    kPlaces
+};
+
+enum class ByteRole : unsigned char {
+    Ordinary,  // stored in the field buffer
+    Skipped,   // CR everywhere, TAB everywhere
+    EndsField,
+    EndsRecord,
+    Quote,    // may open a field, end its quotes, or be the second of ""
+    Decides,  // after a quote inside quotes: that quote was the closing one
+};
+
+// A field's value, as the cell stores it, with its measures.
+struct FieldValue {
+    std::string_view text;
+    std::size_t widest = 0;  // bytes of its longest line
+    int lines = 1;
+};
+
+class QuotedScanner {
+public:
+    explicit QuotedScanner(ConversionState& state) : m_state(state) {
+        for (ByteRole& role : m_roles[kUnquoted]) {
+            role = ByteRole::Ordinary;
+        }
+        setRole(kUnquoted, '\r', ByteRole::Skipped);
+        setRole(kUnquoted, '\t', ByteRole::Skipped);
+        setRole(kUnquoted, '\n', ByteRole::EndsRecord);
+        setRole(kUnquoted, ',', ByteRole::EndsField);
+        std::copy(std::begin(m_roles[kUnquoted]), std::end(m_roles[kUnquoted]),
+                  std::begin(m_roles[kAfterQuotes]));
+        setRole(kUnquoted, '"', ByteRole::Quote);
+
+        for (ByteRole& role : m_roles[kInQuotes]) {
+            role = ByteRole::Ordinary;
+        }
+        for (ByteRole& role : m_roles[kQuoteInQuotes]) {
+            role = ByteRole::Decides;
+        }
+        for (const Where where : {kInQuotes, kQuoteInQuotes}) {
+            setRole(where, '\r', ByteRole::Skipped);
+            setRole(where, '\t', ByteRole::Skipped);
+            setRole(where, '"', ByteRole::Quote);
+        }
+    }
+
+    ParseFailure scan(std::string_view text) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const std::size_t size = text.size();
+        std::size_t i = 0;
+        while (i < size) {
+            const ByteRole* roles = m_roles[m_where];
+            // A run of ordinary bytes goes into the field at once, up to the
+            // byte that would overfill it.
+            const std::size_t limit = std::min(size, i + (kFieldBuffer - m_position));
+            std::size_t end = i;
+            while (end < limit && roles[bytes[end]] == ByteRole::Ordinary) {
+                ++end;
+            }
+            std::memcpy(m_field + m_position, bytes + i, end - i);
+            m_position += end - i;
+            i = end;
+            if (m_position == kFieldBuffer) {
+                return ParseFailure::CannotProcess;
+            }
+            if (i == size) {
+                break;
+            }
+            ParseFailure failure = ParseFailure::None;
+            switch (roles[bytes[i]]) {
+                case ByteRole::EndsField:
+                    ++i;
+                    failure = endFieldAtSeparator();
+                    break;
+                case ByteRole::EndsRecord:
+                    ++i;
+                    failure = endRecord();
+                    break;
+                case ByteRole::Quote:
+                    ++i;
+                    failure = takeQuote();
+                    break;
+                case ByteRole::Decides:
+                    // The byte is looked at again after the closing quote.
+                    m_where = kAfterQuotes;
+                    break;
+                case ByteRole::Ordinary:
+                case ByteRole::Skipped:
+                    ++i;
+                    break;
+            }
+            if (failure != ParseFailure::None) {
+                return failure;
+            }
+        }
+        // An open quote at the end would drop the rest of the text unseen.
+        return m_where == kInQuotes ? ParseFailure::CannotProcess : ParseFailure::None;
+    }
+
+private:
+    void setRole(Where where, char byte, ByteRole role) {
+        m_roles[where][static_cast<unsigned char>(byte)] = role;
+    }
+
+    ParseFailure takeQuote() {
+        if (m_where == kUnquoted) {
+            const bool opens = std::all_of(m_field, m_field + m_position, isBlankOrControl);
+            if (opens) {
+                m_where = kInQuotes;
+                m_quoted = true;
+            }
+        } else {
+            m_where = m_where == kInQuotes ? kQuoteInQuotes : kInQuotes;
+        }
+        m_field[m_position++] = '"';
+        return m_position == kFieldBuffer ? ParseFailure::CannotProcess : ParseFailure::None;
+    }
+
+    FieldValue unquotedValue() const {
+        std::string_view text(m_field, m_position);
+        while (!text.empty() && isBlankOrControl(text.front())) {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && isBlankOrControl(text.back())) {
+            text.remove_suffix(1);
+        }
+        return {text, text.size(), 1};
+    }
+
+    // The bytes between the quotes with "" made one quote, then the bytes
+    // above 0x20 after the closing quote.
+    FieldValue quotedValue() {
+        const char* raw = m_field;
+        const char* const rawEnd = m_field + m_position;
+        while (*raw != '"') {
+            ++raw;
+        }
+        ++raw;
+        FieldValue value;
+        std::size_t size = 0;
+        std::size_t lineStart = 0;
+        while (raw < rawEnd) {
+            const char byte = *raw++;
+            if (byte == '"') {
+                if (raw == rawEnd || *raw != '"') {
+                    break;
+                }
+                ++raw;
+            } else if (byte == '\n') {
+                value.widest = std::max(value.widest, size - lineStart);
+                lineStart = size + 1;
+                ++value.lines;
+            }
+            m_value[size++] = byte;
+        }
+        for (; raw < rawEnd; ++raw) {
+            if (!isBlankOrControl(*raw)) {
+                m_value[size++] = *raw;
+            }
+        }
+        value.widest = std::max(value.widest, size - lineStart);
+        value.text = std::string_view(m_value, size);
+        return value;
+    }
+
+    void endField() {
+        const FieldValue value = m_quoted ? quotedValue() : unquotedValue();
+        std::int32_t& width = m_state.ColWidth[static_cast<std::size_t>(m_fieldIndex)];
+        if (static_cast<std::int32_t>(value.widest) > width) {
+            width = static_cast<std::int32_t>(value.widest);
+        }
+        m_recordHeight = std::max(m_recordHeight, value.lines);
+        // Room for the padding, the evening and the vertical line of a
+        // single-line cell, so that it is written once and never moves.
+        m_state.Cells.set(2 * m_state.RowCount + 1, 2 * m_fieldIndex + 1, value.text,
+                          static_cast<std::size_t>(width) + kPaddingRoom);
+        m_position = 0;
+        m_where = kUnquoted;
+        m_quoted = false;
+    }
+
+    ParseFailure endFieldAtSeparator() {
+        endField();
+        if (m_fieldIndex + 1 >= kMaxFields) {
+            return ParseFailure::TooManyColumns;
+        }
+        ++m_fieldIndex;
+        return ParseFailure::None;
+    }
+
+    ParseFailure endRecord() {
+        endField();
+        if (m_recordHeight > 1) {
+            auto& heights = m_state.RecordHeights;
+            heights.resize(static_cast<std::size_t>(m_state.RowCount) + 1, 1);
+            heights.back() = static_cast<std::uint16_t>(m_recordHeight);
+            m_recordHeight = 1;
+        }
+        ++m_state.RowCount;
+        if (m_state.RowCount >= kMaxRecords) {
+            return ParseFailure::TooManyRecords;
+        }
+        if (m_fieldIndex + 1 >= kMaxFields) {
+            return ParseFailure::TooManyColumns;
+        }
+        if (m_fieldIndex + 1 > m_state.ColCount) {
+            m_state.ColCount = m_fieldIndex + 1;
+        }
+        m_fieldIndex = 0;
+        return ParseFailure::None;
+    }
+
+    ConversionState& m_state;
+    ByteRole m_roles[kPlaces][256];
+    char m_field[kFieldBuffer] = {};
+    char m_value[kFieldBuffer] = {};
+    std::size_t m_position = 0;
+    int m_fieldIndex = 0;
+    Where m_where = kUnquoted;
+    bool m_quoted = false;
+    int m_recordHeight = 1;
+};
+
+// Each line of a cell padded to the column's width on its own.
+void alignLines(ConversionState& state, int row, int column, std::size_t width) {
+    const std::string text(state.Cells.cell(row, column));
+    std::string aligned;
+    aligned.reserve(text.size() + 8 * width);
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t lineEnd = std::min(text.find('\n', start), text.size());
+        const std::string_view line(text.data() + start, lineEnd - start);
+        const std::size_t fill = width - line.size();
+        if (IsNumericText(line)) {
+            aligned.append(fill, ' ');
+            aligned += line;
+        } else {
+            aligned += line;
+            aligned.append(fill, ' ');
+        }
+        if (lineEnd == text.size()) {
+            break;
+        }
+        aligned += '\n';
+        start = lineEnd + 1;
+    }
+    state.Cells.set(row, column, aligned, aligned.size() + kPaddingRoom);
+}
+
+void alignCells(ConversionState& state) {
+    for (int record = 0; record < state.RowCount; ++record) {
+        const int row = 2 * record + 1;
+        const bool tall = state.recordHeight(record) > 1;
+        for (int column = 0; column < state.ColCount; ++column) {
+            const auto width =
+                static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]);
+            if (tall && state.Cells.cell(row, 2 * column + 1).find('\n') != std::string::npos) {
+                alignLines(state, row, 2 * column + 1, width);
+            } else {
+                parse_steps::alignCell(state, row, 2 * column + 1, width);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+ParseResult ScanQuotedCsv(ConversionState& state) {
+    state.ColWidth.fill(0);
+    const char* source = state.SourceText ? state.SourceText.get() : "";
+    return guardedStep([&] {
+        QuotedScanner scanner(state);
+        return scanner.scan({source, std::strlen(source)});
+    });
+}
+
+ParseResult ParseQuotedCsv(ConversionState& state) {
+    const ParseResult scan = ScanQuotedCsv(state);
+    if (!scan.ok()) {
+        return scan;
+    }
+    return guardedStep([&] {
+        parse_steps::evenWidths(state);
+        alignCells(state);
+        return ParseFailure::None;
+    });
+}
+
+}  // namespace ruleweave
