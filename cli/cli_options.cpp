@@ -18,6 +18,8 @@ const char* const kUsage =
     "      --output-encoding shift_jis|utf-8  (default utf-8)\n"
     "      --crlf                        end every line with CR LF, as the desktop\n"
     "                                    program saves\n"
+    "      --quoted                      quoted CSV, as spreadsheets write it: commas,\n"
+    "                                    doubled quotes and line breaks inside quotes\n"
     "      --layout auto|desktop|terminal\n"
     "                                    desktop: widths in Shift_JIS bytes, as the\n"
     "                                    desktop program; terminal: widths in the\n"
@@ -95,14 +97,18 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             } else {
                 return {std::nullopt, "unknown layout: " + value + " (auto, desktop or terminal)"};
             }
+        } else if (argument == "--quoted") {
+            options.format.quotedMarked = true;
         } else if (isOption(argument, "-f", "--format")) {
             if (!takeValue(arguments, i, argument[1] == '-' ? "--format" : "-f", value, error)) {
                 return {std::nullopt, error};
             }
             if (value == "csv") {
-                options.format = InputFormat::csv();
+                options.format.csvMarked = true;
+                options.format.tabMarked = false;
             } else if (value == "tab") {
-                options.format = InputFormat::tab();
+                options.format.csvMarked = false;
+                options.format.tabMarked = true;
             } else {
                 return {std::nullopt, "unknown format: " + value + " (csv or tab)"};
             }
@@ -146,6 +152,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
     }
     if (options.layout == Layout::Terminal && options.outputEncoding == OutputEncoding::ShiftJis) {
         return {std::nullopt, "--layout terminal prints UTF-8, not Shift_JIS"};
+    }
+    if (options.format.quotedMarked && options.format.tabMarked) {
+        return {std::nullopt, "--quoted reads CSV only, not -f tab"};
+    }
+    if (options.format.quotedMarked && options.layout == Layout::Terminal) {
+        return {std::nullopt, "--quoted prints the desktop layout only, not --layout terminal"};
     }
     return {options, {}};
 }

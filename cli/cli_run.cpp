@@ -88,8 +88,7 @@ bool writeTable(const ConversionState& state, const Options& options, std::FILE*
             }
             encoded += separator;
         } else {
-            state.appendJoinedRow(row, lines);
-            lines += lineEnd;
+            state.appendTextLines(row, lineEnd, lines);
         }
         if (lines.size() + encoded.size() >= kSlice || row == lastRow) {
             encodeOutput(lines, options.outputEncoding, encoded);
@@ -109,7 +108,8 @@ Layout chosenLayout(const Options& options, std::FILE* out) {
     if (options.layout != Layout::Auto) {
         return options.layout;
     }
-    const bool terminal = ::isatty(::fileno(out)) == 1;
+    // The terminal layout has no cells of several lines: quoted CSV keeps the desktop one.
+    const bool terminal = ::isatty(::fileno(out)) == 1 && !options.format.quotedMarked;
     return terminal && options.outputEncoding == OutputEncoding::Utf8 ? Layout::Terminal
                                                                       : Layout::Desktop;
 }

@@ -158,6 +158,18 @@ const std::string kTabTableType4 =
     "|B-2   | 鉛筆       |   80|\n"
     "+------+------------+-----+\n";
 
+// spreadsheet_export.csv with --quoted, line type 4: quoted commas and
+// doubled quotes, and a line break inside quotes making a record two lines tall.
+const std::string kQuotedTable =
+    "+------------+------------+---+\n"
+    "|City        |Remark      |Qty|\n"
+    "+------------+------------+---+\n"
+    "|Tokyo, Japan|He said \"hi\"| 12|\n"
+    "+------------+------------+---+\n"
+    "|大阪        |2 lines:    |  7|\n"
+    "|            |second      |   |\n"
+    "+------------+------------+---+\n";
+
 const std::string kColumnsText =
     "\n\nこのファイルは処理できません。\nカラム数がオーバーしました。\n";
 const std::string kRecordsText =
@@ -263,7 +275,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "①○,ｱ\n",
                 0,
                 Eq("+----+-+\n|①○|ｱ|\n+----+-+\n"),
-                IsEmpty()}),
+                IsEmpty()},
+        table("Quoted", {"--quoted", "-t", "4", "spreadsheet_export.csv"}, kQuotedTable),
+        table("QuotedAsSaved",
+              {"--quoted", "-t", "4", "--output-encoding=shift_jis", "--crlf",
+               "spreadsheet_export.csv"},
+              withCrlf(sjis(kQuotedTable)))),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,6 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
         rejected("StandardInputHasNoName", {}, repeated("a\n", 5000), kRecordsText),
         rejected("DashNamesStandardInput", {"-"}, repeated("a\n", 5000), "-" + kRecordsText),
         rejected("FieldTooLong", {"-f", "tab"}, std::string(256, 'x') + "\n", kGeneralText),
+        rejected("QuotedOpenQuoteAtTheEnd", {"--quoted"}, "a,\"b\nc\n", kGeneralText),
         CliCase{"MissingFile",
                 {"missing.csv"},
                 "",
@@ -317,6 +335,10 @@ INSTANTIATE_TEST_SUITE_P(
         badUsage("UnknownLayout", {"--layout", "wide", "shift_jis.csv"}),
         badUsage("TerminalLayoutInShiftJis",
                  {"--output-encoding", "shift_jis", "--layout", "terminal", "shift_jis.csv"}),
+        badUsage("QuotedTab", {"--quoted", "-f", "tab", "items.tsv"}),
+        badUsage("TabQuoted", {"--format=tab", "--quoted", "items.tsv"}),
+        badUsage("QuotedTerminalLayout",
+                 {"--quoted", "--layout", "terminal", "spreadsheet_export.csv"}),
         CliCase{"Help", {"--help"}, "", "", 0, StartsWith("Usage: ruleweave-cli"), IsEmpty()},
         CliCase{"Version",
                 {"--version"},
