@@ -107,6 +107,9 @@ void TF_Main::createMenus() {
     CSV1->setChecked(true);
     Tab1 = addItem(N15, QStringLiteral("Tab区切り"));
     Tab1->setCheckable(true);
+    N15->addSeparator();
+    Quoted1 = addItem(N15, QStringLiteral("引用符を解釈する(&Q)"));
+    Quoted1->setCheckable(true);
     Encoding1 = S1->addMenu(QStringLiteral("文字コード"));
     // Radio items: the group draws them so; their handlers set the marks.
     auto* encodings = new QActionGroup(this);
@@ -233,6 +236,7 @@ void TF_Main::connectHandlers() {
     onMenuItem(AutoEncoding1, settings, &TF_Main::AutoEncoding1Click);
     onMenuItem(ShiftJis1, settings, &TF_Main::ShiftJis1Click);
     onMenuItem(Utf81, settings, &TF_Main::Utf81Click);
+    onMenuItem(Quoted1, settings, &TF_Main::Quoted1Click);
     onMenuItem(T1, settings, &TF_Main::T1Click);
     onMenuItem(F1, settings, &TF_Main::F1Click);
     onMenuItem(H1, H1, &TF_Main::H1Click);

@@ -8,6 +8,7 @@
 
 #include "core/conversion_state.h"
 #include "core/source_loading.h"
+#include "core/parser.h"
 #include "platform/image_list.h"
 #include "platform/modal_dialogs.h"
 
@@ -97,6 +98,7 @@ public:
     QAction* AutoEncoding1;          // 自動判別: recognised by the encoding rule
     QAction* ShiftJis1;              // Shift_JIS: the bytes as they are
     QAction* Utf81;                  // UTF-8: converted from UTF-8
+    QAction* Quoted1;                // 引用符を解釈する: quoted CSV input
     FontDialog FontDialog1{this};
     StatusBar* StatusBar1;         // panels: input format, line type, nothing
     ImageList ImageList1{16, 16};  // the toolbar's pictures
@@ -134,6 +136,7 @@ public:
     void N11Click();
     void CSV1Click();
     void Tab1Click();
+    void Quoted1Click();
     void F1Click();
     void T1Click();
     void AutoEncoding1Click();
@@ -145,6 +148,8 @@ public:
     // The encoding of the next conversion's text, as its item's mark shows.
     void selectInputEncoding(InputEncoding encoding);
     InputEncoding inputEncoding() const;
+    // The input format as the parser reads it from the check marks.
+    InputFormat inputFormat() const;
 
     // Settings file (settings.cpp).
     void readSettings();

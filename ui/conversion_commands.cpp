@@ -44,8 +44,7 @@ QString text(const char* utf8) {
 QStringList tableLines(const ConversionState& state) {
     std::string table;
     for (int row = 0; row < state.lineCount(); ++row) {
-        state.appendJoinedRow(row, table);
-        table.push_back('\n');
+        state.appendTextLines(row, "\n", table);
     }
     QStringList lines = QString::fromStdString(cp932ToUtf8(table)).split(QLatin1Char('\n'));
     lines.removeLast();
@@ -148,7 +147,7 @@ void TF_Main::RunConversion(Source source) {
 
         const ParseResult parsed =
             tooLong ? ParseResult{ParseFailure::CannotProcess}
-                    : ParseSource(Conversion, InputFormat{CSV1->isChecked(), Tab1->isChecked()});
+                    : ParseSource(Conversion, inputFormat());
         if (parsed.ok()) {
             if (!isValidLineType(Conversion.LineType)) {
                 Conversion.SourceText.reset();

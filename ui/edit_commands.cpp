@@ -54,11 +54,18 @@ void TF_Main::UpdateEditMenu() {
     N3->setEnabled(holdsText);
 }
 
-// Exactly one of the two format items carries the check mark; panel 0 names it.
+// Exactly one of the two format items carries the check mark; panel 0 names
+// it, telling quoted CSV from plain.
 void TF_Main::selectInputFormat(bool csv) {
     CSV1->setChecked(csv);
     Tab1->setChecked(!csv);
-    StatusBar1->setPanelText(0, csv ? QStringLiteral("CSV") : QStringLiteral("TAB"));
+    const QString csvText =
+        Quoted1->isChecked() ? QStringLiteral("CSV引用符") : QStringLiteral("CSV");
+    StatusBar1->setPanelText(0, csv ? csvText : QStringLiteral("TAB"));
+}
+
+InputFormat TF_Main::inputFormat() const {
+    return {CSV1->isChecked(), Tab1->isChecked(), Quoted1->isChecked()};
 }
 
 // Either format item switches to the other format, whichever is in force.
@@ -68,6 +75,12 @@ void TF_Main::CSV1Click() {
 
 void TF_Main::Tab1Click() {
     selectInputFormat(Tab1->isChecked());
+}
+
+// Quotes are interpreted at the next conversion in the CSV format.
+void TF_Main::Quoted1Click() {
+    Quoted1->setChecked(!Quoted1->isChecked());
+    selectInputFormat(CSV1->isChecked());
 }
 
 }  // namespace ruleweave

@@ -116,6 +116,8 @@ void TF_Main::readSettings() {
     m_fontStyleSpareBits = style & ~kStyleBits;
     Memo1->setFont(font);
 
+    // Only 1 turns quotes on: any other value reads as 0.
+    Quoted1->setChecked(ini.readInteger(kAttribute, QStringLiteral("QuotedCsv"), 0) == 1);
     selectInputFormat(ini.readBool(kAttribute, QStringLiteral("DataForm"), true));
 
     // Any line type is kept as read; one outside 1 to 4 makes conversions draw nothing.
@@ -148,6 +150,7 @@ void TF_Main::FormDestroy() {
         ini.writeInteger(kAttribute, QStringLiteral("LineType"), Conversion.LineType);
         ini.writeInteger(kAttribute, QStringLiteral("Encoding"),
                          settingOfEncoding(inputEncoding()));
+        ini.writeBool(kAttribute, QStringLiteral("QuotedCsv"), Quoted1->isChecked());
     } catch (const std::exception& error) {
         // The window is going away and the program ends all the same: the error
         // box reports the error here, since a destructor cannot pass it on.
