@@ -128,15 +128,9 @@ private slots:
     void theKeyIsReadAndWritten() {
         QFETCH(QString, value);
         QFETCH(bool, quoted);
-        // The fixture's window wrote its file: start again from the one written here.
-        WindowFixture fixture;
+        WindowFixture fixture("[Attribute]\r\nDataForm=1\r\nQuotedCsv=" + value.toLatin1() +
+                              "\r\n");
         const QString ini = fixture.window->settingsPath();
-        fixture.window.reset();
-        QFile::remove(ini);
-        fixture.writeFile(QStringLiteral("ruleweave.INI"),
-                          ("[Attribute]\r\nDataForm=1\r\nQuotedCsv=" + value + "\r\n").toLatin1());
-        fixture.window = std::make_unique<TF_Main>(optionsFor(ini));
-        F_Main = fixture.window.get();
         QCOMPARE(fixture.window->Quoted1->isChecked(), quoted);
         QCOMPARE(panel0(*fixture.window), quoted ? QStringLiteral("CSV引用符") : "CSV");
 
@@ -145,16 +139,6 @@ private slots:
         // Where the key goes in a new file: the first-start test of the settings.
         QVERIFY(WindowFixture::readFile(ini).contains(
             QStringLiteral("\r\nQuotedCsv=%1\r\n").arg(quoted ? 0 : 1).toLatin1()));
-    }
-
-private:
-    static TF_Main::Options optionsFor(const QString& settingsPath) {
-        TF_Main::Options options;
-        options.makeBrowser = [](QWidget* parent) {
-            return new ruleweave::testing::ScriptedBrowser(parent);
-        };
-        options.settingsPath = settingsPath;
-        return options;
     }
 };
 
