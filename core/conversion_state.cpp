@@ -21,10 +21,6 @@ void ConversionState::appendJoinedRow(int row, std::string& out) const {
     Cells.appendJoined(row, 2 * ColCount, out);
 }
 
-}  // namespace ruleweave
-
-namespace ruleweave {
-
 int ConversionState::recordHeight(int record) const noexcept {
     if (record < 0 || static_cast<std::size_t>(record) >= RecordHeights.size()) {
         return 1;
