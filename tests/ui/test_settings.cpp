@@ -166,9 +166,10 @@ private slots:
     // Lines the program does not write keep their bytes and line ends; a key
     // it replaces keeps its spelling and line end; new lines end in CR LF.
     void aRewriteKeepsWhatItDoesNotWrite() {
-        writeFile(QStringLiteral("; by hand\n[Other]\nKeep=表示\n\n[form]\ntop=7\nLeft=$10\n"
-                                 "width = 640\nHEIGHT=300\r\nExtra=x\n[Attribute]\n"
-                                 "fontname=ＭＳ 明朝"));
+        writeFile(
+            QStringLiteral("; by hand\n[Other]\nKeep=表示\n\n[form]\ntop=7\nLeft=$10\n"
+                           "width = 640\nHEIGHT=300\r\nExtra=x\n[Attribute]\n"
+                           "fontname=ＭＳ 明朝"));
         auto window = openWindow();
         showAndWait(*window);
         QTRY_COMPARE(window->frameGeometry(), QRect(16, 7, 640, 300));
@@ -178,7 +179,8 @@ private slots:
                  inCodePage932(QStringLiteral(
                      "; by hand\n[Other]\nKeep=表示\n\n[form]\ntop=7\nLeft=16\nwidth=640\n"
                      "HEIGHT=300\r\nExtra=x\nInitMax=0\r\n[Attribute]\nfontname=ＭＳ 明朝\r\n"
-                     "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\nEncoding=0\r\n")));
+                     "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\nEncoding=0\r\n"
+                     "QuotedCsv=0\r\n")));
     }
 
     void formatAndLineType_data() {
