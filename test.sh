@@ -46,8 +46,15 @@ cmake --build build-fuzz -j "$jobs"
 for fuzzer in build-fuzz/tests/fuzz/fuzz_*; do
     [ -x "$fuzzer" ] || continue
     corpus=$(mktemp -d)
-    "$fuzzer" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=0 \
-        "$corpus" tests/data 2>&1 | tail -n 3
-    rm -rf "$corpus"
+    log=$(mktemp)
+    echo "-- ${fuzzer##*/}"
+    # A failing input is kept in the work tree (crash-*) and shown with its check.
+    if ! "$fuzzer" -max_total_time="$fuzz_seconds" -max_len=4096 -print_final_stats=0 \
+        "$corpus" tests/data >"$log" 2>&1; then
+        grep -v '^INFO:\|^#[0-9]' "$log" | tail -n 60
+        exit 1
+    fi
+    tail -n 1 "$log"
+    rm -rf "$corpus" "$log"
 done
 echo "All test stages passed."

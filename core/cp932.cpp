@@ -101,6 +101,18 @@ std::size_t utf8SequenceLength(unsigned char lead) noexcept {
     return 1;
 }
 
+// How many bytes one stand-in replaces where no character converts: the lead
+// byte and only the continuation bytes that follow it, so that a truncated
+// sequence does not swallow the line feed or character after it.
+std::size_t bytesReplaced(const unsigned char* bytes, std::size_t size) noexcept {
+    const std::size_t length = utf8SequenceLength(bytes[0]);
+    std::size_t skipped = 1;
+    while (skipped < length && skipped < size && (bytes[skipped] & 0xC0) == 0x80) {
+        ++skipped;
+    }
+    return skipped;
+}
+
 // Converting through iconv costs far more than the whole rest of a
 // conversion, and a table is mostly a handful of box-drawing characters. So
 // what iconv makes of each character is learnt the first time it is met and
@@ -154,6 +166,12 @@ std::uint32_t entryFromIconv(Converter& converter, std::string_view bytes, std::
     if (step.result == Converter::Step::Converted && step.consumed == bytes.size() &&
         step.produced >= 1 && step.produced <= maxOut) {
         return entryOfBytes(out, step.produced);
+    }
+    // glibc drops some characters (the Unicode tag characters) without a
+    // word; one stand-in keeps them from taking a line with them unseen.
+    if (step.result == Converter::Step::Converted && step.consumed == bytes.size() &&
+        !bytes.empty() && step.produced == 0) {
+        return entryOfKind(kNoCharacter);
     }
     if (step.consumed == 0 && step.produced == 0) {
         if (step.result == Converter::Step::Incomplete && bytes.size() == 1) {
@@ -435,11 +453,11 @@ Utf8Scan scanUtf8(std::string_view text) noexcept {
     return scan;
 }
 
-// Encodes valid UTF-8 from the learnt entries, handing `flush` the code page
-// 932 bytes a chunk at a time; never more bytes than were read, as code page
-// 932 takes no more bytes for a character than UTF-8 does. Returns how much of
-// `utf8` it converted: all of it, or up to the chunk where a sequence is not
-// valid UTF-8 or an entry is unusual. Chunks end between characters, so the
+// Encodes UTF-8 from the learnt entries, handing `flush` the code page 932
+// bytes a chunk at a time; never more bytes than were read, as code page 932
+// takes no more bytes for a character than UTF-8 does, and a stand-in replaces
+// at least one byte. Returns how much of `utf8` it converted: all of it, or up
+// to the chunk where an entry is unusual. Chunks end between characters, so the
 // rest converts on its own as it would within the whole text.
 template <typename Flush>
 std::size_t encodeFromEntries(std::string_view utf8, std::size_t& firstUnencodable, Flush flush) {
@@ -458,8 +476,9 @@ std::size_t encodeFromEntries(std::string_view utf8, std::size_t& firstUnencodab
                 continue;
             }
             const CodePoint character = utf8At(bytes, i, size);
-            const std::uint32_t entry =
-                character.length == 0 ? entryOfKind(kUnusualEntry) : encodingOf(character.code);
+            // Bytes that are not UTF-8 take a stand-in, as a character iconv refuses.
+            const std::uint32_t entry = character.length == 0 ? entryOfKind(kNoCharacter)
+                                                              : encodingOf(character.code);
             const std::uint32_t kind = kindOf(entry);
             if (kind > 2) {
                 if (kind != kNoCharacter) {
@@ -470,13 +489,14 @@ std::size_t encodeFromEntries(std::string_view utf8, std::size_t& firstUnencodab
                     firstUnencodable = i;
                 }
                 *o++ = '?';
+                i += character.length == 0 ? bytesReplaced(bytes + i, size - i) : character.length;
             } else {
                 // Both bytes written; only `kind` of them count (the buffer has room).
                 o[0] = static_cast<unsigned char>(entry);
                 o[1] = static_cast<unsigned char>(entry >> 8);
                 o += kind;
+                i += character.length;
             }
-            i += character.length;
         }
         flush(reinterpret_cast<const char*>(buffer.bytes),
               static_cast<std::size_t>(o - buffer.bytes));
@@ -598,7 +618,7 @@ bool appendSavedFromEntries(std::string_view cp932, std::string& out) {
 }
 
 // Converts `utf8` from `from` with iconv alone and appends it to `result`, for
-// text that is not valid UTF-8 or that iconv treats unusually.
+// text that iconv treats unusually.
 void encodeByIconv(std::string_view utf8, std::size_t from, Cp932Text& result) {
     Converter converter("CP932", "UTF-8");
     converter.convert(
@@ -607,15 +627,7 @@ void encodeByIconv(std::string_view utf8, std::size_t from, Cp932Text& result) {
                 result.firstUnencodable = utf8.size() - rest.size();
             }
             out.push_back('?');
-            // Pass over the lead byte and only the continuation bytes that follow it: a
-            // truncated sequence must not swallow the line feed or character after it.
-            const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(rest.front()));
-            std::size_t skipped = 1;
-            while (skipped < length && skipped < rest.size() &&
-                   (static_cast<unsigned char>(rest[skipped]) & 0xC0) == 0x80) {
-                ++skipped;
-            }
-            return skipped;
+            return bytesReplaced(reinterpret_cast<const unsigned char*>(rest.data()), rest.size());
         });
 }
 

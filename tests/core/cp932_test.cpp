@@ -68,6 +68,15 @@ TEST(Cp932Test, BrokenUtf8KeepsWhatFollows) {
               "?a");
 }
 
+// iconv drops tag characters without a word; a line of them alone must stay a line.
+TEST(Cp932Test, TagCharactersBecomeQuestionMarksAsOtherUnencodables) {
+    const std::string tag = "\xf3\xa0\x81\x95";  // U+E0055
+    EXPECT_EQ(utf8ToCp932("a\n" + tag).bytes, "a\n?");
+    EXPECT_EQ(utf8ToCp932("a\n" + tag).firstUnencodable, 2u);
+    // After a broken sequence as well, where the rest used to go through iconv alone.
+    EXPECT_EQ(utf8ToCp932("\x84z\n" + tag).bytes, "?z\n?");
+}
+
 TEST(Cp932Test, DecodesCodePage932) {
     EXPECT_EQ(cp932ToUtf8("a\x82\xa0\xb1\x87\x40\x84\xac\x84\xa0"), "aあｱ①┏│");
 }
