@@ -7,11 +7,13 @@ const char* const kUsage =
     "Turns CSV or TAB-separated text into a table framed with ruled lines.\n"
     "Reads FILE, or standard input when FILE is absent or \"-\".\n"
     "\n"
-    "  -f, --format csv|tab              input format (default csv)\n"
+    "  -f, --format csv|tab|auto         input format (default csv); auto: TAB when\n"
+    "                                    the first record holds a TAB and no comma\n"
     "  -t, --line-type 1|2|3|4           1 heavy, 2 light, 3 heavy outer and light inner,\n"
     "                                    4 ASCII (default 1)\n"
-    "      --input-encoding auto|shift_jis|utf-8\n"
-    "                                    auto (default): UTF-8 with a byte-order mark,\n"
+    "      --input-encoding auto|shift_jis|utf-8|utf-16\n"
+    "                                    auto (default): UTF-16 with its byte-order\n"
+    "                                    mark or zero bytes, UTF-8 with a byte-order mark,\n"
     "                                    Shift_JIS when not valid UTF-8, UTF-8 when it\n"
     "                                    holds a 3- or 4-byte sequence, else UTF-8 only\n"
     "                                    when Shift_JIS holds every character\n"
@@ -106,11 +108,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             if (value == "csv") {
                 options.format.csvMarked = true;
                 options.format.tabMarked = false;
+                options.autoFormat = false;
             } else if (value == "tab") {
                 options.format.csvMarked = false;
                 options.format.tabMarked = true;
+                options.autoFormat = false;
+            } else if (value == "auto") {
+                options.format.csvMarked = true;
+                options.format.tabMarked = false;
+                options.autoFormat = true;
             } else {
-                return {std::nullopt, "unknown format: " + value + " (csv or tab)"};
+                return {std::nullopt, "unknown format: " + value + " (csv, tab or auto)"};
             }
         } else if (isOption(argument, "-t", "--line-type")) {
             if (!takeValue(arguments, i, argument[1] == '-' ? "--line-type" : "-t", value, error)) {
@@ -130,9 +138,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
                 options.inputEncoding = InputEncoding::ShiftJis;
             } else if (value == "utf-8") {
                 options.inputEncoding = InputEncoding::Utf8;
+            } else if (value == "utf-16") {
+                options.inputEncoding = InputEncoding::Utf16;
             } else {
                 return {std::nullopt,
-                        "unknown input encoding: " + value + " (auto, shift_jis or utf-8)"};
+                        "unknown input encoding: " + value + " (auto, shift_jis, utf-8 or utf-16)"};
             }
         } else if (isOption(argument, "", "--output-encoding")) {
             if (!takeValue(arguments, i, "--output-encoding", value, error)) {

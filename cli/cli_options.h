@@ -18,6 +18,8 @@ enum class Layout { Auto, Desktop, Terminal };
 
 struct Options {
     InputFormat format = InputFormat::csv();
+    // -f auto: TAB when the first record holds a TAB and no comma, else CSV.
+    bool autoFormat = false;
     int lineType = 1;
     InputEncoding inputEncoding = InputEncoding::Auto;
     OutputEncoding outputEncoding = OutputEncoding::Utf8;

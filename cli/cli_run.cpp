@@ -8,6 +8,7 @@
 #include "cli/cli_options.h"
 #include "core/conversion_state.h"
 #include "core/cp932.h"
+#include "core/format_recognition.h"
 #include "core/messages.h"
 #include "core/renderer.h"
 #include "core/terminal_layout.h"
@@ -93,6 +94,10 @@ bool writeTable(const ConversionState& state, const Options& options, std::FILE*
         if (lines.size() + encoded.size() >= kSlice || row == lastRow) {
             encodeOutput(lines, options.outputEncoding, encoded);
             lines.clear();
+            // Unicode output gives look-alike characters back as the input had them.
+            if (options.outputEncoding == OutputEncoding::Utf8) {
+                state.SourceForms.restore(encoded);
+            }
             if (std::fwrite(encoded.data(), 1, encoded.size(), out) != encoded.size()) {
                 return false;
             }
@@ -143,10 +148,13 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
             return kUsageOrFile;
     }
     const bool terminal = chosenLayout(options, out) == Layout::Terminal;
+    const InputFormat format = options.autoFormat
+                                   ? recogniseFormat(state.SourceText.get(), options.format)
+                                   : options.format;
     const AmbiguousWidth ambiguous =
         options.ambiguousWide ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
-    const ParseResult parse = terminal ? ParseSourceForTerminal(state, options.format, ambiguous)
-                                       : ParseSource(state, options.format);
+    const ParseResult parse =
+        terminal ? ParseSourceForTerminal(state, format, ambiguous) : ParseSource(state, format);
     state.SourceText.reset();
     if (!parse.ok()) {
         std::fprintf(err, "%s%s\n", options.file.c_str(), parse.message());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cell_grid.h"
+#include "look_alikes.h"
 #include "shift_jis_string.h"
 
 namespace ruleweave {
@@ -24,6 +25,9 @@ struct ConversionState {
     std::array<std::int32_t, 256> ColWidth{};
     CellGrid Cells;
     SourceBuffer SourceText;
+    // The look-alike forms the source text held before it became Shift_JIS,
+    // for output as Unicode.
+    LookAlikeForms SourceForms;
     std::int32_t LineType = 1;
     // The native path as the user chose it (UTF-8 on Linux), never converted.
     std::string FileName;

@@ -12,6 +12,7 @@
 #include "encoding_detection.h"
 #include "messages.h"
 #include "prefault.h"
+#include "utf16.h"
 
 namespace ruleweave {
 
@@ -61,6 +62,14 @@ std::string_view withoutUtf8Bom(std::string_view text) noexcept {
     return hasUtf8Bom(text) ? text.substr(3) : text;
 }
 
+// The byte order of text decoded as UTF-16; nothing for any other text.
+std::optional<ByteOrder> utf16Order(std::string_view bytes, InputEncoding encoding) {
+    if (encoding == InputEncoding::Utf16) {
+        return utf16ByteOrder(bytes);
+    }
+    return encoding == InputEncoding::Auto ? recogniseUtf16(bytes) : std::nullopt;
+}
+
 bool decodesAsUtf8(std::string_view text, InputEncoding encoding) {
     return encoding == InputEncoding::Utf8 ||
            (encoding == InputEncoding::Auto && recogniseEncoding(text) == TextEncoding::Utf8);
@@ -68,9 +77,14 @@ bool decodesAsUtf8(std::string_view text, InputEncoding encoding) {
 
 // The loaders' form of `size` bytes of text in `buffer`, which has room for two
 // more: Shift_JIS in place, UTF-8 converted into a new buffer.
-SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncoding encoding) {
+SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncoding encoding,
+                              LookAlikeForms& forms) {
     const std::string_view text(buffer.get(), size);
+    if (utf16Order(text, encoding)) {
+        return makeSourceText(text, encoding, &forms);
+    }
     if (decodesAsUtf8(text, encoding)) {
+        forms.note(text);
         // Into a buffer of its own: the input's larger one goes before the parse.
         return makeSourceText(text, encoding);
     }
@@ -83,15 +97,63 @@ SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncodi
 
 // Reads a stream whose length is unknown (pipe, FIFO, device) into `buffer`,
 // which keeps room for two more bytes, and sets `size` to its text: up to the
-// first NUL, through the kStreamLineFeeds-th line feed, or to the end.
-FileError readStream(int fd, SourceBuffer& buffer, std::size_t& size) {
+// first NUL, through the kStreamLineFeeds-th line feed, or to the end. In
+// UTF-16 text these are its code units, so its first bytes are read before
+// anything is cut.
+FileError readStream(int fd, SourceBuffer& buffer, std::size_t& size, InputEncoding encoding) {
     // Room for the most a stream may bring at once, and one byte past it to
     // tell a text that is too long. Only the pages written ever take memory,
     // and nothing is copied as the text grows.
     constexpr std::size_t kMostRead = kStreamTextLimit + 1;
+    constexpr std::size_t kRecognitionBytes = 1000;
     buffer.reset(new char[kMostRead + 2]);
     size = 0;
+    std::size_t scanned = 0;
     int lineFeeds = 0;
+    const bool mayBeUtf16 = encoding == InputEncoding::Auto || encoding == InputEncoding::Utf16;
+    bool decided = !mayBeUtf16;
+    std::optional<ByteOrder> order;
+    // Looks at the bytes read since the last call; true when the text has ended.
+    const auto textEnded = [&](bool atEnd) {
+        if (!decided) {
+            if (size < kRecognitionBytes && !atEnd) {
+                return false;
+            }
+            decided = true;
+            order = utf16Order({buffer.get(), size}, encoding);
+        }
+        if (!order) {
+            const char* const from = buffer.get() + scanned;
+            const void* nul = std::memchr(from, '\0', size - scanned);
+            const char* const textEnd =
+                nul != nullptr ? static_cast<const char*>(nul) : buffer.get() + size;
+            for (const char* at = from;
+                 (at = static_cast<const char*>(std::memchr(at, '\n', textEnd - at))) != nullptr;
+                 ++at) {
+                if (++lineFeeds == kStreamLineFeeds) {
+                    size = static_cast<std::size_t>(at + 1 - buffer.get());
+                    return true;
+                }
+            }
+            scanned = size = static_cast<std::size_t>(textEnd - buffer.get());
+            return nul != nullptr;
+        }
+        for (; scanned + 2 <= size; scanned += 2) {
+            const auto first = static_cast<unsigned char>(buffer[scanned]);
+            const auto second = static_cast<unsigned char>(buffer[scanned + 1]);
+            const unsigned unit =
+                *order == ByteOrder::LittleEndian ? second << 8 | first : first << 8 | second;
+            if (unit == 0) {
+                size = scanned;
+                return true;
+            }
+            if (unit == '\n' && ++lineFeeds == kStreamLineFeeds) {
+                size = scanned + 2;
+                return true;
+            }
+        }
+        return false;
+    };
     const auto ended = [&size] {
         return size > kStreamTextLimit ? FileError::TextTooLong : FileError::None;
     };
@@ -115,23 +177,16 @@ FileError readStream(int fd, SourceBuffer& buffer, std::size_t& size) {
             return FileError::Unreported;
         }
         if (got == 0) {
-            break;
+            textEnded(true);
+            return ended();
         }
-        const char* const fresh = buffer.get() + size;
-        const void* nul = std::memchr(fresh, '\0', static_cast<std::size_t>(got));
-        const char* const textEnd = nul != nullptr ? static_cast<const char*>(nul) : fresh + got;
-        for (const char* at = fresh;
-             (at = static_cast<const char*>(std::memchr(at, '\n', textEnd - at))) != nullptr;
-             ++at) {
-            if (++lineFeeds == kStreamLineFeeds) {
-                size += static_cast<std::size_t>(at + 1 - fresh);
-                return ended();
-            }
+        size += static_cast<std::size_t>(got);
+        if (textEnded(false)) {
+            return ended();
         }
-        size += static_cast<std::size_t>(textEnd - fresh);
-        if (nul != nullptr) {
-            break;
-        }
+    }
+    if (!decided) {
+        textEnded(true);
     }
     return ended();
 }
@@ -177,10 +232,19 @@ const char* fileErrorMessage(FileError error) noexcept {
     return nullptr;
 }
 
-SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding) {
+SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding, LookAlikeForms* forms) {
+    std::string decoded;
+    if (const auto order = utf16Order(bytes, encoding)) {
+        decoded = utf16ToUtf8(bytes, *order);
+        bytes = decoded;
+        encoding = InputEncoding::Utf8;
+    }
     std::string_view text = upToFirstNul(bytes);
     std::string converted;
     if (decodesAsUtf8(text, encoding)) {
+        if (forms != nullptr) {
+            forms->note(text);
+        }
         converted = utf8ToCp932(withoutUtf8Bom(text)).bytes;
         text = converted;
     }
@@ -212,6 +276,7 @@ LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
 
 LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) {
     state.SourceText.reset();
+    state.SourceForms = {};
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         return {FileError::Unreported, errno};
@@ -223,11 +288,11 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) 
     if (!S_ISREG(info.st_mode)) {
         SourceBuffer buffer;
         std::size_t size = 0;
-        const FileError error = readStream(fd, buffer, size);
+        const FileError error = readStream(fd, buffer, size, encoding);
         if (error != FileError::None) {
             return {error, error == FileError::Unreported ? errno : 0};
         }
-        state.SourceText = finishSourceText(std::move(buffer), size, encoding);
+        state.SourceText = finishSourceText(std::move(buffer), size, encoding, state.SourceForms);
         return {};
     }
     // A file of known length is read straight into the source text, with room
@@ -240,13 +305,17 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) 
     if (got < 0) {
         return {FileError::Unreported, errno};
     }
-    const std::size_t size = upToFirstNul({buffer.get(), static_cast<std::size_t>(got)}).size();
-    state.SourceText = finishSourceText(std::move(buffer), size, encoding);
+    const std::string_view bytes(buffer.get(), static_cast<std::size_t>(got));
+    // UTF-16 is converted before it is cut at a NUL.
+    const std::size_t size =
+        utf16Order(bytes, encoding) ? bytes.size() : upToFirstNul(bytes).size();
+    state.SourceText = finishSourceText(std::move(buffer), size, encoding, state.SourceForms);
     return {};
 }
 
 bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard, InputEncoding encoding) {
     state.SourceText.reset();
+    state.SourceForms = {};
     // The clipboard is shared with every other program: closed on every way out.
     struct OpenClipboard {
         explicit OpenClipboard(ClipboardAccess& access) : clipboard(access) { clipboard.open(); }
@@ -257,7 +326,7 @@ bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard, Input
     if (!block) {
         return false;
     }
-    state.SourceText = makeSourceText(*block, encoding);
+    state.SourceText = makeSourceText(*block, encoding, &state.SourceForms);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "conversion_state.h"
+#include "look_alikes.h"
 
 namespace ruleweave {
 
@@ -13,6 +14,7 @@ enum class InputEncoding {
     Auto,      // recognised by recogniseEncoding
     ShiftJis,  // the bytes as they are
     Utf8,      // converted from UTF-8
+    Utf16,     // converted from UTF-16 (byte order by its mark or zero bytes)
 };
 
 // A stream (pipe, FIFO, device) is read no further than the parser can take:
@@ -46,7 +48,11 @@ struct LoadResult {
 
 // The loaders' common form: the bytes up to the first NUL, decoded to
 // Shift_JIS as `encoding` says, with a line feed at the end, NUL-terminated.
-SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding);
+// UTF-16 text (chosen, or recognised by recogniseUtf16) is converted first and
+// then cut at its first NUL. `forms`, when given, notes the look-alike forms of
+// decoded text.
+SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding,
+                            LookAlikeForms* forms = nullptr);
 
 // Reads the file named by state.FileName into state.SourceText. A FIFO that
 // no program writes to counts as empty; it is never waited on.

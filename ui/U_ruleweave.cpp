@@ -110,13 +110,16 @@ void TF_Main::createMenus() {
     N15->addSeparator();
     Quoted1 = addItem(N15, QStringLiteral("引用符を解釈する(&Q)"));
     Quoted1->setCheckable(true);
+    AutoFormat1 = addItem(N15, QStringLiteral("形式を自動判別(&A)"));
+    AutoFormat1->setCheckable(true);
     Encoding1 = S1->addMenu(QStringLiteral("文字コード"));
     // Radio items: the group draws them so; their handlers set the marks.
     auto* encodings = new QActionGroup(this);
     AutoEncoding1 = addItem(Encoding1, QStringLiteral("自動判別"));
     ShiftJis1 = addItem(Encoding1, QStringLiteral("Shift_JIS"));
     Utf81 = addItem(Encoding1, QStringLiteral("UTF-8"));
-    for (QAction* item : {AutoEncoding1, ShiftJis1, Utf81}) {
+    Utf161 = addItem(Encoding1, QStringLiteral("UTF-16"));
+    for (QAction* item : {AutoEncoding1, ShiftJis1, Utf81, Utf161}) {
         item->setCheckable(true);
         encodings->addAction(item);
     }
@@ -237,6 +240,8 @@ void TF_Main::connectHandlers() {
     onMenuItem(ShiftJis1, settings, &TF_Main::ShiftJis1Click);
     onMenuItem(Utf81, settings, &TF_Main::Utf81Click);
     onMenuItem(Quoted1, settings, &TF_Main::Quoted1Click);
+    onMenuItem(Utf161, settings, &TF_Main::Utf161Click);
+    onMenuItem(AutoFormat1, settings, &TF_Main::AutoFormat1Click);
     onMenuItem(T1, settings, &TF_Main::T1Click);
     onMenuItem(F1, settings, &TF_Main::F1Click);
     onMenuItem(H1, H1, &TF_Main::H1Click);

@@ -98,7 +98,9 @@ public:
     QAction* AutoEncoding1;          // 自動判別: recognised by the encoding rule
     QAction* ShiftJis1;              // Shift_JIS: the bytes as they are
     QAction* Utf81;                  // UTF-8: converted from UTF-8
+    QAction* Utf161;                 // UTF-16: converted from UTF-16
     QAction* Quoted1;                // 引用符を解釈する: quoted CSV input
+    QAction* AutoFormat1;            // 形式を自動判別: plainly TAB-separated text read as TAB
     FontDialog FontDialog1{this};
     StatusBar* StatusBar1;         // panels: input format, line type, nothing
     ImageList ImageList1{16, 16};  // the toolbar's pictures
@@ -142,9 +144,12 @@ public:
     void AutoEncoding1Click();
     void ShiftJis1Click();
     void Utf81Click();
+    void Utf161Click();
+    void AutoFormat1Click();
     void UpdateEditMenu();
     // CSV (true) or TAB as the input format, with its check mark and panel text.
     void selectInputFormat(bool csv);
+    void showInputFormat(InputFormat format);
     // The encoding of the next conversion's text, as its item's mark shows.
     void selectInputEncoding(InputEncoding encoding);
     InputEncoding inputEncoding() const;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/cp932.h"
+#include "core/format_recognition.h"
 #include "core/messages.h"
 #include "core/parser.h"
 #include "core/renderer.h"
@@ -22,6 +23,7 @@
 #include "platform/memo.h"
 #include "platform/message_box.h"
 #include "platform/screen_cursor.h"
+#include "platform/status_bar.h"
 #include "ui/U_ruleweave.h"
 
 namespace ruleweave {
@@ -46,7 +48,10 @@ QStringList tableLines(const ConversionState& state) {
     for (int row = 0; row < state.lineCount(); ++row) {
         state.appendTextLines(row, "\n", table);
     }
-    QStringList lines = QString::fromStdString(cp932ToUtf8(table)).split(QLatin1Char('\n'));
+    std::string utf8 = cp932ToUtf8(table);
+    // Look-alike characters as the input held them.
+    state.SourceForms.restore(utf8);
+    QStringList lines = QString::fromStdString(utf8).split(QLatin1Char('\n'));
     lines.removeLast();
     return lines;
 }
@@ -145,9 +150,13 @@ void TF_Main::RunConversion(Source source) {
             }
         }
 
+        const InputFormat format = !tooLong && AutoFormat1->isChecked()
+                                       ? recogniseFormat(Conversion.SourceText.get(), inputFormat())
+                                       : inputFormat();
         const ParseResult parsed =
-            tooLong ? ParseResult{ParseFailure::CannotProcess}
-                    : ParseSource(Conversion, inputFormat());
+            tooLong ? ParseResult{ParseFailure::CannotProcess} : ParseSource(Conversion, format);
+        // Panel 0 names the format this conversion used.
+        showInputFormat(format);
         if (parsed.ok()) {
             if (!isValidLineType(Conversion.LineType)) {
                 Conversion.SourceText.reset();

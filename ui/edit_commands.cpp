@@ -54,14 +54,18 @@ void TF_Main::UpdateEditMenu() {
     N3->setEnabled(holdsText);
 }
 
-// Exactly one of the two format items carries the check mark; panel 0 names
-// it, telling quoted CSV from plain.
+// Exactly one of the two format items carries the check mark; panel 0 names it.
 void TF_Main::selectInputFormat(bool csv) {
     CSV1->setChecked(csv);
     Tab1->setChecked(!csv);
+    showInputFormat(inputFormat());
+}
+
+// Panel 0 tells quoted CSV from plain.
+void TF_Main::showInputFormat(InputFormat format) {
     const QString csvText =
-        Quoted1->isChecked() ? QStringLiteral("CSV引用符") : QStringLiteral("CSV");
-    StatusBar1->setPanelText(0, csv ? csvText : QStringLiteral("TAB"));
+        format.quotedMarked ? QStringLiteral("CSV引用符") : QStringLiteral("CSV");
+    StatusBar1->setPanelText(0, format.csvMarked ? csvText : QStringLiteral("TAB"));
 }
 
 InputFormat TF_Main::inputFormat() const {
@@ -71,6 +75,11 @@ InputFormat TF_Main::inputFormat() const {
 // Either format item switches to the other format, whichever is in force.
 void TF_Main::CSV1Click() {
     selectInputFormat(!CSV1->isChecked());
+}
+
+// The format is recognised from the text, or not, at the next conversion.
+void TF_Main::AutoFormat1Click() {
+    AutoFormat1->setChecked(!AutoFormat1->isChecked());
 }
 
 void TF_Main::Tab1Click() {

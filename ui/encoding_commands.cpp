@@ -17,10 +17,15 @@ void TF_Main::Utf81Click() {
     selectInputEncoding(InputEncoding::Utf8);
 }
 
+void TF_Main::Utf161Click() {
+    selectInputEncoding(InputEncoding::Utf16);
+}
+
 void TF_Main::selectInputEncoding(InputEncoding encoding) {
     AutoEncoding1->setChecked(encoding == InputEncoding::Auto);
     ShiftJis1->setChecked(encoding == InputEncoding::ShiftJis);
     Utf81->setChecked(encoding == InputEncoding::Utf8);
+    Utf161->setChecked(encoding == InputEncoding::Utf16);
 }
 
 InputEncoding TF_Main::inputEncoding() const {
@@ -29,6 +34,9 @@ InputEncoding TF_Main::inputEncoding() const {
     }
     if (Utf81->isChecked()) {
         return InputEncoding::Utf8;
+    }
+    if (Utf161->isChecked()) {
+        return InputEncoding::Utf16;
     }
     return InputEncoding::Auto;
 }

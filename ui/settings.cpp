@@ -58,13 +58,15 @@ int fontStyleOf(const QFont& font) {
            (font.underline() ? kUnderline : 0) | (font.strikeOut() ? kStrikeOut : 0);
 }
 
-// "Encoding": 0 recognised, 1 Shift_JIS, 2 UTF-8; any other value reads as 0.
+// "Encoding": 0 recognised, 1 Shift_JIS, 2 UTF-8, 3 UTF-16; any other value reads as 0.
 InputEncoding encodingFromSetting(int value) {
     switch (value) {
         case 1:
             return InputEncoding::ShiftJis;
         case 2:
             return InputEncoding::Utf8;
+        case 3:
+            return InputEncoding::Utf16;
         default:
             return InputEncoding::Auto;
     }
@@ -76,6 +78,8 @@ int settingOfEncoding(InputEncoding encoding) {
             return 1;
         case InputEncoding::Utf8:
             return 2;
+        case InputEncoding::Utf16:
+            return 3;
         case InputEncoding::Auto:
             break;
     }
@@ -126,6 +130,8 @@ void TF_Main::readSettings() {
 
     selectInputEncoding(
         encodingFromSetting(ini.readInteger(kAttribute, QStringLiteral("Encoding"), 0)));
+    // "AutoFormat": 1 on; anything else reads as off.
+    AutoFormat1->setChecked(ini.readInteger(kAttribute, QStringLiteral("AutoFormat"), 0) == 1);
 }
 
 void TF_Main::FormDestroy() {
@@ -151,6 +157,7 @@ void TF_Main::FormDestroy() {
         ini.writeInteger(kAttribute, QStringLiteral("Encoding"),
                          settingOfEncoding(inputEncoding()));
         ini.writeBool(kAttribute, QStringLiteral("QuotedCsv"), Quoted1->isChecked());
+        ini.writeBool(kAttribute, QStringLiteral("AutoFormat"), AutoFormat1->isChecked());
     } catch (const std::exception& error) {
         // The window is going away and the program ends all the same: the error
         // box reports the error here, since a destructor cannot pass it on.

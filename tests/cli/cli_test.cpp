@@ -566,5 +566,82 @@ TEST(CliStreams, RegularFileIsNotLimited) {
     EXPECT_EQ(result.out, "+-+-+\n|a|b|\n+-+-+\n");
 }
 
+// A spreadsheet's UTF-16 export converts as its UTF-8 export does.
+TEST(CliUtf16, GivesTheSameTableAsUtf8) {
+    const std::string asciiTable = "+----+--+\n|Name|No|\n+----+--+\n|Cups|12|\n+----+--+\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"utf16le_bom.csv"}, kCsvTable},
+        {{"utf16be_bom.csv"}, kCsvTable},
+        {{"--input-encoding", "utf-16", "utf16be_bom.csv"}, kCsvTable},
+        {{"-t", "4", "ascii.csv"}, asciiTable},
+        {{"-t", "4", "utf16le_ascii.csv"}, asciiTable},
+        {{"-t", "4", "utf16be_ascii.csv"}, asciiTable},
+        {{"-t", "4", "--input-encoding", "utf-16", "utf16le_ascii.csv"}, asciiTable},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = runCli(c.arguments, "", "");
+        EXPECT_EQ(result.exitCode, 0) << c.arguments.back();
+        EXPECT_EQ(result.out, c.expected) << c.arguments.back();
+    }
+    // Standard input too.
+    const RunResult piped = runCli({}, "utf16le_bom.csv", "");
+    EXPECT_EQ(piped.out, kCsvTable);
+}
+
+// Look-alike characters come back in the form the input held; with both
+// forms of a pair in the input, the standard decoding stays. Shift_JIS output
+// is the same either way.
+TEST(CliLookAlikes, ComeBackAsTheyCameIn) {
+    struct Pair {
+        std::string standard;
+        std::string other;
+    };
+    const Pair pairs[] = {{"\\", "¥"}, {"～", "〜"}, {"－", "−"}, {"∥", "‖"},
+                          {"￠", "¢"}, {"￡", "£"},  {"￢", "¬"}, {"―", "—"}};
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+        return text;
+    };
+    for (const Pair& pair : pairs) {
+        const RunResult standard = runCli({"-t", "4"}, "", "x," + pair.standard + "1\n");
+        ASSERT_THAT(standard.out, HasSubstr("|" + pair.standard + "1|")) << pair.standard;
+        const RunResult other = runCli({"-t", "4"}, "", "x," + pair.other + "1\n");
+        EXPECT_EQ(other.out, replaced(standard.out, pair.standard, pair.other)) << pair.other;
+        const RunResult both =
+            runCli({"-t", "4"}, "", "x," + pair.other + "1," + pair.standard + "2\n");
+        EXPECT_THAT(both.out, HasSubstr("|" + pair.standard + "1|" + pair.standard + "2|"))
+            << pair.other;
+        const std::vector<std::string> toShiftJis = {"-t", "4", "--output-encoding", "shift_jis"};
+        EXPECT_EQ(runCli(toShiftJis, "", "x," + pair.other + "1\n").out,
+                  runCli(toShiftJis, "", "x," + pair.standard + "1\n").out)
+            << pair.other;
+    }
+}
+
+TEST(CliAutoFormat, ReadsPlainTabTextAsTab) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a\tb\n1\t2\n", "+-+-+\n|a|b|\n+-+-+\n|1|2|\n+-+-+\n"},
+        {"a,b\n", "+-+-+\n|a|b|\n+-+-+\n"},
+        // A comma in the first record: CSV, where TABs are dropped.
+        {"a\tb,c\n", "+--+-+\n|ab|c|\n+--+-+\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = runCli({"-f", "auto", "-t", "4"}, "", c.input);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, c.expected) << c.input;
+    }
+}
+
 }  // namespace
 }  // namespace ruleweave

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+#include "parser.h"
+
+namespace ruleweave {
+
+// The format to read `source` in when the format is recognised: TAB-separated
+// when its first record holds a TAB and no comma (a spreadsheet's range on
+// the clipboard), otherwise `checked`. Neither byte is ever the second byte
+// of a double-byte character, so the Shift_JIS text is read byte by byte.
+InputFormat recogniseFormat(std::string_view source, InputFormat checked);
+
+}  // namespace ruleweave

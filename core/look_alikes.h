@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ruleweave {
+
+// Pairs of characters that code page 932 writes with the same bytes, such as
+// U+00A5 "¥" and "\" (0x5C), or U+301C "〜" and U+FF5E "～" (0x81 0x60).
+// Decoding those bytes gives one form of each pair, the standard one; what a
+// conversion's input held decides which form its Unicode output shows.
+class LookAlikeForms {
+public:
+    // Notes which forms of the pairs the UTF-8 text holds.
+    void note(std::string_view utf8);
+
+    // Where the input held the other form of a pair and not the standard
+    // one, gives the standard form in `utf8` back as that other form.
+    void restore(std::string& utf8) const;
+
+    bool restoresAny() const noexcept;
+
+private:
+    std::uint32_t m_standardSeen = 0;  // one bit per pair
+    std::uint32_t m_otherSeen = 0;
+};
+
+}  // namespace ruleweave
