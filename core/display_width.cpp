@@ -30,23 +30,29 @@ struct Decoded {
     int count = 0;
 };
 
+// The code point of valid UTF-8 at `i`; moves `i` past it.
+char32_t codePointAt(std::string_view utf8, std::size_t& i) noexcept {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t value = length == 1   ? lead
+                     : length == 2 ? lead & 0x1F
+                     : length == 3 ? lead & 0x0F
+                                   : lead & 0x07;
+    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+        value = value << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    i += length;
+    return value;
+}
+
 Decoded decode(std::string_view utf8) noexcept {
     Decoded decoded;
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const char32_t value = codePointAt(utf8, i);
         if (decoded.count == 0) {
-            char32_t value = length == 1   ? lead
-                             : length == 2 ? lead & 0x1F
-                             : length == 3 ? lead & 0x0F
-                                           : lead & 0x07;
-            for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
-                value = value << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-            }
             decoded.first = value;
         }
         ++decoded.count;
-        i += length;
     }
     return decoded;
 }
@@ -99,6 +105,14 @@ std::size_t displayColumns(std::string_view cp932, AmbiguousWidth ambiguous) {
         }
         columns += (entry >> shift) & 3;
         i += length;
+    }
+    return columns;
+}
+
+std::size_t utf8Columns(std::string_view utf8, AmbiguousWidth ambiguous) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        columns += static_cast<std::size_t>(eastAsianColumns(codePointAt(utf8, i), ambiguous));
     }
     return columns;
 }

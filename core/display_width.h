@@ -12,4 +12,7 @@ namespace ruleweave {
 // says, a byte that starts no character as the U+FFFD it becomes.
 std::size_t displayColumns(std::string_view cp932, AmbiguousWidth ambiguous);
 
+// Columns a terminal takes for valid UTF-8 text, as eastAsianColumns says.
+std::size_t utf8Columns(std::string_view utf8, AmbiguousWidth ambiguous);
+
 }  // namespace ruleweave

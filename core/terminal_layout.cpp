@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "cp932.h"
 #include "display_width.h"
 #include "renderer.h"
 
@@ -19,6 +21,18 @@ struct MeasuredCell {
     std::uint16_t numeric : 1;
 };
 
+// Columns of a cell as it is printed: where the output gives look-alike
+// characters back in the input's form (¢ for ￠), they count in that form.
+std::size_t printedColumns(std::string_view text, const LookAlikeForms& forms,
+                           AmbiguousWidth ambiguous) {
+    if (!forms.restoresAny()) {
+        return displayColumns(text, ambiguous);
+    }
+    std::string utf8 = cp932ToUtf8(text);
+    forms.restore(utf8);
+    return utf8Columns(utf8, ambiguous);
+}
+
 // Measures every data cell, record by record, and sets ColWidth to the widest.
 std::vector<MeasuredCell> measureCells(ConversionState& state, AmbiguousWidth ambiguous) {
     std::vector<MeasuredCell> cells(static_cast<std::size_t>(state.RowCount) *
@@ -27,7 +41,8 @@ std::vector<MeasuredCell> measureCells(ConversionState& state, AmbiguousWidth am
     for (int record = 0; record < state.RowCount; ++record) {
         for (int column = 0; column < state.ColCount; ++column) {
             const std::string_view text = state.Cells.cell(2 * record + 1, 2 * column + 1);
-            const auto columns = static_cast<std::uint16_t>(displayColumns(text, ambiguous));
+            const auto columns =
+                static_cast<std::uint16_t>(printedColumns(text, state.SourceForms, ambiguous));
             cells[index++] = {columns, static_cast<std::uint16_t>(text.size()),
                               IsNumericText(text)};
             std::int32_t& widest = state.ColWidth[static_cast<std::size_t>(column)];

@@ -625,6 +625,13 @@ TEST(CliLookAlikes, ComeBackAsTheyCameIn) {
     }
 }
 
+// In the terminal layout a cell is as wide as the form printed: ¢ takes one
+// column where ￠ takes two.
+TEST(CliLookAlikes, TerminalLayoutMeasuresTheFormPrinted) {
+    const RunResult result = runCli({"--layout", "terminal", "-t", "4"}, "", "¢,x\nab,y\n");
+    EXPECT_EQ(result.out, "+--+-+\n|¢ |x|\n+--+-+\n|ab|y|\n+--+-+\n");
+}
+
 TEST(CliAutoFormat, ReadsPlainTabTextAsTab) {
     struct Case {
         std::string input;
@@ -641,6 +648,12 @@ TEST(CliAutoFormat, ReadsPlainTabTextAsTab) {
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, c.expected) << c.input;
     }
+    // Quoted CSV stays quoted where the text is not plainly TAB-separated.
+    EXPECT_EQ(runCli({"-f", "auto", "--quoted", "-t", "4"}, "", "\"a,b\",c\n").out,
+              "+---+-+\n|a,b|c|\n+---+-+\n");
+    // The last format named counts.
+    EXPECT_EQ(runCli({"-f", "auto", "-f", "csv", "-t", "4"}, "", "a\tb\n").out,
+              "+--+\n|ab|\n+--+\n");
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ private slots:
             QVERIFY(item->actionGroup() != nullptr && item->actionGroup()->isExclusive());
             QCOMPARE(item->actionGroup(), window.AutoEncoding1->actionGroup());
         }
-        QCOMPARE(captions, QStringList({"自動判別", "Shift_JIS", "UTF-8"}));
+        QCOMPARE(captions, QStringList({"自動判別", "Shift_JIS", "UTF-8", "UTF-16"}));
         QCOMPARE(checkedEncodingItem(window), QStringLiteral("自動判別"));
     }
 

@@ -42,7 +42,7 @@ private slots:
     void theItemFollowsTheFormatsAfterASeparator() {
         WindowFixture fixture;
         const QList<QAction*> items = fixture.window->N15->actions();
-        QCOMPARE(items.size(), 4);
+        QCOMPARE(items.size(), 5);
         QCOMPARE(items[0], fixture.window->CSV1);
         QCOMPARE(items[1], fixture.window->Tab1);
         QVERIFY(items[2]->isSeparator());
@@ -50,6 +50,10 @@ private slots:
         QCOMPARE(items[3]->text(), QStringLiteral("引用符を解釈する(&Q)"));
         QVERIFY(items[3]->isCheckable());
         QVERIFY(!items[3]->isChecked());
+        QCOMPARE(items[4], fixture.window->AutoFormat1);
+        QCOMPARE(items[4]->text(), QStringLiteral("形式を自動判別(&A)"));
+        QVERIFY(items[4]->isCheckable());
+        QVERIFY(!items[4]->isChecked());
     }
 
     // Panel 0 tells plain from quoted CSV; TAB stays TAB, whatever the item says.
