@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "core/conversion_state.h"
-#include "core/source_loading.h"
 #include "core/parser.h"
+#include "core/source_loading.h"
 #include "platform/image_list.h"
 #include "platform/modal_dialogs.h"
 
@@ -100,7 +100,7 @@ public:
     QAction* Utf81;                  // UTF-8: converted from UTF-8
     QAction* Utf161;                 // UTF-16: converted from UTF-16
     QAction* Quoted1;                // 引用符を解釈する: quoted CSV input
-    QAction* AutoFormat1;            // 形式を自動判別: plainly TAB-separated text read as TAB
+    QAction* AutoFormat1;  // 形式を自動判別: plainly TAB-separated text read as TAB
     FontDialog FontDialog1{this};
     StatusBar* StatusBar1;         // panels: input format, line type, nothing
     ImageList ImageList1{16, 16};  // the toolbar's pictures

@@ -326,6 +326,32 @@ TEST_F(StreamLoading, IsDecodedAfterItIsCut) {
     EXPECT_EQ(sourceOf(state), "\x95\x5c\n");
 }
 
+// UTF-16 from a pipe: its zero bytes are no NULs, and its NUL and line feeds
+// are code units.
+std::string asUtf16Le(const std::string& ascii) {
+    std::string utf16;
+    for (const char byte : ascii) {
+        utf16 += byte;
+        utf16 += '\0';
+    }
+    return utf16;
+}
+
+TEST_F(StreamLoading, Utf16EndsAtItsFirstNulCodeUnit) {
+    std::thread writer = writeAll("\xFF\xFE" + asUtf16Le(std::string("a,b\nc\0d\n", 9)));
+    ASSERT_TRUE(load().ok());
+    writer.join();
+    EXPECT_EQ(sourceOf(state), "a,b\nc\n");
+}
+
+TEST_F(StreamLoading, Utf16EndsAtTheLineFeedWhereTheRecordsOverflow) {
+    // No mark: recognised from its zero bytes, over many reads.
+    std::thread writer = writeAll(asUtf16Le(lines("a,b\n", 200000)));
+    ASSERT_TRUE(load().ok());
+    writer.join();
+    EXPECT_EQ(sourceOf(state), lines("a,b\n", kStreamLineFeeds));
+}
+
 TEST_F(StreamLoading, TakesTextUpToTheLimit) {
     std::thread writer = writeAll(std::string(kStreamTextLimit, '\r'));
     ASSERT_TRUE(load().ok());

@@ -1,5 +1,6 @@
 // The loaders' common form for every input encoding: the bytes up to the first NUL, one
-// line feed at the end, NUL-terminated, with every line break of the input kept.
+// line feed at the end, NUL-terminated, with every line break of the input kept (UTF-16:
+// a line feed at the end, NUL-terminated).
 
 #include <algorithm>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include "core/cp932.h"
 #include "core/encoding_detection.h"
 #include "core/source_loading.h"
+#include "core/utf16.h"
 #include "fuzz_check.h"
 
 using namespace ruleweave;
@@ -25,6 +27,31 @@ bool isAscii(std::string_view text) {
                        [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
 
+// The line feeds the UTF-16 text makes once a line feed ends it: its LF code
+// units before the first zero unit, and one more unless it ends with one.
+std::size_t utf16LineFeeds(std::string_view bytes, ByteOrder order) {
+    const std::string_view mark = order == ByteOrder::LittleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    if (bytes.substr(0, 2) == mark) {
+        bytes.remove_prefix(2);
+    }
+    std::size_t lineFeeds = 0;
+    bool endsWithLineFeed = false;
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        const unsigned unit =
+            order == ByteOrder::LittleEndian ? second << 8 | first : first << 8 | second;
+        if (unit == 0) {
+            return lineFeeds + (endsWithLineFeed ? 0 : 1);
+        }
+        endsWithLineFeed = unit == '\n';
+        lineFeeds += endsWithLineFeed ? 1 : 0;
+    }
+    // An odd last byte becomes a character of its own.
+    return lineFeeds + (endsWithLineFeed && i == bytes.size() ? 0 : 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,12 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool appendsLineFeed = prefix.empty() || prefix.back() != '\n';
     const std::string asShiftJis = std::string(prefix) + (appendsLineFeed ? "\n" : "");
 
-    for (const InputEncoding encoding :
-         {InputEncoding::Auto, InputEncoding::ShiftJis, InputEncoding::Utf8}) {
-        const SourceBuffer source = makeSourceText(bytes, encoding);
+    const bool recognisedAsUtf16 = recogniseUtf16(bytes).has_value();
+    for (const InputEncoding encoding : {InputEncoding::Auto, InputEncoding::ShiftJis,
+                                         InputEncoding::Utf8, InputEncoding::Utf16}) {
+        LookAlikeForms forms;
+        const SourceBuffer source = makeSourceText(bytes, encoding, &forms);
         FUZZ_CHECK(source != nullptr);
         const std::string_view text(source.get());
         FUZZ_CHECK(!text.empty() && text.back() == '\n');
+        // UTF-16 is converted before the NUL rule: its line feeds are code units.
+        if (encoding == InputEncoding::Utf16 ||
+            (encoding == InputEncoding::Auto && recognisedAsUtf16)) {
+            FUZZ_CHECK(lineFeeds(text) == utf16LineFeeds(bytes, utf16ByteOrder(bytes)));
+            continue;
+        }
         // Decoding must neither add nor drop a line break, or the records would change.
         FUZZ_CHECK(lineFeeds(text) == lineFeeds(prefix) + (appendsLineFeed ? 1 : 0));
 

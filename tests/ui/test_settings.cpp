@@ -232,6 +232,8 @@ private slots:
                            << "Shift_JIS" << 1;
         QTest::newRow("2") << "2"
                            << "UTF-8" << 2;
+        QTest::newRow("3") << "3"
+                           << "UTF-16" << 3;
         QTest::newRow("2 in hexadecimal") << "0x2"
                                           << "UTF-8" << 2;
         QTest::newRow("out of range") << "9"
