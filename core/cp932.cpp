@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "utf8_sequence.h"
+
 namespace ruleweave {
 
 namespace {
@@ -261,33 +263,6 @@ bool asciiIsIdentity() {
     return identity;
 }
 
-// Index within a word loaded from memory of its first byte with the high bit
-// set; `high` holds only such bits and is not 0.
-std::size_t firstHighByte(std::uint64_t high) noexcept {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return static_cast<std::size_t>(__builtin_clzll(high)) / 8;
-#else
-    return static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
-#endif
-}
-
-// The end of the run of bytes below 0x80 from `i`, looked at eight at a time.
-std::size_t asciiRunEnd(const unsigned char* bytes, std::size_t i, std::size_t size) noexcept {
-    while (i + 8 <= size) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        const std::uint64_t high = word & 0x8080808080808080u;
-        if (high != 0) {
-            return i + firstHighByte(high);
-        }
-        i += 8;
-    }
-    while (i < size && bytes[i] < 0x80) {
-        ++i;
-    }
-    return i;
-}
-
 // Copies the run of bytes below 0x80 from `i` up to `end` to `o`, eight at a
 // time, and returns where it stops. A word is stored whole even when only part
 // of it counts: the output buffers keep room for that.
@@ -393,44 +368,6 @@ bool appendFromEntries(std::string_view cp932, std::string& out) {
     return true;
 }
 
-struct CodePoint {
-    char32_t code = 0;
-    std::size_t length = 0;  // 0: no valid sequence starts here
-};
-
-// The character whose valid UTF-8 sequence starts at `i`.
-CodePoint utf8At(const unsigned char* bytes, std::size_t i, std::size_t size) noexcept {
-    const unsigned char lead = bytes[i];
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return {};
-    }
-    if (i + length > size || bytes[i + 1] < low || bytes[i + 1] > high) {
-        return {};
-    }
-    char32_t code = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = bytes[i + k];
-        if ((next & 0xC0) != 0x80) {
-            return {};
-        }
-        code = code << 6 | (next & 0x3F);
-    }
-    return {code, length};
-}
-
 struct Utf8Scan {
     bool valid = true;
     bool multiByte = false;
@@ -477,8 +414,8 @@ std::size_t encodeFromEntries(std::string_view utf8, std::size_t& firstUnencodab
             }
             const CodePoint character = utf8At(bytes, i, size);
             // Bytes that are not UTF-8 take a stand-in, as a character iconv refuses.
-            const std::uint32_t entry = character.length == 0 ? entryOfKind(kNoCharacter)
-                                                              : encodingOf(character.code);
+            const std::uint32_t entry =
+                character.length == 0 ? entryOfKind(kNoCharacter) : encodingOf(character.code);
             const std::uint32_t kind = kindOf(entry);
             if (kind > 2) {
                 if (kind != kNoCharacter) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cp932.h"
+#include "utf8_sequence.h"
 
 namespace ruleweave {
 
@@ -40,10 +41,6 @@ std::bitset<kTwoByteCount> twoByteCharactersHeld() {
     return held;
 }
 
-bool isContinuation(unsigned char byte) noexcept {
-    return (byte & 0xC0) == 0x80;
-}
-
 }  // namespace
 
 bool cp932HoldsTwoByteCharacter(char32_t character) {
@@ -61,49 +58,19 @@ TextEncoding recogniseEncoding(std::string_view bytes) {
     bool twoByte = false;
     bool longSequence = false;
     bool twoByteAllHeld = true;
-    std::size_t i = 0;
+    std::size_t i = asciiRunEnd(text, 0, size);
     while (i < size) {
-        const unsigned char lead = text[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
+        const CodePoint character = utf8At(text, i, size);
+        if (character.length == 0) {
+            return TextEncoding::ShiftJis;
         }
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            if (i + 1 >= size || !isContinuation(text[i + 1])) {
-                return TextEncoding::ShiftJis;
-            }
+        if (character.length == 2) {
             twoByte = true;
-            if (twoByteAllHeld) {
-                const char32_t character = (char32_t{lead} & 0x1F) << 6 | (text[i + 1] & 0x3F);
-                twoByteAllHeld = cp932HoldsTwoByteCharacter(character);
-            }
-            i += 2;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-            high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
+            twoByteAllHeld = twoByteAllHeld && cp932HoldsTwoByteCharacter(character.code);
         } else {
-            return TextEncoding::ShiftJis;
+            longSequence = true;
         }
-        if (i + length > size || text[i + 1] < low || text[i + 1] > high) {
-            return TextEncoding::ShiftJis;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            if (!isContinuation(text[i + k])) {
-                return TextEncoding::ShiftJis;
-            }
-        }
-        longSequence = true;
-        i += length;
+        i = asciiRunEnd(text, i + character.length, size);
     }
     if (longSequence || (twoByte && twoByteAllHeld)) {
         return TextEncoding::Utf8;

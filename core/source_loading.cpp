@@ -75,6 +75,26 @@ bool decodesAsUtf8(std::string_view text, InputEncoding encoding) {
            (encoding == InputEncoding::Auto && recogniseEncoding(text) == TextEncoding::Utf8);
 }
 
+// Ends the `size` bytes of text in `buffer`, which has room for two more, with
+// a line feed where it has none, and a NUL.
+SourceBuffer terminated(SourceBuffer buffer, std::size_t size) {
+    if (size == 0 || buffer[size - 1] != '\n') {
+        buffer[size++] = '\n';
+    }
+    buffer[size] = '\0';
+    return buffer;
+}
+
+// UTF-8 text converted straight into a buffer of its own, so that the larger
+// input goes before the parse. Code page 932 takes no more bytes than UTF-8,
+// and the pages past the converted text are never touched.
+SourceBuffer sourceFromUtf8(std::string_view utf8) {
+    utf8 = withoutUtf8Bom(utf8);
+    SourceBuffer source(new char[utf8.size() + 2]);
+    const std::size_t size = utf8ToCp932InPlace(utf8, source.get());
+    return terminated(std::move(source), size);
+}
+
 // The loaders' form of `size` bytes of text in `buffer`, which has room for two
 // more: Shift_JIS in place, UTF-8 converted into a new buffer.
 SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncoding encoding,
@@ -85,14 +105,9 @@ SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncodi
     }
     if (decodesAsUtf8(text, encoding)) {
         forms.note(text);
-        // Into a buffer of its own: the input's larger one goes before the parse.
-        return makeSourceText(text, encoding);
+        return sourceFromUtf8(text);
     }
-    if (size == 0 || buffer[size - 1] != '\n') {
-        buffer[size++] = '\n';
-    }
-    buffer[size] = '\0';
-    return buffer;
+    return terminated(std::move(buffer), size);
 }
 
 // Reads a stream whose length is unknown (pipe, FIFO, device) into `buffer`,
@@ -239,27 +254,18 @@ SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding, Look
         bytes = decoded;
         encoding = InputEncoding::Utf8;
     }
-    std::string_view text = upToFirstNul(bytes);
-    std::string converted;
+    const std::string_view text = upToFirstNul(bytes);
     if (decodesAsUtf8(text, encoding)) {
         if (forms != nullptr) {
             forms->note(text);
         }
-        converted = utf8ToCp932(withoutUtf8Bom(text)).bytes;
-        text = converted;
+        return sourceFromUtf8(text);
     }
-    const bool needsLineFeed = text.empty() || text.back() != '\n';
-    auto source = std::make_unique<char[]>(text.size() + (needsLineFeed ? 2 : 1));
-    char* end = source.get();
+    SourceBuffer source(new char[text.size() + 2]);
     if (!text.empty()) {
-        std::memcpy(end, text.data(), text.size());
-        end += text.size();
+        std::memcpy(source.get(), text.data(), text.size());
     }
-    if (needsLineFeed) {
-        *end++ = '\n';
-    }
-    *end = '\0';
-    return source;
+    return terminated(std::move(source), text.size());
 }
 
 LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
