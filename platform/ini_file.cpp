@@ -162,7 +162,8 @@ void writeLines(const QString& path, const Lines& lines) {
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
             static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
+        // commit() does not report a buffer that fails to reach the disk.
+        !file.flush() || !file.commit()) {
         throw IniFileError(path);
     }
 }

@@ -2,7 +2,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <climits>
+#include <csignal>
 
 #include "core/cp932.h"
 #include "platform/ini_file.h"
@@ -170,6 +173,30 @@ private slots:
             QCOMPARE(QString::fromUtf8(error.what()),
                      QDir::toNativeSeparators(path) + QStringLiteral(" に書き込めません"));
         }
+    }
+
+    // A disk that fills while the file is written (here a file size limit):
+    // the error is reported and the old file stays as it was.
+    void aWriteCutShortIsAnErrorAndKeepsTheOldFile() {
+        const QByteArray old = "[Form]\r\nTop=5\r\n";
+        writeBytes(m_path, old);
+        IniFile ini(m_path);
+        const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = 64;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        bool reported = false;
+        try {
+            ini.writeString("Attribute", "FontName", QString(200, QLatin1Char('x')));
+        } catch (const IniFileError&) {
+            reported = true;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+        QVERIFY(reported);
+        QCOMPARE(readBytes(m_path), old);
     }
 
 private:
