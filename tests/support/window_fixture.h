@@ -5,8 +5,13 @@
 // starts as in a fresh program, and every answer the test installs ends
 // with the fixture.
 
+#include <QAction>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QList>
+#include <QMenu>
+#include <QMimeData>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -104,6 +109,27 @@ struct WindowFixture {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         return file.readAll();
+    }
+
+    // A file of tests/data.
+    static QByteArray testData(const QString& name) {
+        return readFile(qEnvironmentVariable("RULEWEAVE_TEST_DATA") + '/' + name);
+    }
+
+    // Puts `bytes` on the clipboard as plain text, as another program would.
+    static void putOnClipboard(const QByteArray& bytes) {
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("text/plain"), bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+
+    // Chooses the 文字コード item captioned `caption`.
+    void chooseEncoding(const QString& caption) const {
+        for (QAction* item : window->Encoding1->actions()) {
+            if (item->text() == caption) {
+                item->trigger();
+            }
+        }
     }
 
     // Open with the open dialog answering `chosen`.

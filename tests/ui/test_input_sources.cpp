@@ -117,16 +117,9 @@ private slots:
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
         window.Conversion.LineType = 4;
-        for (QAction* choice : window.Encoding1->actions()) {
-            if (choice->text() == item) {
-                choice->trigger();
-            }
-        }
+        fixture.chooseEncoding(item);
         if (fromClipboard) {
-            // The bytes as a program would put them on the clipboard.
-            auto* data = new QMimeData;
-            data->setData(QStringLiteral("text/plain"), text);
-            QGuiApplication::clipboard()->setMimeData(data);
+            WindowFixture::putOnClipboard(text);
             window.N13Click();
         } else {
             fixture.open(fixture.writeFile("input.csv", text));

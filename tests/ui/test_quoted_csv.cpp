@@ -14,10 +14,6 @@ using ruleweave::testing::WindowFixture;
 
 namespace {
 
-QByteArray testData(const char* name) {
-    return WindowFixture::readFile(qEnvironmentVariable("RULEWEAVE_TEST_DATA") + '/' + name);
-}
-
 // spreadsheet_export.csv in line type 4 with quotes interpreted.
 const QString kQuotedTable = QStringLiteral(
     "+------------+------------+---+\n"
@@ -81,7 +77,8 @@ private slots:
         TF_Main& window = *fixture.window;
         window.Conversion.LineType = 4;
         window.Quoted1->trigger();
-        fixture.open(fixture.writeFile("export.csv", testData("spreadsheet_export.csv")));
+        fixture.open(
+            fixture.writeFile("export.csv", WindowFixture::testData("spreadsheet_export.csv")));
 
         QVERIFY(fixture.messages.isEmpty());
         QCOMPARE(window.Memo1->toPlainText(), kQuotedTable);

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMimeData>
 #include <QtTest>
 
 #include "core/cp932.h"
@@ -16,17 +15,6 @@ using namespace ruleweave;
 using ruleweave::testing::WindowFixture;
 
 namespace {
-
-QByteArray testData(const char* name) {
-    return WindowFixture::readFile(qEnvironmentVariable("RULEWEAVE_TEST_DATA") + '/' + name);
-}
-
-// Puts `bytes` on the clipboard as plain text, as another program would.
-void putOnClipboard(const QByteArray& bytes) {
-    auto* data = new QMimeData;
-    data->setData(QStringLiteral("text/plain"), bytes);
-    QGuiApplication::clipboard()->setMimeData(data);
-}
 
 QString panel0(const TF_Main& window) {
     return window.StatusBar1->panelText(0);
@@ -74,18 +62,14 @@ private slots:
         QFETCH(QString, sameAs);
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
-        fixture.open(fixture.writeFile("expected.csv", testData(sameAs.toLatin1())));
+        fixture.open(fixture.writeFile("expected.csv", WindowFixture::testData(sameAs)));
         const QString expected = window.Memo1->toPlainText();
         QVERIFY(expected.startsWith(QStringLiteral("┏━")));
 
         window.Memo1->clear();
-        for (QAction* choice : window.Encoding1->actions()) {
-            if (choice->text() == item) {
-                choice->trigger();
-            }
-        }
+        fixture.chooseEncoding(item);
         QVERIFY(window.Encoding1->actions().last()->isChecked() == (item == "UTF-16"));
-        fixture.open(fixture.writeFile("export.csv", testData(file.toLatin1())));
+        fixture.open(fixture.writeFile("export.csv", WindowFixture::testData(file)));
         QCOMPARE(window.Memo1->toPlainText(), expected);
         QVERIFY(fixture.messages.isEmpty());
     }
@@ -128,7 +112,7 @@ private slots:
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
         window.Conversion.LineType = 4;
-        putOnClipboard(input.toUtf8() + '\n');
+        WindowFixture::putOnClipboard(input.toUtf8() + '\n');
         window.N13Click();
         QVERIFY(fixture.messages.isEmpty());
         const QStringList cells = shown.split(QLatin1Char(','));
@@ -153,7 +137,7 @@ private slots:
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
         window.Conversion.LineType = 4;
-        putOnClipboard("\\500,9:00\x81\x60\n");
+        WindowFixture::putOnClipboard("\\500,9:00\x81\x60\n");
         window.N13Click();
         QVERIFY(window.Memo1->toPlainText().contains(QStringLiteral("|\\500|9:00～|")));
     }
@@ -193,7 +177,7 @@ private slots:
             window.AutoFormat1->trigger();
         }
         QCOMPARE(window.AutoFormat1->isChecked(), autoFormat);
-        putOnClipboard(text);
+        WindowFixture::putOnClipboard(text);
         window.N13Click();
         QCOMPARE(window.Memo1->toPlainText(), table);
         QCOMPARE(panel0(window), panel);
@@ -208,10 +192,10 @@ private slots:
         TF_Main& window = *fixture.window;
         window.AutoFormat1->trigger();
         window.Quoted1->trigger();
-        putOnClipboard("a\tb\n");
+        WindowFixture::putOnClipboard("a\tb\n");
         window.N13Click();
         QCOMPARE(panel0(window), QStringLiteral("TAB"));
-        putOnClipboard("\"a,b\",c\n");
+        WindowFixture::putOnClipboard("\"a,b\",c\n");
         window.N13Click();
         QCOMPARE(panel0(window), QStringLiteral("CSV引用符"));
     }
