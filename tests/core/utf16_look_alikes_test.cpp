@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LookAlikeCase{"YenAndBackslash", "¥\\", "\\\\", "\\\\"},
                       LookAlikeCase{"WaveDash", "9:00〜17:00", "9:00～17:00", "9:00〜17:00"},
                       LookAlikeCase{"BothTildes", "〜～", "～～", "～～"},
+                      // Each pair by itself: one held in both forms, one in the other only.
+                      LookAlikeCase{"BothOfOnePairOtherOfAnother", "¥\\〜", "\\\\～", "\\\\〜"},
                       LookAlikeCase{"Minus", "−5", "－5", "−5"},
                       LookAlikeCase{"DoubleVerticalLine", "‖", "∥", "‖"},
                       LookAlikeCase{"CentPoundNot", "¢£¬", "￠￡￢", "¢£¬"},
