@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "conversion_state.h"
 #include "parser.h"
@@ -16,6 +18,23 @@ inline constexpr std::size_t kPaddingRoom = 3;    // one byte of evening, two of
 
 inline bool isBlankOrControl(char byte) noexcept {
     return static_cast<unsigned char>(byte) <= 0x20;
+}
+
+// Copies the run of bytes from `i` whose role is `ordinary` into the field
+// after its `position` bytes, at once, up to the byte that would overfill it.
+// Returns where the run stops.
+template <typename Role>
+std::size_t takeOrdinaryRun(const Role* roles, Role ordinary, const unsigned char* bytes,
+                            std::size_t i, std::size_t size, char* field,
+                            std::size_t& position) noexcept {
+    const std::size_t limit = std::min(size, i + (kFieldBuffer - position));
+    std::size_t end = i;
+    while (end < limit && roles[bytes[end]] == ordinary) {
+        ++end;
+    }
+    std::memcpy(field + position, bytes + i, end - i);
+    position += end - i;
+    return end;
 }
 
 // Two-byte glyphs need even column widths; the ASCII type draws one '-' per byte.

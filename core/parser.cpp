@@ -41,16 +41,8 @@ public:
         const std::size_t size = text.size();
         std::size_t i = 0;
         while (i < size) {
-            // A run of ordinary bytes goes into the field at once, up to the
-            // byte that would overfill it.
-            const std::size_t limit = std::min(size, i + (kFieldBuffer - m_position));
-            std::size_t end = i;
-            while (end < limit && m_roles[bytes[end]] == ByteRole::Ordinary) {
-                ++end;
-            }
-            std::memcpy(m_field + m_position, bytes + i, end - i);
-            m_position += end - i;
-            i = end;
+            i = parse_steps::takeOrdinaryRun(m_roles, ByteRole::Ordinary, bytes, i, size, m_field,
+                                             m_position);
             if (m_position == kFieldBuffer) {
                 return ParseFailure::CannotProcess;
             }

@@ -75,16 +75,8 @@ public:
         std::size_t i = 0;
         while (i < size) {
             const ByteRole* roles = m_roles[m_where];
-            // A run of ordinary bytes goes into the field at once, up to the
-            // byte that would overfill it.
-            const std::size_t limit = std::min(size, i + (kFieldBuffer - m_position));
-            std::size_t end = i;
-            while (end < limit && roles[bytes[end]] == ByteRole::Ordinary) {
-                ++end;
-            }
-            std::memcpy(m_field + m_position, bytes + i, end - i);
-            m_position += end - i;
-            i = end;
+            i = parse_steps::takeOrdinaryRun(roles, ByteRole::Ordinary, bytes, i, size, m_field,
+                                             m_position);
             if (m_position == kFieldBuffer) {
                 return ParseFailure::CannotProcess;
             }
