@@ -2,13 +2,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
-
 #include <climits>
-#include <csignal>
 
 #include "core/cp932.h"
 #include "platform/ini_file.h"
+#include "tests/support/file_size_limit.h"
 
 using namespace ruleweave;
 
@@ -181,20 +179,16 @@ private slots:
         const QByteArray old = "[Form]\r\nTop=5\r\n";
         writeBytes(m_path, old);
         IniFile ini(m_path);
-        const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limited = saved;
-        limited.rlim_cur = 64;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
         bool reported = false;
-        try {
-            ini.writeString("Attribute", "FontName", QString(200, QLatin1Char('x')));
-        } catch (const IniFileError&) {
-            reported = true;
+        {
+            const ruleweave::testing::FileSizeLimit limit(64);
+            QVERIFY(limit.applied());
+            try {
+                ini.writeString("Attribute", "FontName", QString(200, QLatin1Char('x')));
+            } catch (const IniFileError&) {
+                reported = true;
+            }
         }
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, savedHandler);
         QVERIFY(reported);
         QCOMPARE(readBytes(m_path), old);
     }

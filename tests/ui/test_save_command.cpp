@@ -2,11 +2,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "platform/memo.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/window_fixture.h"
 
 using namespace ruleweave;
@@ -26,15 +23,11 @@ private slots:
         const QByteArray old = "old table\r\n";
         const QString path = fixture.writeFile("table.txt", old);
 
-        const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit lowered = saved;
-        lowered.rlim_cur = 1024;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-        fixture.save(path);
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-        std::signal(SIGXFSZ, savedHandler);
+        {
+            const ruleweave::testing::FileSizeLimit limit(1024);
+            QVERIFY(limit.applied());
+            fixture.save(path);
+        }
 
         QCOMPARE(fixture.messages.size(), 1);
         QVERIFY2(fixture.messages[0].startsWith(
