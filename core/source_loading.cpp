@@ -87,25 +87,35 @@ SourceBuffer terminated(SourceBuffer buffer, std::size_t size) {
 
 // UTF-8 text converted straight into a buffer of its own, so that the larger
 // input goes before the parse. Code page 932 takes no more bytes than UTF-8,
-// and the pages past the converted text are never touched.
-SourceBuffer sourceFromUtf8(std::string_view utf8) {
+// and the pages past the converted text are never touched. `forms`, when
+// given, notes the look-alike forms the text holds.
+SourceBuffer sourceFromUtf8(std::string_view utf8, LookAlikeForms* forms) {
+    if (forms != nullptr) {
+        forms->note(utf8);
+    }
     utf8 = withoutUtf8Bom(utf8);
     SourceBuffer source(new char[utf8.size() + 2]);
     const std::size_t size = utf8ToCp932InPlace(utf8, source.get());
     return terminated(std::move(source), size);
 }
 
+// UTF-16 text is converted before it is cut at its first NUL.
+SourceBuffer sourceFromUtf16(std::string_view utf16, ByteOrder order, LookAlikeForms* forms) {
+    const std::string utf8 = utf16ToUtf8(utf16, order);
+    return sourceFromUtf8(upToFirstNul(utf8), forms);
+}
+
 // The loaders' form of `size` bytes of text in `buffer`, which has room for two
-// more: Shift_JIS in place, UTF-8 converted into a new buffer.
+// more: Shift_JIS in place, UTF-8 and UTF-16 (in the byte order `utf16`)
+// converted into a new buffer.
 SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncoding encoding,
-                              LookAlikeForms& forms) {
+                              std::optional<ByteOrder> utf16, LookAlikeForms& forms) {
     const std::string_view text(buffer.get(), size);
-    if (utf16Order(text, encoding)) {
-        return makeSourceText(text, encoding, &forms);
+    if (utf16) {
+        return sourceFromUtf16(text, *utf16, &forms);
     }
     if (decodesAsUtf8(text, encoding)) {
-        forms.note(text);
-        return sourceFromUtf8(text);
+        return sourceFromUtf8(text, &forms);
     }
     return terminated(std::move(buffer), size);
 }
@@ -114,8 +124,9 @@ SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncodi
 // which keeps room for two more bytes, and sets `size` to its text: up to the
 // first NUL, through the kStreamLineFeeds-th line feed, or to the end. In
 // UTF-16 text these are its code units, so its first bytes are read before
-// anything is cut.
-FileError readStream(int fd, SourceBuffer& buffer, std::size_t& size, InputEncoding encoding) {
+// anything is cut; `order` is then set to its byte order.
+FileError readStream(int fd, SourceBuffer& buffer, std::size_t& size, InputEncoding encoding,
+                     std::optional<ByteOrder>& order) {
     // Room for the most a stream may bring at once, and one byte past it to
     // tell a text that is too long. Only the pages written ever take memory,
     // and nothing is copied as the text grows.
@@ -127,7 +138,7 @@ FileError readStream(int fd, SourceBuffer& buffer, std::size_t& size, InputEncod
     int lineFeeds = 0;
     const bool mayBeUtf16 = encoding == InputEncoding::Auto || encoding == InputEncoding::Utf16;
     bool decided = !mayBeUtf16;
-    std::optional<ByteOrder> order;
+    order.reset();
     // Looks at the bytes read since the last call; true when the text has ended.
     const auto textEnded = [&](bool atEnd) {
         if (!decided) {
@@ -248,18 +259,12 @@ const char* fileErrorMessage(FileError error) noexcept {
 }
 
 SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding, LookAlikeForms* forms) {
-    std::string decoded;
     if (const auto order = utf16Order(bytes, encoding)) {
-        decoded = utf16ToUtf8(bytes, *order);
-        bytes = decoded;
-        encoding = InputEncoding::Utf8;
+        return sourceFromUtf16(bytes, *order, forms);
     }
     const std::string_view text = upToFirstNul(bytes);
     if (decodesAsUtf8(text, encoding)) {
-        if (forms != nullptr) {
-            forms->note(text);
-        }
-        return sourceFromUtf8(text);
+        return sourceFromUtf8(text, forms);
     }
     SourceBuffer source(new char[text.size() + 2]);
     if (!text.empty()) {
@@ -294,11 +299,13 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) 
     if (!S_ISREG(info.st_mode)) {
         SourceBuffer buffer;
         std::size_t size = 0;
-        const FileError error = readStream(fd, buffer, size, encoding);
+        std::optional<ByteOrder> utf16;
+        const FileError error = readStream(fd, buffer, size, encoding, utf16);
         if (error != FileError::None) {
             return {error, error == FileError::Unreported ? errno : 0};
         }
-        state.SourceText = finishSourceText(std::move(buffer), size, encoding, state.SourceForms);
+        state.SourceText =
+            finishSourceText(std::move(buffer), size, encoding, utf16, state.SourceForms);
         return {};
     }
     // A file of known length is read straight into the source text, with room
@@ -313,9 +320,10 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) 
     }
     const std::string_view bytes(buffer.get(), static_cast<std::size_t>(got));
     // UTF-16 is converted before it is cut at a NUL.
-    const std::size_t size =
-        utf16Order(bytes, encoding) ? bytes.size() : upToFirstNul(bytes).size();
-    state.SourceText = finishSourceText(std::move(buffer), size, encoding, state.SourceForms);
+    const std::optional<ByteOrder> utf16 = utf16Order(bytes, encoding);
+    const std::size_t size = utf16 ? bytes.size() : upToFirstNul(bytes).size();
+    state.SourceText =
+        finishSourceText(std::move(buffer), size, encoding, utf16, state.SourceForms);
     return {};
 }
 
