@@ -192,32 +192,9 @@ std::uint32_t entryFromIconv(Converter& converter, std::string_view bytes, std::
     return entryFromIconv(converter, cp932, 3);
 }
 
-std::size_t appendUtf8(char32_t code, unsigned char* out) noexcept {
-    if (code < 0x80) {
-        out[0] = static_cast<unsigned char>(code);
-        return 1;
-    }
-    if (code < 0x800) {
-        out[0] = static_cast<unsigned char>(0xC0 | code >> 6);
-        out[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-        return 2;
-    }
-    if (code < 0x10000) {
-        out[0] = static_cast<unsigned char>(0xE0 | code >> 12);
-        out[1] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
-        out[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<unsigned char>(0xF0 | code >> 18);
-    out[1] = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
-    out[2] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
-    out[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    return 4;
-}
-
 [[gnu::noinline]] std::uint32_t learnEncoding(char32_t code) {
     unsigned char utf8[4];
-    const std::size_t length = appendUtf8(code, utf8);
+    const std::size_t length = encodeUtf8(code, utf8);
     const std::lock_guard<std::mutex> lock(g_learning);
     static Converter converter("CP932", "UTF-8");
     return entryFromIconv(converter, {reinterpret_cast<const char*>(utf8), length}, 2);

@@ -1,10 +1,12 @@
 #include "display_width.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "cp932.h"
+#include "utf8_sequence.h"
 
 namespace ruleweave {
 
@@ -32,17 +34,14 @@ struct Decoded {
 
 // The code point of valid UTF-8 at `i`; moves `i` past it.
 char32_t codePointAt(std::string_view utf8, std::size_t& i) noexcept {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t value = length == 1   ? lead
-                     : length == 2 ? lead & 0x1F
-                     : length == 3 ? lead & 0x0F
-                                   : lead & 0x07;
-    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
-        value = value << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    if (bytes[i] < 0x80) {
+        return bytes[i++];
     }
-    i += length;
-    return value;
+    const CodePoint character = utf8At(bytes, i, utf8.size());
+    // Never 0 in valid text; a broken byte is passed over all the same.
+    i += std::max<std::size_t>(character.length, 1);
+    return character.code;
 }
 
 Decoded decode(std::string_view utf8) noexcept {

@@ -14,17 +14,13 @@ constexpr char32_t kFirstTwoByte = 0x80;
 constexpr char32_t kPastTwoByte = 0x800;
 constexpr std::size_t kTwoByteCount = kPastTwoByte - kFirstTwoByte;
 
-void appendTwoByteUtf8(char32_t character, std::string& out) {
-    out.push_back(static_cast<char>(0xC0 | (character >> 6)));
-    out.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-}
-
 // Which of U+0080 to U+07FF code page 932 holds, asked of the converter once:
 // every character on a line of its own, so that each line's bytes tell.
 std::bitset<kTwoByteCount> twoByteCharactersHeld() {
     std::string all;
     for (char32_t character = kFirstTwoByte; character < kPastTwoByte; ++character) {
-        appendTwoByteUtf8(character, all);
+        unsigned char bytes[4];
+        all.append(reinterpret_cast<const char*>(bytes), encodeUtf8(character, bytes));
         all.push_back('\n');
     }
     const std::string encoded = utf8ToCp932(all).bytes;

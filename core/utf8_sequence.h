@@ -1,5 +1,5 @@
 #pragma once
-// Reading UTF-8 a sequence at a time, with runs of ASCII passed over eight
+// Reading and writing UTF-8 a sequence at a time, with runs of ASCII passed over eight
 // bytes at a time: shared by recognition and conversion, so that both agree
 // on what valid UTF-8 is.
 
@@ -73,6 +73,31 @@ inline CodePoint utf8At(const unsigned char* bytes, std::size_t i, std::size_t s
         code = code << 6 | (next & 0x3F);
     }
     return {code, length};
+}
+
+// Writes the UTF-8 sequence of `code` to `out`, which has room for four
+// bytes; returns its length.
+inline std::size_t encodeUtf8(char32_t code, unsigned char* out) noexcept {
+    if (code < 0x80) {
+        out[0] = static_cast<unsigned char>(code);
+        return 1;
+    }
+    if (code < 0x800) {
+        out[0] = static_cast<unsigned char>(0xC0 | code >> 6);
+        out[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    if (code < 0x10000) {
+        out[0] = static_cast<unsigned char>(0xE0 | code >> 12);
+        out[1] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<unsigned char>(0xF0 | code >> 18);
+    out[1] = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+    out[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    return 4;
 }
 
 }  // namespace ruleweave
