@@ -1,7 +1,7 @@
 #pragma once
-// Reading and writing UTF-8 a sequence at a time, with runs of ASCII passed over eight
-// bytes at a time: shared by recognition and conversion, so that both agree
-// on what valid UTF-8 is.
+// Reading and writing UTF-8 a sequence at a time, with runs of ASCII passed
+// over eight bytes at a time: shared by recognition and conversion, so that
+// both agree on what valid UTF-8 is.
 
 #include <cstddef>
 #include <cstdint>
