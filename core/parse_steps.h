@@ -37,6 +37,30 @@ std::size_t takeOrdinaryRun(const Role* roles, Role ordinary, const unsigned cha
     return end;
 }
 
+// Moves on to the field after a separator; fails where the record would
+// hold too many fields.
+inline ParseFailure nextField(int& fieldIndex) noexcept {
+    if (fieldIndex + 1 >= kMaxFields) {
+        return ParseFailure::TooManyColumns;
+    }
+    ++fieldIndex;
+    return ParseFailure::None;
+}
+
+// Counts the record that ended with field `lastField` and widens the table to
+// it; fails where the records or the fields overflow.
+inline ParseFailure countRecord(ConversionState& state, int lastField) noexcept {
+    ++state.RowCount;
+    if (state.RowCount >= kMaxRecords) {
+        return ParseFailure::TooManyRecords;
+    }
+    if (lastField + 1 >= kMaxFields) {
+        return ParseFailure::TooManyColumns;
+    }
+    state.ColCount = std::max(state.ColCount, lastField + 1);
+    return ParseFailure::None;
+}
+
 // Two-byte glyphs need even column widths; the ASCII type draws one '-' per byte.
 void evenWidths(ConversionState& state);
 

@@ -13,8 +13,6 @@ namespace {
 
 using parse_steps::isBlankOrControl;
 using parse_steps::kFieldBuffer;
-using parse_steps::kMaxFields;
-using parse_steps::kMaxRecords;
 using parse_steps::kPaddingRoom;
 
 class Scanner {
@@ -90,27 +88,16 @@ private:
 
     ParseFailure endFieldAtSeparator() {
         endField();
-        if (m_fieldIndex + 1 >= kMaxFields) {
-            return ParseFailure::TooManyColumns;
-        }
-        ++m_fieldIndex;
-        return ParseFailure::None;
+        return parse_steps::nextField(m_fieldIndex);
     }
 
     ParseFailure endRecord() {
         endField();
-        ++m_state.RowCount;
-        if (m_state.RowCount >= kMaxRecords) {
-            return ParseFailure::TooManyRecords;
+        const ParseFailure failure = parse_steps::countRecord(m_state, m_fieldIndex);
+        if (failure == ParseFailure::None) {
+            m_fieldIndex = 0;
         }
-        if (m_fieldIndex + 1 >= kMaxFields) {
-            return ParseFailure::TooManyColumns;
-        }
-        if (m_fieldIndex + 1 > m_state.ColCount) {
-            m_state.ColCount = m_fieldIndex + 1;
-        }
-        m_fieldIndex = 0;
-        return ParseFailure::None;
+        return failure;
     }
 
     ConversionState& m_state;
