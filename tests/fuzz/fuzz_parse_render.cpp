@@ -12,6 +12,7 @@
 #include "core/parser.h"
 #include "core/renderer.h"
 #include "fuzz_check.h"
+#include "fuzz_source.h"
 
 using namespace ruleweave;
 
@@ -52,10 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One state for every input, as the window keeps its grid between conversions.
     static ConversionState state;
-    state.ClearCells();
-    state.LineType = lineType;
-    state.SourceText = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(state.SourceText.get(), text.data(), text.size());
+    loadSource(state, text, lineType);
     const ParseResult result = ParseSource(state, format);
     state.SourceText.reset();
     if (!result.ok()) {

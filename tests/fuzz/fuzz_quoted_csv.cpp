@@ -12,6 +12,7 @@
 #include "core/parser.h"
 #include "core/renderer.h"
 #include "fuzz_check.h"
+#include "fuzz_source.h"
 
 using namespace ruleweave;
 
@@ -19,10 +20,7 @@ namespace {
 
 ParseResult parseInto(ConversionState& state, std::string_view text, InputFormat format,
                       int lineType) {
-    state.ClearCells();
-    state.LineType = lineType;
-    state.SourceText = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(state.SourceText.get(), text.data(), text.size());
+    loadSource(state, text, lineType);
     const ParseResult result = ParseSource(state, format);
     state.SourceText.reset();
     return result;

@@ -14,19 +14,9 @@
 #include "core/parser.h"
 #include "core/terminal_layout.h"
 #include "fuzz_check.h"
+#include "fuzz_source.h"
 
 using namespace ruleweave;
-
-namespace {
-
-void load(ConversionState& state, std::string_view text, int lineType) {
-    state.ClearCells();
-    state.LineType = lineType;
-    state.SourceText = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(state.SourceText.get(), text.data(), text.size());
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
@@ -40,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text = text.substr(0, text.find('\0'));
 
     static ConversionState desktop;
-    load(desktop, text, lineType);
+    loadSource(desktop, text, lineType);
     const ParseResult desktopResult = ParseSource(desktop, format);
     desktop.SourceText.reset();
 
     static ConversionState state;
-    load(state, text, lineType);
+    loadSource(state, text, lineType);
     const ParseResult result = ParseSourceForTerminal(state, format, ambiguous);
     state.SourceText.reset();
     FUZZ_CHECK(result.failure == desktopResult.failure);
