@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/cp932.h"
+#include "tests/support/quoted_export_table.h"
 
 extern char** environ;
 
@@ -158,17 +159,7 @@ const std::string kTabTableType4 =
     "|B-2   | 鉛筆       |   80|\n"
     "+------+------------+-----+\n";
 
-// spreadsheet_export.csv with --quoted, line type 4: quoted commas and
-// doubled quotes, and a line break inside quotes making a record two lines tall.
-const std::string kQuotedTable =
-    "+------------+------------+---+\n"
-    "|City        |Remark      |Qty|\n"
-    "+------------+------------+---+\n"
-    "|Tokyo, Japan|He said \"hi\"| 12|\n"
-    "+------------+------------+---+\n"
-    "|大阪        |2 lines:    |  7|\n"
-    "|            |second      |   |\n"
-    "+------------+------------+---+\n";
+const std::string kQuotedTable = fixtures::kQuotedExportTable;
 
 const std::string kColumnsText =
     "\n\nこのファイルは処理できません。\nカラム数がオーバーしました。\n";

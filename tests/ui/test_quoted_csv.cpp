@@ -7,6 +7,7 @@
 #include "core/cp932.h"
 #include "platform/memo.h"
 #include "platform/status_bar.h"
+#include "tests/support/quoted_export_table.h"
 #include "tests/support/window_fixture.h"
 
 using namespace ruleweave;
@@ -14,16 +15,7 @@ using ruleweave::testing::WindowFixture;
 
 namespace {
 
-// spreadsheet_export.csv in line type 4 with quotes interpreted.
-const QString kQuotedTable = QStringLiteral(
-    "+------------+------------+---+\n"
-    "|City        |Remark      |Qty|\n"
-    "+------------+------------+---+\n"
-    "|Tokyo, Japan|He said \"hi\"| 12|\n"
-    "+------------+------------+---+\n"
-    "|大阪        |2 lines:    |  7|\n"
-    "|            |second      |   |\n"
-    "+------------+------------+---+\n");
+const QString kQuotedTable = QString::fromUtf8(fixtures::kQuotedExportTable);
 
 QString panel0(const TF_Main& window) {
     return window.StatusBar1->panelText(0);
