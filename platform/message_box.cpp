@@ -46,7 +46,7 @@ MessageBox::Result MessageBox::show(QWidget* parent, const QString& text, Button
         box.setStandardButtons(QMessageBox::Ok);
     }
     box.setDefaultButton(QMessageBox::Ok);
-    const ArrowOverBox arrow;
+    const ArrowOverBox arrow(parent);
     return ModalRun::exec(box) == QMessageBox::Ok ? Result::Ok : Result::Cancel;
 }
 

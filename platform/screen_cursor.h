@@ -1,5 +1,13 @@
 #pragma once
 
+#include <QCursor>
+#include <QPointer>
+#include <QWindow>
+
+#include <optional>
+
+class QWidget;
+
 namespace ruleweave {
 
 // The application-wide cursor: set, not stacked, so any number of sets to
@@ -13,17 +21,23 @@ public:
 };
 
 // While the screen cursor is the hourglass, a message box shows the arrow:
-// the box asks the user to act. Lives as long as the box is shown; the
-// hourglass comes back after it.
-class ArrowOverBox {
+// the box asks the user to act. The busy window behind it keeps the
+// hourglass. Lives as long as the box is shown; the hourglass comes back
+// over every window after it.
+class ArrowOverBox : public QObject {
 public:
-    ArrowOverBox();
-    ~ArrowOverBox();
+    explicit ArrowOverBox(QWidget* behind);
+    ~ArrowOverBox() override;
     ArrowOverBox(const ArrowOverBox&) = delete;
     ArrowOverBox& operator=(const ArrowOverBox&) = delete;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool m_hourGlass;
+    QPointer<QWindow> m_behind;
+    std::optional<QCursor> m_behindCursor;
 };
 
 }  // namespace ruleweave

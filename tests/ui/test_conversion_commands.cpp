@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+#include <qpa/qwindowsysteminterface.h>
+
 #include "core/cp932.h"
 #include "platform/memo.h"
 #include "platform/screen_cursor.h"
@@ -33,6 +35,13 @@ const QString kType4 = QStringLiteral("+----+--+\n|Name|No|\n+----+--+\n|Cups|12
 
 QByteArray inCodePage932(const QString& text) {
     return QByteArray::fromStdString(utf8ToCp932(text.toStdString()).bytes);
+}
+
+// The cursor the window system shows over `window`: the application's
+// override where there is one, otherwise the window's own.
+Qt::CursorShape pointerOver(const QWindow* window) {
+    const QCursor* everywhere = QGuiApplication::overrideCursor();
+    return everywhere != nullptr ? everywhere->shape() : window->cursor().shape();
 }
 
 // Every piece of the busy state is back to normal.
@@ -309,24 +318,33 @@ private slots:
     }
 
     // The hourglass is the busy window's: while the message box a conversion
-    // shows is open, the pointer is the arrow.
+    // shows is open, the pointer over the box is the arrow, and over the
+    // window behind it still the hourglass, also where the pointer rested on
+    // the text area (its own cursor the I-beam) when the box came up.
     void pointerOverAMessageBoxIsTheArrow() {
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint onText = window.Memo1->viewport()->mapTo(&window, QPoint(5, 5));
+        QWindowSystemInterface::handleEnterEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window.windowHandle(), onText, window.mapToGlobal(onText));
+        QCOMPARE(pointerOver(window.windowHandle()), Qt::IBeamCursor);
         MessageBox::setResponder({});
-        Qt::CursorShape duringBox = Qt::BlankCursor;
+        Qt::CursorShape overBox = Qt::BlankCursor;
+        Qt::CursorShape overWindow = Qt::BlankCursor;
 
         QVERIFY(scriptModal<QMessageBox>(
             [&] { fixture.open(fixture.path(QStringLiteral("missing.csv"))); },
             [&](QMessageBox& box) {
                 QVERIFY(window.isBusy());
-                duringBox = QGuiApplication::overrideCursor()->shape();
+                overBox = pointerOver(box.windowHandle());
+                overWindow = pointerOver(window.windowHandle());
                 box.accept();
             }));
 
-        QCOMPARE(duringBox, Qt::ArrowCursor);
+        QCOMPARE(overBox, Qt::ArrowCursor);
+        QCOMPARE(overWindow, Qt::WaitCursor);
         verifyIdle(window);
     }
 
