@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -57,6 +58,14 @@ QRect WindowPlacement::outerBounds() const {
 }
 
 QMargins WindowPlacement::frameNow() const {
+    // While the window shows, the frame the window system reports now: the
+    // widget renews its own copy only when the window moves or is resized,
+    // and a window manager may report a new frame after that (one maximising
+    // a window does).
+    const QWindow* handle = m_window->windowHandle();
+    if (m_window->isVisible() && handle != nullptr) {
+        return handle->frameMargins();
+    }
     const QRect outer = m_window->frameGeometry();
     const QRect inner = m_window->geometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
@@ -67,6 +76,10 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window) {
         keepMaximised(event->type());
         fitToFrame(event->type());
+        // The frame as the window closes is the one it keeps once hidden.
+        if (event->type() == QEvent::Close && m_window->isVisible()) {
+            m_frame = frameNow();
+        }
     }
     return false;
 }
