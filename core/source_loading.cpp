@@ -85,18 +85,27 @@ SourceBuffer terminated(SourceBuffer buffer, std::size_t size) {
     return buffer;
 }
 
-// UTF-8 text converted straight into a buffer of its own, so that the larger
-// input goes before the parse. Code page 932 takes no more bytes than UTF-8,
-// and the pages past the converted text are never touched. `forms`, when
-// given, notes the look-alike forms the text holds.
-SourceBuffer sourceFromUtf8(std::string_view utf8, LookAlikeForms* forms) {
+// UTF-8 text converted into `target`, which has room for its bytes and two
+// more: code page 932 takes no more bytes than UTF-8, so `target` may be the
+// buffer that holds the text itself. `forms`, when given, notes the
+// look-alike forms the text holds.
+SourceBuffer sourceFromUtf8(std::string_view utf8, SourceBuffer target, LookAlikeForms* forms) {
     if (forms != nullptr) {
         forms->note(utf8);
     }
     utf8 = withoutUtf8Bom(utf8);
-    SourceBuffer source(new char[utf8.size() + 2]);
-    const std::size_t size = utf8ToCp932InPlace(utf8, source.get());
-    return terminated(std::move(source), size);
+    const std::size_t size = utf8ToCp932InPlace(utf8, target.get());
+    // The pages the shorter text no longer reaches go back while the table is built.
+    const std::size_t kept = size + 2;
+    if (utf8.size() + 2 > kept) {
+        releasePages(target.get() + kept, utf8.size() + 2 - kept);
+    }
+    return terminated(std::move(target), size);
+}
+
+// UTF-8 text the loader does not own, converted into a buffer of its own.
+SourceBuffer sourceFromUtf8(std::string_view utf8, LookAlikeForms* forms) {
+    return sourceFromUtf8(utf8, SourceBuffer(new char[utf8.size() + 2]), forms);
 }
 
 // UTF-16 text is converted before it is cut at its first NUL.
@@ -106,7 +115,7 @@ SourceBuffer sourceFromUtf16(std::string_view utf16, ByteOrder order, LookAlikeF
 }
 
 // The loaders' form of `size` bytes of text in `buffer`, which has room for two
-// more: Shift_JIS in place, UTF-8 and UTF-16 (in the byte order `utf16`)
+// more: Shift_JIS and UTF-8 in place, UTF-16 (in the byte order `utf16`)
 // converted into a new buffer.
 SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncoding encoding,
                               std::optional<ByteOrder> utf16, LookAlikeForms& forms) {
@@ -115,7 +124,9 @@ SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncodi
         return sourceFromUtf16(text, *utf16, &forms);
     }
     if (decodesAsUtf8(text, encoding)) {
-        return sourceFromUtf8(text, &forms);
+        // Converted where it was read: no second copy of the text, and no
+        // fresh pages to map.
+        return sourceFromUtf8(text, std::move(buffer), &forms);
     }
     return terminated(std::move(buffer), size);
 }
