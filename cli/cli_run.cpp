@@ -11,6 +11,7 @@
 #include "core/format_recognition.h"
 #include "core/messages.h"
 #include "core/renderer.h"
+#include "core/streamed_table.h"
 #include "core/terminal_layout.h"
 
 namespace ruleweave::cli {
@@ -59,18 +60,22 @@ void encodeOutput(std::string_view cp932, OutputEncoding encoding, std::string& 
 }
 
 // Writes the table a slice of lines at a time, so that the memory used stays
-// small whatever the table's size. Every line ends with a line end, where
-// both encodings start afresh, so the bytes are those of the whole text.
+// small whatever the table's size. `appendLines(row, lineEnd, out)` appends
+// grid row `row`'s text lines to `out`; rows are asked for in order. Every
+// line ends with a line end, where both encodings start afresh, so the bytes
+// are those of the whole text.
 //
 // The separator rules between the records are all the same line, half of a
 // table's lines: in UTF-8, which costs nothing to start afresh, it is
 // converted once and its bytes repeated. Shift_JIS output goes through the
 // converter a slice at a time.
-bool writeTable(const ConversionState& state, const Options& options, std::FILE* out) {
+template <typename AppendLines>
+bool writeTable(int lineCount, AppendLines appendLines, const LookAlikeForms& sourceForms,
+                const Options& options, std::FILE* out) {
     constexpr std::size_t kSlice = 16 * 1024;
     const std::string_view lineEnd = options.crlf ? "\r\n" : "\n";
     const bool repeatSeparator = options.outputEncoding == OutputEncoding::Utf8;
-    const int lastRow = state.lineCount() - 1;
+    const int lastRow = lineCount - 1;
     std::string lines;  // joined, not yet converted
     std::string encoded;
     std::string separator;  // converted, with its line end
@@ -83,20 +88,19 @@ bool writeTable(const ConversionState& state, const Options& options, std::FILE*
             lines.clear();
             if (separator.empty()) {
                 std::string line;
-                state.appendJoinedRow(row, line);
-                line += lineEnd;
+                appendLines(row, lineEnd, line);
                 encodeOutput(line, options.outputEncoding, separator);
             }
             encoded += separator;
         } else {
-            state.appendTextLines(row, lineEnd, lines);
+            appendLines(row, lineEnd, lines);
         }
         if (lines.size() + encoded.size() >= kSlice || row == lastRow) {
             encodeOutput(lines, options.outputEncoding, encoded);
             lines.clear();
             // Unicode output gives look-alike characters back as the input had them.
             if (options.outputEncoding == OutputEncoding::Utf8) {
-                state.SourceForms.restore(encoded);
+                sourceForms.restore(encoded);
             }
             if (std::fwrite(encoded.data(), 1, encoded.size(), out) != encoded.size()) {
                 return false;
@@ -105,6 +109,57 @@ bool writeTable(const ConversionState& state, const Options& options, std::FILE*
         }
     }
     return std::fflush(out) == 0;
+}
+
+void reportWriteFailure(std::FILE* err) {
+    std::fprintf(err, "ruleweave-cli: cannot write the table: %s\n", std::strerror(errno));
+}
+
+// Plain text in the desktop layout: measured, then written line by line
+// straight from the source text, as no cell needs keeping.
+int convertStreamed(ConversionState& state, InputFormat format, const Options& options,
+                    std::FILE* out, std::FILE* err) {
+    const ParseResult parse = MeasureSource(state, format);
+    if (!parse.ok()) {
+        std::fprintf(err, "%s%s\n", options.file.c_str(), parse.message());
+        return kTextRejected;
+    }
+    StreamedTable table(state, format, options.lineType);
+    const auto appendLines = [&table](int row, std::string_view lineEnd, std::string& lines) {
+        table.appendLine(row, lineEnd, lines);
+    };
+    if (!writeTable(table.lineCount(), appendLines, state.SourceForms, options, out)) {
+        reportWriteFailure(err);
+        return kUsageOrFile;
+    }
+    return kTablePrinted;
+}
+
+// Any other text or layout goes through the grid.
+int convertInGrid(ConversionState& state, InputFormat format, bool terminal, const Options& options,
+                  std::FILE* out, std::FILE* err) {
+    const AmbiguousWidth ambiguous =
+        options.ambiguousWide ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
+    const ParseResult parse =
+        terminal ? ParseSourceForTerminal(state, format, ambiguous) : ParseSource(state, format);
+    state.SourceText.reset();
+    if (!parse.ok()) {
+        std::fprintf(err, "%s%s\n", options.file.c_str(), parse.message());
+        return kTextRejected;
+    }
+    if (terminal) {
+        DrawTerminalRules(state, options.lineType, ambiguous);
+    } else {
+        DrawRules(state, options.lineType);
+    }
+    const auto appendLines = [&state](int row, std::string_view lineEnd, std::string& lines) {
+        state.appendTextLines(row, lineEnd, lines);
+    };
+    if (!writeTable(state.lineCount(), appendLines, state.SourceForms, options, out)) {
+        reportWriteFailure(err);
+        return kUsageOrFile;
+    }
+    return kTablePrinted;
 }
 
 // Auto picks the terminal layout for a terminal that is sent UTF-8; pipes,
@@ -151,25 +206,11 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
     const InputFormat format = options.autoFormat
                                    ? recogniseFormat(state.SourceText.get(), options.format)
                                    : options.format;
-    const AmbiguousWidth ambiguous =
-        options.ambiguousWide ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
-    const ParseResult parse =
-        terminal ? ParseSourceForTerminal(state, format, ambiguous) : ParseSource(state, format);
-    state.SourceText.reset();
-    if (!parse.ok()) {
-        std::fprintf(err, "%s%s\n", options.file.c_str(), parse.message());
-        return kTextRejected;
+    const bool quoted = format.csvMarked && format.quotedMarked;
+    if (!terminal && !quoted) {
+        return convertStreamed(state, format, options, out, err);
     }
-    if (terminal) {
-        DrawTerminalRules(state, options.lineType, ambiguous);
-    } else {
-        DrawRules(state, options.lineType);
-    }
-    if (!writeTable(state, options, out)) {
-        std::fprintf(err, "ruleweave-cli: cannot write the table: %s\n", std::strerror(errno));
-        return kUsageOrFile;
-    }
-    return kTablePrinted;
+    return convertInGrid(state, format, terminal, options, out, err);
 }
 
 }  // namespace ruleweave::cli

@@ -37,6 +37,13 @@ std::size_t takeOrdinaryRun(const Role* roles, Role ordinary, const unsigned cha
     return end;
 }
 
+// Widens column `fieldIndex` to a text of `size` bytes; returns its width so far.
+inline std::int32_t widen(ConversionState& state, int fieldIndex, std::size_t size) noexcept {
+    std::int32_t& width = state.ColWidth[static_cast<std::size_t>(fieldIndex)];
+    width = std::max(width, static_cast<std::int32_t>(size));
+    return width;
+}
+
 // Moves on to the field after a separator; fails where the record would
 // hold too many fields.
 inline ParseFailure nextField(int& fieldIndex) noexcept {

@@ -5,6 +5,7 @@
 
 #include "messages.h"
 #include "parse_steps.h"
+#include "plain_scanner.h"
 #include "quoted_csv_parser.h"
 
 namespace ruleweave {
@@ -12,100 +13,26 @@ namespace ruleweave {
 namespace {
 
 using parse_steps::isBlankOrControl;
-using parse_steps::kFieldBuffer;
 using parse_steps::kPaddingRoom;
 
-class Scanner {
+// Stores each field's text in its data cell.
+class GridFields {
 public:
-    Scanner(ConversionState& state, InputFormat format) : m_state(state), m_format(format) {
-        // What each byte does in this format, looked up once per byte.
-        for (ByteRole& role : m_roles) {
-            role = ByteRole::Ordinary;
-        }
-        m_roles[static_cast<unsigned char>('\r')] = ByteRole::Skipped;
-        m_roles[static_cast<unsigned char>('\n')] = ByteRole::EndsRecord;
-        if (format.csvMarked) {
-            m_roles[static_cast<unsigned char>(',')] = ByteRole::EndsField;
-            // A TAB in CSV text is dropped: neither stored nor separating.
-            m_roles[static_cast<unsigned char>('\t')] = ByteRole::Skipped;
-        }
-        if (format.tabMarked) {
-            m_roles[static_cast<unsigned char>('\t')] = ByteRole::EndsField;
-        }
-    }
+    explicit GridFields(ConversionState& state) : m_state(state) {}
 
-    ParseFailure scan(std::string_view text) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        const std::size_t size = text.size();
-        std::size_t i = 0;
-        while (i < size) {
-            i = parse_steps::takeOrdinaryRun(m_roles, ByteRole::Ordinary, bytes, i, size, m_field,
-                                             m_position);
-            if (m_position == kFieldBuffer) {
-                return ParseFailure::CannotProcess;
-            }
-            if (i == size) {
-                break;
-            }
-            ParseFailure failure = ParseFailure::None;
-            switch (m_roles[bytes[i++]]) {
-                case ByteRole::EndsField:
-                    failure = endFieldAtSeparator();
-                    break;
-                case ByteRole::EndsRecord:
-                    failure = endRecord();
-                    break;
-                case ByteRole::Ordinary:
-                case ByteRole::Skipped:
-                    break;
-            }
-            if (failure != ParseFailure::None) {
-                return failure;
-            }
-        }
-        return ParseFailure::None;
-    }
-
-private:
-    enum class ByteRole : unsigned char { Ordinary, Skipped, EndsField, EndsRecord };
-
-    void endField() {
-        std::string_view text(m_field, m_position);
-        if (m_format.csvMarked) {
-            text = StripQuotes(text);
-        }
-        std::int32_t& width = m_state.ColWidth[static_cast<std::size_t>(m_fieldIndex)];
-        if (static_cast<std::int32_t>(text.size()) > width) {
-            width = static_cast<std::int32_t>(text.size());
-        }
+    void endField(int fieldIndex, std::string_view text) {
+        const std::int32_t width = parse_steps::widen(m_state, fieldIndex, text.size());
         // The column's width so far is usually its final one: keep room for
         // padding to it, evening it and the vertical line behind, so the
         // cell is written once and never moves.
-        m_state.Cells.set(2 * m_state.RowCount + 1, 2 * m_fieldIndex + 1, text,
+        m_state.Cells.set(2 * m_state.RowCount + 1, 2 * fieldIndex + 1, text,
                           static_cast<std::size_t>(width) + kPaddingRoom);
-        m_position = 0;
     }
 
-    ParseFailure endFieldAtSeparator() {
-        endField();
-        return parse_steps::nextField(m_fieldIndex);
-    }
+    ParseFailure endRecord(int lastField) { return parse_steps::countRecord(m_state, lastField); }
 
-    ParseFailure endRecord() {
-        endField();
-        const ParseFailure failure = parse_steps::countRecord(m_state, m_fieldIndex);
-        if (failure == ParseFailure::None) {
-            m_fieldIndex = 0;
-        }
-        return failure;
-    }
-
+private:
     ConversionState& m_state;
-    const InputFormat m_format;
-    ByteRole m_roles[256];
-    char m_field[kFieldBuffer] = {};
-    std::size_t m_position = 0;
-    int m_fieldIndex = 0;
 };
 
 void alignCells(ConversionState& state) {
@@ -165,8 +92,8 @@ ParseResult ScanSource(ConversionState& state, InputFormat format) {
     state.ColWidth.fill(0);
     const char* source = state.SourceText ? state.SourceText.get() : "";
     return guardedStep([&] {
-        Scanner scanner(state, format);
-        return scanner.scan({source, std::strlen(source)});
+        GridFields cells(state);
+        return PlainScanner<GridFields>(format, {source, std::strlen(source)}, cells).scan();
     });
 }
 

@@ -1,5 +1,6 @@
-// Parser, renderer and row joining on arbitrary bytes. The first byte chooses the line type
-// (bits 0-1) and the input format (bit 2); the rest is the source text.
+// Parser, renderer and row joining on arbitrary bytes, and the streamed table against them.
+// The first byte chooses the line type (bits 0-1) and the input format (bit 2); the rest is
+// the source text.
 
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "core/conversion_state.h"
 #include "core/parser.h"
 #include "core/renderer.h"
+#include "core/streamed_table.h"
 #include "fuzz_check.h"
 #include "fuzz_source.h"
 
@@ -56,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loadSource(state, text, lineType);
     const ParseResult result = ParseSource(state, format);
     state.SourceText.reset();
+    // Measured without the grid, the text is accepted or refused alike.
+    ConversionState streamed;
+    loadSource(streamed, text, lineType);
+    const ParseResult measured = MeasureSource(streamed, format);
+    FUZZ_CHECK(measured.failure == result.failure);
     if (!result.ok()) {
         FUZZ_CHECK(std::strncmp(result.message(), "\n\n", 2) == 0);
         return 0;
@@ -84,12 +91,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]) + glyph;
     }
     std::string joined;
+    StreamedTable table(streamed, format, lineType);
+    FUZZ_CHECK(table.lineCount() == state.lineCount());
+    std::string streamedLine;
     for (int row = 0; row < state.lineCount(); ++row) {
         const String line = state.JoinRow(row);
         FUZZ_CHECK(line.size() == length);
         joined.clear();
         state.appendJoinedRow(row, joined);
         FUZZ_CHECK(line == joined);
+        streamedLine.clear();
+        table.appendLine(row, "", streamedLine);
+        FUZZ_CHECK(streamedLine == joined);
     }
     FUZZ_CHECK(state.JoinRow(0).view().substr(0, glyph) == glyphs.topLeft);
     return 0;

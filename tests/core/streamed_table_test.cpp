@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/streamed_table.h"
+#include "test_support.h"
+
+namespace ruleweave::test {
+namespace {
+
+std::string repeated(std::string_view unit, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += unit;
+    }
+    return text;
+}
+
+// The whole table as the grid gives it: parsed, framed and joined line by line.
+std::string gridTable(std::string_view source, InputFormat format, int lineType) {
+    ConversionState state;
+    state.LineType = lineType;
+    state.SourceText = sourceBuffer(source);
+    const ParseResult result = ParseSource(state, format);
+    EXPECT_TRUE(result.ok()) << result.message();
+    DrawRules(state, lineType);
+    std::string table;
+    for (int row = 0; row < state.lineCount(); ++row) {
+        state.appendTextLines(row, "\r\n", table);
+    }
+    return table;
+}
+
+std::string streamedTable(std::string_view source, InputFormat format, int lineType) {
+    ConversionState state;
+    state.LineType = lineType;
+    state.SourceText = sourceBuffer(source);
+    const ParseResult result = MeasureSource(state, format);
+    EXPECT_TRUE(result.ok()) << result.message();
+    StreamedTable table(state, format, lineType);
+    std::string text;
+    for (int row = 0; row < table.lineCount(); ++row) {
+        table.appendLine(row, "\r\n", text);
+    }
+    return text;
+}
+
+struct SourceCase {
+    const char* name;
+    std::string text;
+};
+
+class StreamedTableMatchesTheGrid : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(StreamedTableMatchesTheGrid, InEveryFormatAndLineType) {
+    const std::string& text = GetParam().text;
+    for (const InputFormat format :
+         {InputFormat::csv(), InputFormat::tab(), InputFormat{true, true, false}}) {
+        for (int lineType = 1; lineType <= 4; ++lineType) {
+            SCOPED_TRACE("csv " + std::to_string(format.csvMarked) + " tab " +
+                         std::to_string(format.tabMarked) + " line type " +
+                         std::to_string(lineType));
+            EXPECT_EQ(streamedTable(text, format, lineType), gridTable(text, format, lineType));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StreamedTableMatchesTheGrid,
+    ::testing::Values(SourceCase{"Empty", ""}, SourceCase{"OnlyLineFeeds", "\n\n\n"},
+                      SourceCase{"NumbersRightTextLeft", "1,22,abc\n333,x,-1.5\n"},
+                      SourceCase{"FewerFieldsThanColumns", "a,b,c\n1\n\nx,y\n"},
+                      SourceCase{"QuotesBlanksAndControls",
+                                 " \"q\" ,\t\"\",\"  \r\n\x01 z \x7f,\"\n"},
+                      SourceCase{"TabsAndCarriageReturns", "a\tb\r\nc\t\td\r\n"},
+                      SourceCase{"OddWidthsAndWideText", sjis("表,ｱｲｳ,abc\n佐藤花子,1,22\n")},
+                      SourceCase{"FieldsAfterTheLastLineFeed", "a,b\nccccc,dddddd,e"},
+                      SourceCase{"WidestField", repeated("x", 255) + "\n1\n"},
+                      SourceCase{"WidestRecord", repeated("a\t", 254) + "b\n"},
+                      SourceCase{"LongTable", repeated("12,ab,佐\n", 3000)}),
+    [](const ::testing::TestParamInfo<SourceCase>& info) { return info.param.name; });
+
+// The measure fails where the grid's parse fails, with the same failure.
+TEST(MeasureSourceTest, RefusesWhatTheParseRefuses) {
+    const std::string texts[] = {repeated("a\n", 5000), repeated("a,", 256) + "\n",
+                                 repeated("x", 256) + "\n", repeated("a\n", 4999)};
+    for (const std::string& text : texts) {
+        ConversionState grid;
+        grid.SourceText = sourceBuffer(text);
+        const ParseResult parsed = ParseSource(grid, InputFormat::csv());
+        ConversionState measured;
+        measured.SourceText = sourceBuffer(text);
+        const ParseResult result = MeasureSource(measured, InputFormat::csv());
+        EXPECT_EQ(result.failure, parsed.failure) << text.substr(0, 20);
+        EXPECT_EQ(measured.RowCount, grid.RowCount);
+        EXPECT_EQ(measured.ColCount, grid.ColCount);
+        EXPECT_EQ(measured.ColWidth, grid.ColWidth);
+    }
+}
+
+// Rule lines may be asked for in any order and any number of times.
+TEST(StreamedTableTest, RulesCanBeAskedForAgain) {
+    ConversionState state;
+    state.LineType = 4;
+    state.SourceText = sourceBuffer("a,bb\nc,d\n");
+    ASSERT_TRUE(MeasureSource(state, InputFormat::csv()).ok());
+    StreamedTable table(state, InputFormat::csv(), 4);
+    std::string first;
+    std::string again;
+    table.appendLine(2, "\n", first);
+    table.appendLine(0, "\n", again);
+    table.appendLine(2, "\n", again);
+    EXPECT_EQ(first, "+-+--+\n");
+    EXPECT_EQ(again, "+-+--+\n+-+--+\n");
+}
+
+}  // namespace
+}  // namespace ruleweave::test
