@@ -66,15 +66,12 @@ void encodeOutput(std::string_view cp932, OutputEncoding encoding, std::string& 
 // are those of the whole text.
 //
 // The separator rules between the records are all the same line, half of a
-// table's lines: in UTF-8, which costs nothing to start afresh, it is
-// converted once and its bytes repeated. Shift_JIS output goes through the
-// converter a slice at a time.
+// table's lines: it is converted once and its bytes repeated.
 template <typename AppendLines>
 bool writeTable(int lineCount, AppendLines appendLines, const LookAlikeForms& sourceForms,
                 const Options& options, std::FILE* out) {
     constexpr std::size_t kSlice = 16 * 1024;
     const std::string_view lineEnd = options.crlf ? "\r\n" : "\n";
-    const bool repeatSeparator = options.outputEncoding == OutputEncoding::Utf8;
     const int lastRow = lineCount - 1;
     std::string lines;  // joined, not yet converted
     std::string encoded;
@@ -83,7 +80,7 @@ bool writeTable(int lineCount, AppendLines appendLines, const LookAlikeForms& so
     encoded.reserve(2 * kSlice);
     for (int row = 0; row <= lastRow; ++row) {
         const bool isSeparator = row % 2 == 0 && row > 0 && row < lastRow;
-        if (repeatSeparator && isSeparator) {
+        if (isSeparator) {
             encodeOutput(lines, options.outputEncoding, encoded);
             lines.clear();
             if (separator.empty()) {

@@ -1,6 +1,7 @@
 #include "streamed_table.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "parse_steps.h"
 
@@ -42,6 +43,8 @@ ParseResult MeasureSource(ConversionState& state, InputFormat format) {
 StreamedTable::StreamedTable(const ConversionState& state, InputFormat format, int lineType)
     : m_state(state),
       m_glyphs(glyphsFor(lineType)),
+      m_separator(rule(m_glyphs.separatorLeft, m_glyphs.separatorHorizontal,
+                       m_glyphs.separatorCross, m_glyphs.separatorRight)),
       m_dataLine(state, m_glyphs),
       m_scanner(format, sourceOf(state), m_dataLine) {}
 
@@ -51,31 +54,45 @@ void StreamedTable::appendLine(int row, std::string_view lineEnd, std::string& o
         m_dataLine.startLine(out);
         m_scanner.scanRecord();
     } else if (row == 0) {
-        appendRule(g.topLeft, g.topHorizontal, g.topJoint, g.topRight, out);
+        out += rule(g.topLeft, g.topHorizontal, g.topJoint, g.topRight);
     } else if (row == 2 * m_state.RowCount) {
-        appendRule(g.bottomLeft, g.bottomHorizontal, g.bottomJoint, g.bottomRight, out);
+        out += rule(g.bottomLeft, g.bottomHorizontal, g.bottomJoint, g.bottomRight);
     } else {
-        appendRule(g.separatorLeft, g.separatorHorizontal, g.separatorCross, g.separatorRight, out);
+        out += m_separator;
     }
     out += lineEnd;
 }
 
-void StreamedTable::appendRule(std::string_view left, std::string_view horizontal,
-                               std::string_view joint, std::string_view right,
-                               std::string& out) const {
-    out += left;
+std::string StreamedTable::rule(std::string_view left, std::string_view horizontal,
+                                std::string_view joint, std::string_view right) const {
+    std::string line(left);
     for (int column = 0; column < m_state.ColCount; ++column) {
         const int run = m_state.ColWidth[static_cast<std::size_t>(column)] / m_glyphs.glyphWidth;
         for (int i = 0; i < run; ++i) {
-            out += horizontal;
+            line += horizontal;
         }
-        out += column == m_state.ColCount - 1 ? right : joint;
+        line += column == m_state.ColCount - 1 ? right : joint;
+    }
+    return line;
+}
+
+StreamedTable::DataLine::DataLine(const ConversionState& state, const GlyphSet& glyphs)
+    : m_state(state), m_glyphs(glyphs) {
+    // Every cell is padded to its column's width, which no text exceeds.
+    m_length = glyphs.leftVertical.size();
+    for (int column = 0; column < state.ColCount; ++column) {
+        m_length += static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]);
+        m_length += column == state.ColCount - 1 ? glyphs.rightVertical.size()
+                                                 : glyphs.innerVertical.size();
     }
 }
 
 void StreamedTable::DataLine::startLine(std::string& out) {
-    m_out = &out;
-    out += m_glyphs.leftVertical;
+    const std::size_t start = out.size();
+    out.resize(start + m_length);
+    m_at = out.data() + start;
+    std::memcpy(m_at, m_glyphs.leftVertical.data(), m_glyphs.leftVertical.size());
+    m_at += m_glyphs.leftVertical.size();
 }
 
 void StreamedTable::DataLine::endField(int fieldIndex, std::string_view text) {
@@ -93,20 +110,28 @@ ParseFailure StreamedTable::DataLine::endRecord(int lastField) {
 // Numbers are padded in front (right alignment), other text behind.
 void StreamedTable::DataLine::appendCell(int column, std::string_view text) {
     const auto width = static_cast<std::size_t>(m_state.ColWidth[static_cast<std::size_t>(column)]);
-    std::string& out = *m_out;
-    if (text.size() < width) {
-        const std::size_t fill = width - text.size();
-        if (IsNumericText(text)) {
-            out.append(fill, ' ');
-            out += text;
-        } else {
-            out += text;
-            out.append(fill, ' ');
-        }
-    } else {
-        out += text;
+    if (text.size() > width || column >= m_state.ColCount) {
+        // Only a table measured in another format could get here: the line has no room.
+        throw std::logic_error("text wider than its measured column");
     }
-    out += column == m_state.ColCount - 1 ? m_glyphs.rightVertical : m_glyphs.innerVertical;
+    const std::size_t fill = width - text.size();
+    const bool padInFront = fill > 0 && IsNumericText(text);
+    if (padInFront) {
+        std::memset(m_at, ' ', fill);
+        m_at += fill;
+    }
+    if (!text.empty()) {
+        std::memcpy(m_at, text.data(), text.size());
+        m_at += text.size();
+    }
+    if (fill > 0 && !padInFront) {
+        std::memset(m_at, ' ', fill);
+        m_at += fill;
+    }
+    const std::string_view vertical =
+        column == m_state.ColCount - 1 ? m_glyphs.rightVertical : m_glyphs.innerVertical;
+    std::memcpy(m_at, vertical.data(), vertical.size());
+    m_at += vertical.size();
 }
 
 }  // namespace ruleweave

@@ -29,11 +29,11 @@ public:
     void appendLine(int row, std::string_view lineEnd, std::string& out);
 
 private:
-    // Writes each field of a record padded to its column, with the vertical behind it.
+    // Writes each field of a record padded to its column, with the vertical
+    // behind it, into a line whose length the widths fix.
     class DataLine {
     public:
-        DataLine(const ConversionState& state, const GlyphSet& glyphs)
-            : m_state(state), m_glyphs(glyphs) {}
+        DataLine(const ConversionState& state, const GlyphSet& glyphs);
         void startLine(std::string& out);
         void endField(int fieldIndex, std::string_view text);
         ParseFailure endRecord(int lastField);
@@ -43,14 +43,17 @@ private:
 
         const ConversionState& m_state;
         const GlyphSet& m_glyphs;
-        std::string* m_out = nullptr;
+        std::size_t m_length = 0;
+        char* m_at = nullptr;
     };
 
-    void appendRule(std::string_view left, std::string_view horizontal, std::string_view joint,
-                    std::string_view right, std::string& out) const;
+    std::string rule(std::string_view left, std::string_view horizontal, std::string_view joint,
+                     std::string_view right) const;
 
     const ConversionState& m_state;
     const GlyphSet& m_glyphs;
+    // Half of a table's lines are this same rule.
+    const std::string m_separator;
     DataLine m_dataLine;
     PlainScanner<DataLine> m_scanner;
 };
