@@ -45,12 +45,16 @@ bool cp932HoldsTwoByteCharacter(char32_t character) {
            held[character - kFirstTwoByte];
 }
 
-TextEncoding recogniseEncoding(std::string_view bytes) {
+TextEncoding recogniseEncoding(std::string_view bytes, LookAlikeForms* forms) {
     if (hasUtf8Bom(bytes)) {
+        if (forms != nullptr) {
+            forms->note(bytes);
+        }
         return TextEncoding::Utf8;
     }
     const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
+    LookAlikeForms noted;
     bool twoByte = false;
     bool longSequence = false;
     bool twoByteAllHeld = true;
@@ -66,9 +70,14 @@ TextEncoding recogniseEncoding(std::string_view bytes) {
         } else {
             longSequence = true;
         }
+        noted.noteCharacter(character.code);
         i = asciiRunEnd(text, i + character.length, size);
     }
     if (longSequence || (twoByte && twoByteAllHeld)) {
+        if (forms != nullptr) {
+            noted.noteBackslash(bytes);
+            *forms = noted;
+        }
         return TextEncoding::Utf8;
     }
     return TextEncoding::ShiftJis;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "look_alikes.h"
+
 namespace ruleweave {
 
 // What a text is taken to be when it comes without a stated encoding.
@@ -18,7 +20,10 @@ enum class TextEncoding {
 //     page 932 holds every character they decode to, otherwise Shift_JIS
 //     (pairs of half-width katakana such as "ﾃｨ" are valid UTF-8 too);
 //  5. ASCII only: Shift_JIS, which leaves the bytes as they are, as UTF-8 would.
-TextEncoding recogniseEncoding(std::string_view bytes);
+// Text recognised as UTF-8 sets `forms`, when given, to the look-alike forms
+// it holds, noted on the same reading; text taken for Shift_JIS leaves it as
+// it was.
+TextEncoding recogniseEncoding(std::string_view bytes, LookAlikeForms* forms = nullptr);
 
 // Whether code page 932 holds the character, for U+0080 to U+07FF (the
 // characters of 2-byte UTF-8 sequences); false for any other.

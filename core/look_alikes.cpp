@@ -1,6 +1,7 @@
 #include "look_alikes.h"
 
 #include <cstddef>
+#include <initializer_list>
 
 #include "utf8_sequence.h"
 
@@ -25,71 +26,73 @@ constexpr Pair kPairs[] = {
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
-// Whether a form of a pair other than the backslash starts with the byte.
-constexpr bool startsAForm(unsigned char byte) noexcept {
-    return byte == 0xC2 || byte == 0xE2 || byte == 0xE3 || byte == 0xEF;
-}
-
-// Up to three bytes of `text` from `at` as one number, the first lowest, so
-// that a form is found with a mask and one comparison.
-std::uint32_t bytesAt(std::string_view text, std::size_t at) noexcept {
-    std::uint32_t bytes = 0;
-    for (std::size_t k = 0; k < 3 && at + k < text.size(); ++k) {
-        bytes |= std::uint32_t{static_cast<unsigned char>(text[at + k])} << (8 * k);
-    }
-    return bytes;
-}
-
-struct FormKey {
-    std::uint32_t bytes;
-    std::uint32_t mask;
+// The pairs by code point, and a bit for each code point of the Basic
+// Multilingual Plane that is a form of one: most characters are passed over
+// after one look at the bits.
+struct FormTable {
+    char32_t standard[kPairCount];
+    char32_t other[kPairCount];
+    std::uint64_t isForm[0x10000 / 64];
 };
 
-FormKey keyOf(std::string_view form) noexcept {
-    return {bytesAt(form, 0), form.size() >= 3 ? 0xFFFFFFu : (1u << (8 * form.size())) - 1};
+char32_t codePointOf(std::string_view form) noexcept {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(form.data());
+    return bytes[0] < 0x80 ? bytes[0] : utf8At(bytes, 0, form.size()).code;
+}
+
+const FormTable& formTable() {
+    static const FormTable table = [] {
+        FormTable made{};
+        for (std::size_t i = 0; i < kPairCount; ++i) {
+            made.standard[i] = codePointOf(kPairs[i].standard);
+            made.other[i] = codePointOf(kPairs[i].other);
+            for (const char32_t code : {made.standard[i], made.other[i]}) {
+                made.isForm[code / 64] |= std::uint64_t{1} << (code % 64);
+            }
+        }
+        return made;
+    }();
+    return table;
 }
 
 }  // namespace
 
-// Only the bytes that start a character other than ASCII are looked at.
-void LookAlikeForms::note(std::string_view utf8) {
-    struct Keys {
-        FormKey standard[kPairCount];
-        FormKey other[kPairCount];
-    };
-    static const Keys keys = [] {
-        Keys made{};
-        for (std::size_t i = 0; i < kPairCount; ++i) {
-            made.standard[i] = keyOf(kPairs[i].standard);
-            made.other[i] = keyOf(kPairs[i].other);
-        }
-        return made;
-    }();
-    // The backslash is ASCII, the only form that is: found on its own, so that
-    // runs of ASCII are passed over eight bytes at a time.
+void LookAlikeForms::noteBackslash(std::string_view utf8) {
+    // Found on its own, so that runs of ASCII are passed over eight bytes at a time.
     if (utf8.find('\\') != std::string_view::npos) {
-        m_standardSeen |= 1;
+        noteCharacter('\\');
     }
+}
+
+void LookAlikeForms::noteCharacter(char32_t code) noexcept {
+    const FormTable& forms = formTable();
+    if (code >= 0x10000 || (forms.isForm[code / 64] >> (code % 64) & 1) == 0) {
+        return;
+    }
+    for (std::size_t i = 0; i < kPairCount; ++i) {
+        const std::uint32_t bit = std::uint32_t{1} << i;
+        if (code == forms.standard[i]) {
+            m_standardSeen |= bit;
+        } else if (code == forms.other[i]) {
+            m_otherSeen |= bit;
+        }
+    }
+}
+
+// Only the characters beyond ASCII are decoded; bytes that start no valid
+// character are passed over one at a time.
+void LookAlikeForms::note(std::string_view utf8) {
+    noteBackslash(utf8);
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
     for (std::size_t at = asciiRunEnd(bytes, 0, size); at < size;) {
-        if (startsAForm(bytes[at])) {
-            const std::uint32_t found = bytesAt(utf8, at);
-            for (std::size_t i = 0; i < kPairCount; ++i) {
-                const std::uint32_t bit = std::uint32_t{1} << i;
-                if ((found & keys.standard[i].mask) == keys.standard[i].bytes) {
-                    m_standardSeen |= bit;
-                } else if ((found & keys.other[i].mask) == keys.other[i].bytes) {
-                    m_otherSeen |= bit;
-                }
-            }
-        }
-        // On to the next byte that starts a character.
-        ++at;
-        while (at < size && (bytes[at] & 0xC0) == 0x80) {
+        const CodePoint character = utf8At(bytes, at, size);
+        if (character.length == 0) {
             ++at;
+            continue;
         }
-        at = asciiRunEnd(bytes, at, size);
+        noteCharacter(character.code);
+        at = asciiRunEnd(bytes, at + character.length, size);
     }
 }
 

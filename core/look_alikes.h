@@ -14,6 +14,11 @@ class LookAlikeForms {
 public:
     // Notes which forms of the pairs the UTF-8 text holds.
     void note(std::string_view utf8);
+    // The same for a reader that decodes the text itself: the backslash, the
+    // one form in ASCII, wherever the text holds one, then each character
+    // beyond ASCII as it is decoded.
+    void noteBackslash(std::string_view utf8);
+    void noteCharacter(char32_t code) noexcept;
 
     // Where the input held the other form of a pair and not the standard
     // one, gives the standard form in `utf8` back as that other form.

@@ -70,9 +70,14 @@ std::optional<ByteOrder> utf16Order(std::string_view bytes, InputEncoding encodi
     return encoding == InputEncoding::Auto ? recogniseUtf16(bytes) : std::nullopt;
 }
 
-bool decodesAsUtf8(std::string_view text, InputEncoding encoding) {
-    return encoding == InputEncoding::Utf8 ||
-           (encoding == InputEncoding::Auto && recogniseEncoding(text) == TextEncoding::Utf8);
+// Whether the text is read as UTF-8; where it is, `forms` has noted the
+// look-alike forms it holds.
+bool decodesAsUtf8(std::string_view text, InputEncoding encoding, LookAlikeForms& forms) {
+    if (encoding == InputEncoding::Utf8) {
+        forms.note(text);
+        return true;
+    }
+    return encoding == InputEncoding::Auto && recogniseEncoding(text, &forms) == TextEncoding::Utf8;
 }
 
 // Ends the `size` bytes of text in `buffer`, which has room for two more, with
@@ -87,12 +92,8 @@ SourceBuffer terminated(SourceBuffer buffer, std::size_t size) {
 
 // UTF-8 text converted into `target`, which has room for its bytes and two
 // more: code page 932 takes no more bytes than UTF-8, so `target` may be the
-// buffer that holds the text itself. `forms`, when given, notes the
-// look-alike forms the text holds.
-SourceBuffer sourceFromUtf8(std::string_view utf8, SourceBuffer target, LookAlikeForms* forms) {
-    if (forms != nullptr) {
-        forms->note(utf8);
-    }
+// buffer that holds the text itself.
+SourceBuffer sourceFromUtf8(std::string_view utf8, SourceBuffer target) {
     utf8 = withoutUtf8Bom(utf8);
     const std::size_t size = utf8ToCp932InPlace(utf8, target.get());
     // The pages the shorter text no longer reaches go back while the table is built.
@@ -104,14 +105,16 @@ SourceBuffer sourceFromUtf8(std::string_view utf8, SourceBuffer target, LookAlik
 }
 
 // UTF-8 text the loader does not own, converted into a buffer of its own.
-SourceBuffer sourceFromUtf8(std::string_view utf8, LookAlikeForms* forms) {
-    return sourceFromUtf8(utf8, SourceBuffer(new char[utf8.size() + 2]), forms);
+SourceBuffer sourceFromUtf8(std::string_view utf8) {
+    return sourceFromUtf8(utf8, SourceBuffer(new char[utf8.size() + 2]));
 }
 
 // UTF-16 text is converted before it is cut at its first NUL.
-SourceBuffer sourceFromUtf16(std::string_view utf16, ByteOrder order, LookAlikeForms* forms) {
+SourceBuffer sourceFromUtf16(std::string_view utf16, ByteOrder order, LookAlikeForms& forms) {
     const std::string utf8 = utf16ToUtf8(utf16, order);
-    return sourceFromUtf8(upToFirstNul(utf8), forms);
+    const std::string_view text = upToFirstNul(utf8);
+    forms.note(text);
+    return sourceFromUtf8(text);
 }
 
 // The loaders' form of `size` bytes of text in `buffer`, which has room for two
@@ -121,12 +124,12 @@ SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncodi
                               std::optional<ByteOrder> utf16, LookAlikeForms& forms) {
     const std::string_view text(buffer.get(), size);
     if (utf16) {
-        return sourceFromUtf16(text, *utf16, &forms);
+        return sourceFromUtf16(text, *utf16, forms);
     }
-    if (decodesAsUtf8(text, encoding)) {
+    if (decodesAsUtf8(text, encoding, forms)) {
         // Converted where it was read: no second copy of the text, and no
         // fresh pages to map.
-        return sourceFromUtf8(text, std::move(buffer), &forms);
+        return sourceFromUtf8(text, std::move(buffer));
     }
     return terminated(std::move(buffer), size);
 }
@@ -270,12 +273,14 @@ const char* fileErrorMessage(FileError error) noexcept {
 }
 
 SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding, LookAlikeForms* forms) {
+    LookAlikeForms unused;
+    LookAlikeForms& noted = forms != nullptr ? *forms : unused;
     if (const auto order = utf16Order(bytes, encoding)) {
-        return sourceFromUtf16(bytes, *order, forms);
+        return sourceFromUtf16(bytes, *order, noted);
     }
     const std::string_view text = upToFirstNul(bytes);
-    if (decodesAsUtf8(text, encoding)) {
-        return sourceFromUtf8(text, forms);
+    if (decodesAsUtf8(text, encoding, noted)) {
+        return sourceFromUtf8(text);
     }
     SourceBuffer source(new char[text.size() + 2]);
     if (!text.empty()) {

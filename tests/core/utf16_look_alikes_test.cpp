@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/encoding_detection.h"
 #include "core/format_recognition.h"
 #include "core/look_alikes.h"
 #include "core/source_loading.h"
@@ -91,6 +92,15 @@ TEST_P(LookAlikeTable, ComeBackAsTheyCameIn) {
     EXPECT_EQ(text, GetParam().shown);
 }
 
+// Recognition notes the forms on its own reading of the text, as note() does.
+TEST_P(LookAlikeTable, RecognitionNotesTheSameForms) {
+    LookAlikeForms recognised;
+    ASSERT_EQ(recogniseEncoding(GetParam().input + "表", &recognised), TextEncoding::Utf8);
+    std::string text = GetParam().output;
+    recognised.restore(text);
+    EXPECT_EQ(text, GetParam().shown);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LookAlikeTable,
     ::testing::Values(LookAlikeCase{"YenOnly", "¥500", "\\500", "¥500"},
@@ -107,6 +117,16 @@ INSTANTIATE_TEST_SUITE_P(
                       LookAlikeCase{"HorizontalBarOnly", "a―b", "a―b", "a―b"},
                       LookAlikeCase{"Nothing", "plain", "┃\\┃～┃", "┃\\┃～┃"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Text taken for Shift_JIS notes nothing, even where it starts like UTF-8 with a form.
+TEST(LookAlikeForms, ShiftJisTextNotesNothing) {
+    LookAlikeForms forms;
+    EXPECT_EQ(recogniseEncoding("〜¥\\\x82\xa0", &forms), TextEncoding::ShiftJis);
+    EXPECT_FALSE(forms.restoresAny());
+    std::string text = "～\\";
+    forms.restore(text);
+    EXPECT_EQ(text, "～\\");
+}
 
 TEST(RecogniseFormat, TabOnlyWhenTheFirstRecordHasATabAndNoComma) {
     const InputFormat csv = InputFormat::csv();
