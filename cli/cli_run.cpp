@@ -12,7 +12,6 @@
 #include "core/messages.h"
 #include "core/renderer.h"
 #include "core/streamed_table.h"
-#include "core/terminal_layout.h"
 
 namespace ruleweave::cli {
 
@@ -112,16 +111,16 @@ void reportWriteFailure(std::FILE* err) {
     std::fprintf(err, "ruleweave-cli: cannot write the table: %s\n", std::strerror(errno));
 }
 
-// Plain text in the desktop layout: measured, then written line by line
-// straight from the source text, as no cell needs keeping.
-int convertStreamed(ConversionState& state, InputFormat format, const Options& options,
-                    std::FILE* out, std::FILE* err) {
-    const ParseResult parse = MeasureSource(state, format);
+// Plain text: measured, then written line by line straight from the source
+// text, as no cell needs keeping.
+int convertStreamed(ConversionState& state, InputFormat format, WidthCounting counting,
+                    const Options& options, std::FILE* out, std::FILE* err) {
+    const ParseResult parse = MeasureSource(state, format, counting);
     if (!parse.ok()) {
         std::fprintf(err, "%s%s\n", options.file.c_str(), parse.message());
         return kTextRejected;
     }
-    StreamedTable table(state, format, options.lineType);
+    StreamedTable table(state, format, options.lineType, counting);
     const auto appendLines = [&table](int row, std::string_view lineEnd, std::string& lines) {
         table.appendLine(row, lineEnd, lines);
     };
@@ -132,23 +131,16 @@ int convertStreamed(ConversionState& state, InputFormat format, const Options& o
     return kTablePrinted;
 }
 
-// Any other text or layout goes through the grid.
-int convertInGrid(ConversionState& state, InputFormat format, bool terminal, const Options& options,
+// Quoted CSV, whose cells may hold several lines, goes through the grid.
+int convertInGrid(ConversionState& state, InputFormat format, const Options& options,
                   std::FILE* out, std::FILE* err) {
-    const AmbiguousWidth ambiguous =
-        options.ambiguousWide ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
-    const ParseResult parse =
-        terminal ? ParseSourceForTerminal(state, format, ambiguous) : ParseSource(state, format);
+    const ParseResult parse = ParseSource(state, format);
     state.SourceText.reset();
     if (!parse.ok()) {
         std::fprintf(err, "%s%s\n", options.file.c_str(), parse.message());
         return kTextRejected;
     }
-    if (terminal) {
-        DrawTerminalRules(state, options.lineType, ambiguous);
-    } else {
-        DrawRules(state, options.lineType);
-    }
+    DrawRules(state, options.lineType);
     const auto appendLines = [&state](int row, std::string_view lineEnd, std::string& lines) {
         state.appendTextLines(row, lineEnd, lines);
     };
@@ -203,11 +195,14 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
     const InputFormat format = options.autoFormat
                                    ? recogniseFormat(state.SourceText.get(), options.format)
                                    : options.format;
-    const bool quoted = format.csvMarked && format.quotedMarked;
-    if (!terminal && !quoted) {
-        return convertStreamed(state, format, options, out, err);
+    if (format.csvMarked && format.quotedMarked) {
+        return convertInGrid(state, format, options, out, err);
     }
-    return convertInGrid(state, format, terminal, options, out, err);
+    const AmbiguousWidth ambiguous =
+        options.ambiguousWide ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
+    const WidthCounting counting =
+        terminal ? WidthCounting::terminalColumns(ambiguous) : WidthCounting::bytes();
+    return convertStreamed(state, format, counting, options, out, err);
 }
 
 }  // namespace ruleweave::cli

@@ -116,4 +116,14 @@ std::size_t utf8Columns(std::string_view utf8, AmbiguousWidth ambiguous) {
     return columns;
 }
 
+std::size_t printedColumns(std::string_view cp932, const LookAlikeForms& forms,
+                           AmbiguousWidth ambiguous) {
+    if (!forms.restoresAny()) {
+        return displayColumns(cp932, ambiguous);
+    }
+    std::string utf8 = cp932ToUtf8(cp932);
+    forms.restore(utf8);
+    return utf8Columns(utf8, ambiguous);
+}
+
 }  // namespace ruleweave

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "east_asian_width.h"
+#include "look_alikes.h"
 
 namespace ruleweave {
 
@@ -14,5 +15,11 @@ std::size_t displayColumns(std::string_view cp932, AmbiguousWidth ambiguous);
 
 // Columns a terminal takes for valid UTF-8 text, as eastAsianColumns says.
 std::size_t utf8Columns(std::string_view utf8, AmbiguousWidth ambiguous);
+
+// Columns of code page 932 text as it is printed: where the output gives
+// look-alike characters back in the input's form (¢ for ￠), they count in
+// that form.
+std::size_t printedColumns(std::string_view cp932, const LookAlikeForms& forms,
+                           AmbiguousWidth ambiguous);
 
 }  // namespace ruleweave

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "display_width.h"
 #include "parse_steps.h"
+#include "terminal_layout.h"
 
 namespace ruleweave {
 
@@ -14,38 +16,82 @@ std::string_view sourceOf(const ConversionState& state) {
     return {source, std::strlen(source)};
 }
 
-// Widens the columns and counts the records, storing nothing.
+// Widens the columns and counts the records, storing nothing. A record's
+// widths count once it ends; fields after the last line feed count only in
+// the desktop layout, as the grid's parse measures them there.
 class Measure {
 public:
-    explicit Measure(ConversionState& state) : m_state(state) {}
+    Measure(ConversionState& state, WidthCounting counting)
+        : m_state(state), m_counting(counting) {}
+
     void endField(int fieldIndex, std::string_view text) {
-        parse_steps::widen(m_state, fieldIndex, text.size());
+        m_widths[static_cast<std::size_t>(fieldIndex)] = m_counting.of(text, m_state.SourceForms);
+        m_fields = fieldIndex + 1;
     }
-    ParseFailure endRecord(int lastField) { return parse_steps::countRecord(m_state, lastField); }
+
+    ParseFailure endRecord(int lastField) {
+        widenToRecord();
+        return parse_steps::countRecord(m_state, lastField);
+    }
+
+    void endText() {
+        if (!m_counting.countsColumns()) {
+            widenToRecord();
+        }
+    }
 
 private:
+    void widenToRecord() {
+        for (int field = 0; field < m_fields; ++field) {
+            parse_steps::widen(m_state, field, m_widths[static_cast<std::size_t>(field)]);
+        }
+        m_fields = 0;
+    }
+
     ConversionState& m_state;
+    const WidthCounting m_counting;
+    std::size_t m_widths[parse_steps::kMaxFields] = {};
+    int m_fields = 0;
 };
 
 }  // namespace
 
-ParseResult MeasureSource(ConversionState& state, InputFormat format) {
+std::size_t WidthCounting::of(std::string_view text, const LookAlikeForms& forms) const {
+    return m_terminal ? printedColumns(text, forms, m_ambiguous) : text.size();
+}
+
+void WidthCounting::evenWidths(ConversionState& state) const {
+    if (m_terminal) {
+        evenTerminalWidths(state, m_ambiguous);
+    } else {
+        parse_steps::evenWidths(state);
+    }
+}
+
+int WidthCounting::glyphWidth(int lineType) const {
+    return m_terminal ? ruleGlyphColumns(lineType, m_ambiguous) : glyphsFor(lineType).glyphWidth;
+}
+
+ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCounting counting) {
     state.ColWidth.fill(0);
-    Measure measure(state);
+    Measure measure(state, counting);
     const ParseFailure failure = PlainScanner<Measure>(format, sourceOf(state), measure).scan();
     if (failure != ParseFailure::None) {
         return {failure};
     }
-    parse_steps::evenWidths(state);
+    measure.endText();
+    counting.evenWidths(state);
     return {};
 }
 
-StreamedTable::StreamedTable(const ConversionState& state, InputFormat format, int lineType)
+StreamedTable::StreamedTable(const ConversionState& state, InputFormat format, int lineType,
+                             WidthCounting counting)
     : m_state(state),
       m_glyphs(glyphsFor(lineType)),
+      m_glyphWidth(counting.glyphWidth(lineType)),
       m_separator(rule(m_glyphs.separatorLeft, m_glyphs.separatorHorizontal,
                        m_glyphs.separatorCross, m_glyphs.separatorRight)),
-      m_dataLine(state, m_glyphs),
+      m_dataLine(state, m_glyphs, counting),
       m_scanner(format, sourceOf(state), m_dataLine) {}
 
 void StreamedTable::appendLine(int row, std::string_view lineEnd, std::string& out) {
@@ -53,6 +99,7 @@ void StreamedTable::appendLine(int row, std::string_view lineEnd, std::string& o
     if (row % 2 != 0) {
         m_dataLine.startLine(out);
         m_scanner.scanRecord();
+        m_dataLine.finishLine();
     } else if (row == 0) {
         out += rule(g.topLeft, g.topHorizontal, g.topJoint, g.topRight);
     } else if (row == 2 * m_state.RowCount) {
@@ -67,7 +114,7 @@ std::string StreamedTable::rule(std::string_view left, std::string_view horizont
                                 std::string_view joint, std::string_view right) const {
     std::string line(left);
     for (int column = 0; column < m_state.ColCount; ++column) {
-        const int run = m_state.ColWidth[static_cast<std::size_t>(column)] / m_glyphs.glyphWidth;
+        const int run = m_state.ColWidth[static_cast<std::size_t>(column)] / m_glyphWidth;
         for (int i = 0; i < run; ++i) {
             line += horizontal;
         }
@@ -76,23 +123,38 @@ std::string StreamedTable::rule(std::string_view left, std::string_view horizont
     return line;
 }
 
-StreamedTable::DataLine::DataLine(const ConversionState& state, const GlyphSet& glyphs)
-    : m_state(state), m_glyphs(glyphs) {
-    // Every cell is padded to its column's width, which no text exceeds.
-    m_length = glyphs.leftVertical.size();
+StreamedTable::DataLine::DataLine(const ConversionState& state, const GlyphSet& glyphs,
+                                  WidthCounting counting)
+    : m_state(state), m_glyphs(glyphs), m_counting(counting) {
+    m_usualLength = glyphs.leftVertical.size();
     for (int column = 0; column < state.ColCount; ++column) {
-        m_length += static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]);
-        m_length += column == state.ColCount - 1 ? glyphs.rightVertical.size()
-                                                 : glyphs.innerVertical.size();
+        m_usualLength += static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]);
+        m_usualLength += column == state.ColCount - 1 ? glyphs.rightVertical.size()
+                                                      : glyphs.innerVertical.size();
     }
 }
 
+// The line is sized once for its usual length and written in place; in the
+// desktop layout that is its exact length.
 void StreamedTable::DataLine::startLine(std::string& out) {
-    const std::size_t start = out.size();
-    out.resize(start + m_length);
-    m_at = out.data() + start;
-    std::memcpy(m_at, m_glyphs.leftVertical.data(), m_glyphs.leftVertical.size());
-    m_at += m_glyphs.leftVertical.size();
+    m_out = &out;
+    m_used = out.size();
+    out.resize(m_used + m_usualLength);
+    std::memcpy(take(m_glyphs.leftVertical.size()), m_glyphs.leftVertical.data(),
+                m_glyphs.leftVertical.size());
+}
+
+void StreamedTable::DataLine::finishLine() {
+    m_out->resize(m_used);
+}
+
+char* StreamedTable::DataLine::take(std::size_t count) {
+    if (m_used + count > m_out->size()) {
+        m_out->resize(m_used + count + m_usualLength);
+    }
+    char* room = m_out->data() + m_used;
+    m_used += count;
+    return room;
 }
 
 void StreamedTable::DataLine::endField(int fieldIndex, std::string_view text) {
@@ -110,28 +172,29 @@ ParseFailure StreamedTable::DataLine::endRecord(int lastField) {
 // Numbers are padded in front (right alignment), other text behind.
 void StreamedTable::DataLine::appendCell(int column, std::string_view text) {
     const auto width = static_cast<std::size_t>(m_state.ColWidth[static_cast<std::size_t>(column)]);
-    if (text.size() > width || column >= m_state.ColCount) {
-        // Only a table measured in another format could get here: the line has no room.
+    const std::size_t taken = m_counting.of(text, m_state.SourceForms);
+    if (taken > width || column >= m_state.ColCount) {
+        // Only a table measured in another format could get here.
         throw std::logic_error("text wider than its measured column");
     }
-    const std::size_t fill = width - text.size();
+    const std::size_t fill = width - taken;
     const bool padInFront = fill > 0 && IsNumericText(text);
-    if (padInFront) {
-        std::memset(m_at, ' ', fill);
-        m_at += fill;
-    }
-    if (!text.empty()) {
-        std::memcpy(m_at, text.data(), text.size());
-        m_at += text.size();
-    }
-    if (fill > 0 && !padInFront) {
-        std::memset(m_at, ' ', fill);
-        m_at += fill;
-    }
     const std::string_view vertical =
         column == m_state.ColCount - 1 ? m_glyphs.rightVertical : m_glyphs.innerVertical;
-    std::memcpy(m_at, vertical.data(), vertical.size());
-    m_at += vertical.size();
+    char* at = take(fill + text.size() + vertical.size());
+    if (padInFront) {
+        std::memset(at, ' ', fill);
+        at += fill;
+    }
+    if (!text.empty()) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    }
+    if (fill > 0 && !padInFront) {
+        std::memset(at, ' ', fill);
+        at += fill;
+    }
+    std::memcpy(at, vertical.data(), vertical.size());
 }
 
 }  // namespace ruleweave

@@ -4,25 +4,54 @@
 #include <string_view>
 
 #include "conversion_state.h"
+#include "east_asian_width.h"
 #include "parser.h"
 #include "plain_scanner.h"
 #include "renderer.h"
 
 namespace ruleweave {
 
-// ParseSource for a program that only writes the table out: RowCount,
-// ColCount and the evened ColWidth as ParseSource sets them, and the same
-// failures, but no cell is stored. Plain CSV or TAB text only.
-ParseResult MeasureSource(ConversionState& state, InputFormat format);
+// How a layout counts widths: the desktop program's Shift_JIS bytes, or the
+// columns a terminal draws for the text as printed (the terminal layout).
+class WidthCounting {
+public:
+    static WidthCounting bytes() { return WidthCounting(false, AmbiguousWidth::Narrow); }
+    static WidthCounting terminalColumns(AmbiguousWidth ambiguous) {
+        return WidthCounting(true, ambiguous);
+    }
+
+    // The width of a cell's code page 932 text; `forms` are the look-alike
+    // forms its output restores.
+    std::size_t of(std::string_view text, const LookAlikeForms& forms) const;
+    // Evens ColWidth where the glyphs of the state's LineType need it.
+    void evenWidths(ConversionState& state) const;
+    // Width one horizontal rule glyph of `lineType` takes.
+    int glyphWidth(int lineType) const;
+    bool countsColumns() const noexcept { return m_terminal; }
+
+private:
+    WidthCounting(bool terminal, AmbiguousWidth ambiguous)
+        : m_terminal(terminal), m_ambiguous(ambiguous) {}
+
+    bool m_terminal;
+    AmbiguousWidth m_ambiguous;
+};
+
+// ParseSource (or ParseSourceForTerminal) for a program that only writes the
+// table out: RowCount, ColCount and the evened ColWidth as the parse sets
+// them, and the same failures, but no cell is stored. Plain CSV or TAB text only.
+ParseResult MeasureSource(ConversionState& state, InputFormat format,
+                          WidthCounting counting = WidthCounting::bytes());
 
 // The lines of a table that MeasureSource accepted, made straight from the
-// source text: byte for byte what ParseSource, DrawRules and appendTextLines
+// source text: byte for byte what the grid's parse, rules and appendTextLines
 // give, without the grid's memory. The data lines read the text a second
 // time, one record each, so they must be asked for in order; the rules may be
 // asked for in any order. SourceText must outlive the table.
 class StreamedTable {
 public:
-    StreamedTable(const ConversionState& state, InputFormat format, int lineType);
+    StreamedTable(const ConversionState& state, InputFormat format, int lineType,
+                  WidthCounting counting = WidthCounting::bytes());
 
     int lineCount() const noexcept { return m_state.lineCount(); }
     // Appends line `row`, then `lineEnd`, to `out`.
@@ -30,21 +59,27 @@ public:
 
 private:
     // Writes each field of a record padded to its column, with the vertical
-    // behind it, into a line whose length the widths fix.
+    // behind it.
     class DataLine {
     public:
-        DataLine(const ConversionState& state, const GlyphSet& glyphs);
+        DataLine(const ConversionState& state, const GlyphSet& glyphs, WidthCounting counting);
         void startLine(std::string& out);
         void endField(int fieldIndex, std::string_view text);
         ParseFailure endRecord(int lastField);
+        void finishLine();
 
     private:
         void appendCell(int column, std::string_view text);
+        // Room for `count` more bytes of the line; they must then be written.
+        char* take(std::size_t count);
 
         const ConversionState& m_state;
         const GlyphSet& m_glyphs;
-        std::size_t m_length = 0;
-        char* m_at = nullptr;
+        const WidthCounting m_counting;
+        // Bytes of a line whose cells are as many bytes as columns wide.
+        std::size_t m_usualLength = 0;
+        std::string* m_out = nullptr;
+        std::size_t m_used = 0;
     };
 
     std::string rule(std::string_view left, std::string_view horizontal, std::string_view joint,
@@ -52,6 +87,7 @@ private:
 
     const ConversionState& m_state;
     const GlyphSet& m_glyphs;
+    const int m_glyphWidth;
     // Half of a table's lines are this same rule.
     const std::string m_separator;
     DataLine m_dataLine;

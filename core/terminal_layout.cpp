@@ -21,18 +21,6 @@ struct MeasuredCell {
     std::uint16_t numeric : 1;
 };
 
-// Columns of a cell as it is printed: where the output gives look-alike
-// characters back in the input's form (¢ for ￠), they count in that form.
-std::size_t printedColumns(std::string_view text, const LookAlikeForms& forms,
-                           AmbiguousWidth ambiguous) {
-    if (!forms.restoresAny()) {
-        return displayColumns(text, ambiguous);
-    }
-    std::string utf8 = cp932ToUtf8(text);
-    forms.restore(utf8);
-    return utf8Columns(utf8, ambiguous);
-}
-
 // Measures every data cell, record by record, and sets ColWidth to the widest.
 std::vector<MeasuredCell> measureCells(ConversionState& state, AmbiguousWidth ambiguous) {
     std::vector<MeasuredCell> cells(static_cast<std::size_t>(state.RowCount) *
@@ -73,6 +61,16 @@ int ruleGlyphColumns(int lineType, AmbiguousWidth ambiguous) {
     return static_cast<int>(displayColumns(glyphsFor(lineType).topHorizontal, ambiguous));
 }
 
+// Glyphs two columns wide need even widths, as in the desktop layout.
+void evenTerminalWidths(ConversionState& state, AmbiguousWidth ambiguous) {
+    if (isValidLineType(state.LineType) && ruleGlyphColumns(state.LineType, ambiguous) == 2) {
+        for (int column = 0; column < state.ColCount; ++column) {
+            std::int32_t& width = state.ColWidth[static_cast<std::size_t>(column)];
+            width += width % 2;
+        }
+    }
+}
+
 ParseResult ParseSourceForTerminal(ConversionState& state, InputFormat format,
                                    AmbiguousWidth ambiguous) {
     const ParseResult scan = ScanSource(state, format);
@@ -82,13 +80,7 @@ ParseResult ParseSourceForTerminal(ConversionState& state, InputFormat format,
     return guardedStep([&] {
         state.ColWidth.fill(0);
         const std::vector<MeasuredCell> cells = measureCells(state, ambiguous);
-        // Glyphs two columns wide need even widths, as in the desktop layout.
-        if (isValidLineType(state.LineType) && ruleGlyphColumns(state.LineType, ambiguous) == 2) {
-            for (int column = 0; column < state.ColCount; ++column) {
-                std::int32_t& width = state.ColWidth[static_cast<std::size_t>(column)];
-                width += width % 2;
-            }
-        }
+        evenTerminalWidths(state, ambiguous);
         padCells(state, cells);
         return ParseFailure::None;
     });

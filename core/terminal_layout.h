@@ -22,4 +22,7 @@ void DrawTerminalRules(ConversionState& state, int lineType, AmbiguousWidth ambi
 // Columns one rule glyph of line type 1 to 4 takes.
 int ruleGlyphColumns(int lineType, AmbiguousWidth ambiguous);
 
+// Evens ColWidth (in columns) where the glyphs of the state's LineType take two columns.
+void evenTerminalWidths(ConversionState& state, AmbiguousWidth ambiguous);
+
 }  // namespace ruleweave

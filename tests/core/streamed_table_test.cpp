@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/streamed_table.h"
+#include "core/terminal_layout.h"
 #include "test_support.h"
 
 namespace ruleweave::test {
@@ -45,6 +46,40 @@ std::string streamedTable(std::string_view source, InputFormat format, int lineT
     return text;
 }
 
+// The same in the terminal layout, whose widths count the columns a terminal draws.
+std::string gridTerminalTable(std::string_view source, InputFormat format, int lineType,
+                              AmbiguousWidth ambiguous, const LookAlikeForms& forms) {
+    ConversionState state;
+    state.LineType = lineType;
+    state.SourceForms = forms;
+    state.SourceText = sourceBuffer(source);
+    const ParseResult result = ParseSourceForTerminal(state, format, ambiguous);
+    EXPECT_TRUE(result.ok()) << result.message();
+    DrawTerminalRules(state, lineType, ambiguous);
+    std::string table;
+    for (int row = 0; row < state.lineCount(); ++row) {
+        state.appendTextLines(row, "\n", table);
+    }
+    return table;
+}
+
+std::string streamedTerminalTable(std::string_view source, InputFormat format, int lineType,
+                                  AmbiguousWidth ambiguous, const LookAlikeForms& forms) {
+    ConversionState state;
+    state.LineType = lineType;
+    state.SourceForms = forms;
+    state.SourceText = sourceBuffer(source);
+    const WidthCounting columns = WidthCounting::terminalColumns(ambiguous);
+    const ParseResult result = MeasureSource(state, format, columns);
+    EXPECT_TRUE(result.ok()) << result.message();
+    StreamedTable table(state, format, lineType, columns);
+    std::string text;
+    for (int row = 0; row < table.lineCount(); ++row) {
+        table.appendLine(row, "\n", text);
+    }
+    return text;
+}
+
 struct SourceCase {
     const char* name;
     std::string text;
@@ -65,6 +100,24 @@ TEST_P(StreamedTableMatchesTheGrid, InEveryFormatAndLineType) {
     }
 }
 
+TEST_P(StreamedTableMatchesTheGrid, InTheTerminalLayout) {
+    const std::string& text = GetParam().text;
+    LookAlikeForms cent;  // the input held ¢, which prints one column narrower than ￠
+    cent.note("\u00A2");
+    for (const LookAlikeForms& forms : {LookAlikeForms{}, cent}) {
+        for (const AmbiguousWidth ambiguous : {AmbiguousWidth::Narrow, AmbiguousWidth::Wide}) {
+            for (int lineType = 1; lineType <= 4; ++lineType) {
+                SCOPED_TRACE("line type " + std::to_string(lineType) + " ambiguous wide " +
+                             std::to_string(ambiguous == AmbiguousWidth::Wide) + " restores " +
+                             std::to_string(forms.restoresAny()));
+                EXPECT_EQ(
+                    streamedTerminalTable(text, InputFormat::csv(), lineType, ambiguous, forms),
+                    gridTerminalTable(text, InputFormat::csv(), lineType, ambiguous, forms));
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, StreamedTableMatchesTheGrid,
     ::testing::Values(SourceCase{"Empty", ""}, SourceCase{"OnlyLineFeeds", "\n\n\n"},
@@ -74,13 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  " \"q\" ,\t\"\",\"  \r\n\x01 z \x7f,\"\n"},
                       SourceCase{"TabsAndCarriageReturns", "a\tb\r\nc\t\td\r\n"},
                       SourceCase{"OddWidthsAndWideText", sjis("表,ｱｲｳ,abc\n佐藤花子,1,22\n")},
+                      SourceCase{"AmbiguousAndLookAlikes", sjis("┃①,○α,￠1\n￠,∥,－\n")},
+                      SourceCase{"BytesThatStartNoCharacter", "\x81,\xa0\xfd,\x82\n\xff\x80,x\n"},
                       SourceCase{"FieldsAfterTheLastLineFeed", "a,b\nccccc,dddddd,e"},
                       SourceCase{"WidestField", repeated("x", 255) + "\n1\n"},
                       SourceCase{"WidestRecord", repeated("a\t", 254) + "b\n"},
                       SourceCase{"LongTable", repeated("12,ab,佐\n", 3000)}),
     [](const ::testing::TestParamInfo<SourceCase>& info) { return info.param.name; });
 
-// The measure fails where the grid's parse fails, with the same failure.
+// The measure fails where the grid's parse fails, with the same failure, and
+// otherwise measures the same widths.
 TEST(MeasureSourceTest, RefusesWhatTheParseRefuses) {
     const std::string texts[] = {repeated("a\n", 5000), repeated("a,", 256) + "\n",
                                  repeated("x", 256) + "\n", repeated("a\n", 4999)};
@@ -94,7 +150,9 @@ TEST(MeasureSourceTest, RefusesWhatTheParseRefuses) {
         EXPECT_EQ(result.failure, parsed.failure) << text.substr(0, 20);
         EXPECT_EQ(measured.RowCount, grid.RowCount);
         EXPECT_EQ(measured.ColCount, grid.ColCount);
-        EXPECT_EQ(measured.ColWidth, grid.ColWidth);
+        if (parsed.ok()) {
+            EXPECT_EQ(measured.ColWidth, grid.ColWidth);
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // The terminal layout on arbitrary bytes. The first byte chooses the line type (bits 0-1),
 // the input format (bit 2) and whether ambiguous characters are wide (bit 3); the rest is
 // the source text. It must reject exactly what the desktop layout rejects, pad every data
-// cell to its column's display width and draw every rule as wide as the table.
+// cell to its column's display width and draw every rule as wide as the table; the streamed
+// table must give the grid's lines.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "core/conversion_state.h"
 #include "core/display_width.h"
 #include "core/parser.h"
+#include "core/streamed_table.h"
 #include "core/terminal_layout.h"
 #include "fuzz_check.h"
 #include "fuzz_source.h"
@@ -63,6 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string joined;
         state.appendJoinedRow(row, joined);
         FUZZ_CHECK(displayColumns(joined, ambiguous) == tableWidth);
+    }
+
+    ConversionState streamed;
+    loadSource(streamed, text, lineType);
+    const WidthCounting columns = WidthCounting::terminalColumns(ambiguous);
+    FUZZ_CHECK(MeasureSource(streamed, format, columns).ok());
+    StreamedTable table(streamed, format, lineType, columns);
+    FUZZ_CHECK(table.lineCount() == state.lineCount());
+    for (int row = 0; row < state.lineCount(); ++row) {
+        std::string joined;
+        state.appendJoinedRow(row, joined);
+        std::string line;
+        table.appendLine(row, "", line);
+        FUZZ_CHECK(line == joined);
     }
     return 0;
 }
