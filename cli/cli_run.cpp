@@ -19,7 +19,9 @@ namespace {
 
 enum class Loaded { Text, Rejected, Unreadable };
 
-Loaded load(const Options& options, std::FILE* in, ConversionState& state, std::FILE* err) {
+// `decodedFromUnicode` is set where the text was UTF-8 or UTF-16.
+Loaded load(const Options& options, std::FILE* in, ConversionState& state, bool& decodedFromUnicode,
+            std::FILE* err) {
     const bool fromStandardInput = !options.fileGiven || options.file == "-";
     LoadResult result;
     if (fromStandardInput) {
@@ -29,6 +31,7 @@ Loaded load(const Options& options, std::FILE* in, ConversionState& state, std::
         result = LoadSourceFile(state, options.inputEncoding);
     }
     if (result.ok()) {
+        decodedFromUnicode = result.decodedFromUnicode;
         return Loaded::Text;
     }
     if (result.error == FileError::TextTooLong) {
@@ -47,15 +50,28 @@ Loaded load(const Options& options, std::FILE* in, ConversionState& state, std::
     return Loaded::Unreadable;
 }
 
-// Appends `cp932` to `out` in the output encoding.
-void encodeOutput(std::string_view cp932, OutputEncoding encoding, std::string& out) {
-    if (encoding == OutputEncoding::Utf8) {
+// How the table's code page 932 bytes are written out.
+struct OutputForm {
+    OutputEncoding encoding;
+    // Where the source text was decoded from Unicode, each of its characters
+    // is already as encoding writes it, and the round trip of Shift_JIS
+    // output through Unicode gives every byte back unchanged: it is skipped.
+    bool decodedFromUnicode;
+    // The look-alike forms that UTF-8 output gives back.
+    const LookAlikeForms& sourceForms;
+};
+
+// Appends `cp932` to `out` in the output form.
+void encodeOutput(std::string_view cp932, const OutputForm& form, std::string& out) {
+    if (form.encoding == OutputEncoding::Utf8) {
         appendCp932AsUtf8(cp932, out);
-        return;
+    } else if (form.decodedFromUnicode) {
+        out += cp932;
+    } else {
+        // The desktop program holds the table as Unicode text and saves it back in
+        // code page 932; going the same way gives its file byte for byte.
+        appendCp932ThroughUnicode(cp932, out);
     }
-    // The desktop program holds the table as Unicode text and saves it back in
-    // code page 932; going the same way gives its file byte for byte.
-    appendCp932ThroughUnicode(cp932, out);
 }
 
 // Writes the table a slice of lines at a time, so that the memory used stays
@@ -67,7 +83,7 @@ void encodeOutput(std::string_view cp932, OutputEncoding encoding, std::string& 
 // The separator rules between the records are all the same line, half of a
 // table's lines: it is converted once and its bytes repeated.
 template <typename AppendLines>
-bool writeTable(int lineCount, AppendLines appendLines, const LookAlikeForms& sourceForms,
+bool writeTable(int lineCount, AppendLines appendLines, const OutputForm& form,
                 const Options& options, std::FILE* out) {
     constexpr std::size_t kSlice = 16 * 1024;
     const std::string_view lineEnd = options.crlf ? "\r\n" : "\n";
@@ -80,23 +96,23 @@ bool writeTable(int lineCount, AppendLines appendLines, const LookAlikeForms& so
     for (int row = 0; row <= lastRow; ++row) {
         const bool isSeparator = row % 2 == 0 && row > 0 && row < lastRow;
         if (isSeparator) {
-            encodeOutput(lines, options.outputEncoding, encoded);
+            encodeOutput(lines, form, encoded);
             lines.clear();
             if (separator.empty()) {
                 std::string line;
                 appendLines(row, lineEnd, line);
-                encodeOutput(line, options.outputEncoding, separator);
+                encodeOutput(line, form, separator);
             }
             encoded += separator;
         } else {
             appendLines(row, lineEnd, lines);
         }
         if (lines.size() + encoded.size() >= kSlice || row == lastRow) {
-            encodeOutput(lines, options.outputEncoding, encoded);
+            encodeOutput(lines, form, encoded);
             lines.clear();
             // Unicode output gives look-alike characters back as the input had them.
-            if (options.outputEncoding == OutputEncoding::Utf8) {
-                sourceForms.restore(encoded);
+            if (form.encoding == OutputEncoding::Utf8) {
+                form.sourceForms.restore(encoded);
             }
             if (std::fwrite(encoded.data(), 1, encoded.size(), out) != encoded.size()) {
                 return false;
@@ -114,7 +130,8 @@ void reportWriteFailure(std::FILE* err) {
 // Plain text: measured, then written line by line straight from the source
 // text, as no cell needs keeping.
 int convertStreamed(ConversionState& state, InputFormat format, WidthCounting counting,
-                    const Options& options, std::FILE* out, std::FILE* err) {
+                    const OutputForm& form, const Options& options, std::FILE* out,
+                    std::FILE* err) {
     const ParseResult parse = MeasureSource(state, format, counting);
     if (!parse.ok()) {
         std::fprintf(err, "%s%s\n", options.file.c_str(), parse.message());
@@ -124,7 +141,7 @@ int convertStreamed(ConversionState& state, InputFormat format, WidthCounting co
     const auto appendLines = [&table](int row, std::string_view lineEnd, std::string& lines) {
         table.appendLine(row, lineEnd, lines);
     };
-    if (!writeTable(table.lineCount(), appendLines, state.SourceForms, options, out)) {
+    if (!writeTable(table.lineCount(), appendLines, form, options, out)) {
         reportWriteFailure(err);
         return kUsageOrFile;
     }
@@ -132,8 +149,8 @@ int convertStreamed(ConversionState& state, InputFormat format, WidthCounting co
 }
 
 // Quoted CSV, whose cells may hold several lines, goes through the grid.
-int convertInGrid(ConversionState& state, InputFormat format, const Options& options,
-                  std::FILE* out, std::FILE* err) {
+int convertInGrid(ConversionState& state, InputFormat format, const OutputForm& form,
+                  const Options& options, std::FILE* out, std::FILE* err) {
     const ParseResult parse = ParseSource(state, format);
     state.SourceText.reset();
     if (!parse.ok()) {
@@ -144,7 +161,7 @@ int convertInGrid(ConversionState& state, InputFormat format, const Options& opt
     const auto appendLines = [&state](int row, std::string_view lineEnd, std::string& lines) {
         state.appendTextLines(row, lineEnd, lines);
     };
-    if (!writeTable(state.lineCount(), appendLines, state.SourceForms, options, out)) {
+    if (!writeTable(state.lineCount(), appendLines, form, options, out)) {
         reportWriteFailure(err);
         return kUsageOrFile;
     }
@@ -183,7 +200,8 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
 
     ConversionState state;
     state.LineType = options.lineType;
-    switch (load(options, in, state, err)) {
+    bool decodedFromUnicode = false;
+    switch (load(options, in, state, decodedFromUnicode, err)) {
         case Loaded::Text:
             break;
         case Loaded::Rejected:
@@ -195,14 +213,15 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
     const InputFormat format = options.autoFormat
                                    ? recogniseFormat(state.SourceText.get(), options.format)
                                    : options.format;
+    const OutputForm form{options.outputEncoding, decodedFromUnicode, state.SourceForms};
     if (format.csvMarked && format.quotedMarked) {
-        return convertInGrid(state, format, options, out, err);
+        return convertInGrid(state, format, form, options, out, err);
     }
     const AmbiguousWidth ambiguous =
         options.ambiguousWide ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
     const WidthCounting counting =
         terminal ? WidthCounting::terminalColumns(ambiguous) : WidthCounting::bytes();
-    return convertStreamed(state, format, counting, options, out, err);
+    return convertStreamed(state, format, counting, form, options, out, err);
 }
 
 }  // namespace ruleweave::cli

@@ -117,21 +117,25 @@ SourceBuffer sourceFromUtf16(std::string_view utf16, ByteOrder order, LookAlikeF
     return sourceFromUtf8(text);
 }
 
-// The loaders' form of `size` bytes of text in `buffer`, which has room for two
-// more: Shift_JIS and UTF-8 in place, UTF-16 (in the byte order `utf16`)
-// converted into a new buffer.
-SourceBuffer finishSourceText(SourceBuffer buffer, std::size_t size, InputEncoding encoding,
-                              std::optional<ByteOrder> utf16, LookAlikeForms& forms) {
+// Sets state.SourceText to the loaders' form of `size` bytes of text in
+// `buffer`, which has room for two more: Shift_JIS and UTF-8 in place, UTF-16
+// (in the byte order `utf16`) converted into a new buffer. Returns whether
+// the text was decoded from UTF-8 or UTF-16.
+bool finishSourceText(ConversionState& state, SourceBuffer buffer, std::size_t size,
+                      InputEncoding encoding, std::optional<ByteOrder> utf16) {
     const std::string_view text(buffer.get(), size);
     if (utf16) {
-        return sourceFromUtf16(text, *utf16, forms);
+        state.SourceText = sourceFromUtf16(text, *utf16, state.SourceForms);
+        return true;
     }
-    if (decodesAsUtf8(text, encoding, forms)) {
+    if (decodesAsUtf8(text, encoding, state.SourceForms)) {
         // Converted where it was read: no second copy of the text, and no
         // fresh pages to map.
-        return sourceFromUtf8(text, std::move(buffer));
+        state.SourceText = sourceFromUtf8(text, std::move(buffer));
+        return true;
     }
-    return terminated(std::move(buffer), size);
+    state.SourceText = terminated(std::move(buffer), size);
+    return false;
 }
 
 // Reads a stream whose length is unknown (pipe, FIFO, device) into `buffer`,
@@ -320,9 +324,10 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) 
         if (error != FileError::None) {
             return {error, error == FileError::Unreported ? errno : 0};
         }
-        state.SourceText =
-            finishSourceText(std::move(buffer), size, encoding, utf16, state.SourceForms);
-        return {};
+        LoadResult loaded;
+        loaded.decodedFromUnicode =
+            finishSourceText(state, std::move(buffer), size, encoding, utf16);
+        return loaded;
     }
     // A file of known length is read straight into the source text, with room
     // for the line feed and the NUL, instead of into a copy of it. The read
@@ -338,9 +343,9 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) 
     // UTF-16 is converted before it is cut at a NUL.
     const std::optional<ByteOrder> utf16 = utf16Order(bytes, encoding);
     const std::size_t size = utf16 ? bytes.size() : upToFirstNul(bytes).size();
-    state.SourceText =
-        finishSourceText(std::move(buffer), size, encoding, utf16, state.SourceForms);
-    return {};
+    LoadResult loaded;
+    loaded.decodedFromUnicode = finishSourceText(state, std::move(buffer), size, encoding, utf16);
+    return loaded;
 }
 
 bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard, InputEncoding encoding) {

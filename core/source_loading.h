@@ -43,6 +43,9 @@ const char* fileErrorMessage(FileError error) noexcept;
 struct LoadResult {
     FileError error = FileError::None;
     int systemError = 0;  // errno of the failed call, 0 when there is none
+    // The text was UTF-8 or UTF-16: every character of the source text is
+    // then as encoding to code page 932 writes it.
+    bool decodedFromUnicode = false;
     bool ok() const noexcept { return error == FileError::None; }
 };
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/utf8_sequence.h"
+
 namespace ruleweave {
 namespace {
 
@@ -167,6 +169,27 @@ TEST(Cp932Test, BrokenUtf8AfterLongValidTextIsFoundWhereItIs) {
     const Cp932Text encoded = utf8ToCp932(text);
     EXPECT_EQ(encoded.bytes, repeated("\x95\x5c", 9000) + "??");
     EXPECT_EQ(encoded.firstUnencodable, 27000u);
+}
+
+// Shift_JIS output of text decoded from Unicode skips the round trip through
+// Unicode: that holds only while every character encoding writes comes back
+// from the round trip unchanged, which this checks for every code point.
+TEST(Cp932Test, WhatEncodingWritesTheRoundTripKeeps) {
+    std::string changed;
+    for (char32_t code = 1; code < 0x110000; ++code) {
+        if (code >= 0xD800 && code < 0xE000) {
+            continue;
+        }
+        unsigned char utf8[4];
+        const std::string encoded =
+            utf8ToCp932({reinterpret_cast<const char*>(utf8), encodeUtf8(code, utf8)}).bytes;
+        std::string roundTrip;
+        appendCp932ThroughUnicode(encoded, roundTrip);
+        if (roundTrip != encoded && changed.size() < 200) {
+            changed += "U+" + std::to_string(code) + " ";
+        }
+    }
+    EXPECT_EQ(changed, "");
 }
 
 }  // namespace
