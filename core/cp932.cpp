@@ -1,7 +1,5 @@
 #include "cp932.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "cp932_entries.h"
 #include "utf8_sequence.h"
 
 namespace ruleweave {
@@ -19,75 +18,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-class Converter {
-public:
-    Converter(const char* to, const char* from) : m_handle(iconv_open(to, from)) {
-        if (m_handle == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error("iconv cannot convert between UTF-8 and CP932");
-        }
-    }
-    ~Converter() { iconv_close(m_handle); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts `input` and appends to `out`. On a byte sequence it cannot
-    // convert it calls skip(remaining input), which appends a stand-in and
-    // returns how many input bytes to pass over.
-    template <typename Skip>
-    void convert(std::string_view input, std::string& out, Skip skip) {
-        iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(input.data());
-        std::size_t inLeft = input.size();
-        std::size_t used = out.size();
-        out.resize(used + input.size() * 3 / 2 + 16);
-        while (inLeft > 0) {
-            char* outPtr = out.data() + used;
-            std::size_t outLeft = out.size() - used;
-            const std::size_t result = iconv(m_handle, &in, &inLeft, &outPtr, &outLeft);
-            used = out.size() - outLeft;
-            if (result != static_cast<std::size_t>(-1)) {
-                break;
-            }
-            if (errno == E2BIG) {
-                out.resize(out.size() * 2 + 16);
-                continue;
-            }
-            // EILSEQ or EINVAL: a sequence that does not convert.
-            out.resize(used);
-            const std::size_t consumed = skip(std::string_view(in, inLeft), out);
-            in += consumed;
-            inLeft -= consumed;
-            used = out.size();
-            out.resize(used + inLeft * 3 / 2 + 16);
-        }
-        out.resize(used);
-    }
-
-    struct Step {
-        enum Result { Converted, Refused, Incomplete, Other } result;
-        std::size_t consumed;
-        std::size_t produced;
-    };
-    // One iconv call over `input` alone, into `out`.
-    Step step(std::string_view input, char* out, std::size_t room) {
-        iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(input.data());
-        std::size_t inLeft = input.size();
-        char* outPtr = out;
-        std::size_t outLeft = room;
-        Step::Result result = Step::Converted;
-        if (iconv(m_handle, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-            result = errno == EILSEQ   ? Step::Refused
-                     : errno == EINVAL ? Step::Incomplete
-                                       : Step::Other;
-        }
-        return {result, input.size() - inLeft, room - outLeft};
-    }
-
-private:
-    iconv_t m_handle;
-};
 
 // Length of the UTF-8 sequence that `lead` starts, 1 for a stray byte.
 std::size_t utf8SequenceLength(unsigned char lead) noexcept {
@@ -117,121 +47,42 @@ std::size_t bytesReplaced(const unsigned char* bytes, std::size_t size) noexcept
 
 // Converting through iconv costs far more than the whole rest of a
 // conversion, and a table is mostly a handful of box-drawing characters. So
-// what iconv makes of each character is learnt the first time it is met and
-// kept for the process, in tables indexed by the character. The output is the
-// same as converting the whole text with iconv in one go: the code page has
-// no shift states, so each character's bytes alone decide what it becomes.
-//
-// An entry is 0 while unknown, else its kind in the high byte and up to three
-// output bytes below it, the first lowest.
-enum EntryKind : std::uint32_t {
-    // 1 to 3: that many output bytes
-    kLeadByte = 4,      // a single code page 932 byte that starts a two-byte sequence
-    kNoCharacter = 5,   // iconv refuses it: one stand-in, and the next byte starts afresh
-    kUnusualEntry = 6,  // anything else iconv might do: convert the text with iconv alone
-};
+// what iconv makes of each character is kept in tables indexed by the
+// character, made from iconv when the program is built (cp932_entries). The
+// output is the same as converting the whole text with iconv in one go: the
+// code page has no shift states, so each character's bytes alone decide what
+// it becomes.
+using cp932_entries::Converter;
+using cp932_entries::entryOfKind;
+using cp932_entries::kindOf;
+using cp932_entries::kLeadByte;
+using cp932_entries::kNoCharacter;
+using cp932_entries::kUnusualEntry;
 
-// Zero-initialised static storage: only the pages of entries in use are touched.
-// Code page 932 to UTF-8, by single byte and by two-byte sequence.
-std::atomic<std::uint32_t> g_singleBytes[256];
-std::atomic<std::uint32_t> g_byteSequences[65536];
-// Code page 932 through UTF-8 and back, by the same keys.
+// Code page 932 through UTF-8 and back, by single byte and by two-byte
+// sequence (first byte high), learnt from the tables as met. Zero-initialised
+// static storage: only the pages of entries in use are touched.
 std::atomic<std::uint32_t> g_savedSingleBytes[256];
 std::atomic<std::uint32_t> g_savedByteSequences[65536];
-// UTF-8 to code page 932, by code point of the Basic Multilingual Plane.
-std::atomic<std::uint32_t> g_codePoints[65536];
-
-std::uint32_t kindOf(std::uint32_t entry) noexcept {
-    return entry >> 24;
-}
-
-constexpr std::uint32_t entryOfKind(std::uint32_t kind) noexcept {
-    return kind << 24;
-}
-
-std::uint32_t entryOfBytes(const unsigned char* bytes, std::size_t count) noexcept {
-    std::uint32_t entry = entryOfKind(static_cast<std::uint32_t>(count));
-    for (std::size_t k = 0; k < count; ++k) {
-        entry |= std::uint32_t{bytes[k]} << (8 * k);
-    }
-    return entry;
-}
-
-std::mutex g_learning;
-
-// What one iconv call makes of `bytes` alone, as an entry: up to `maxOut`
-// output bytes, kLeadByte for a lone first byte of a sequence, kNoCharacter
-// when refused. Called with g_learning held.
-std::uint32_t entryFromIconv(Converter& converter, std::string_view bytes, std::size_t maxOut) {
-    unsigned char out[8] = {};
-    const Converter::Step step = converter.step(bytes, reinterpret_cast<char*>(out), sizeof out);
-    if (step.result == Converter::Step::Converted && step.consumed == bytes.size() &&
-        step.produced >= 1 && step.produced <= maxOut) {
-        return entryOfBytes(out, step.produced);
-    }
-    // glibc drops some characters (the Unicode tag characters) without a
-    // word; one stand-in keeps them from taking a line with them unseen.
-    if (step.result == Converter::Step::Converted && step.consumed == bytes.size() &&
-        !bytes.empty() && step.produced == 0) {
-        return entryOfKind(kNoCharacter);
-    }
-    if (step.consumed == 0 && step.produced == 0) {
-        if (step.result == Converter::Step::Incomplete && bytes.size() == 1) {
-            return entryOfKind(kLeadByte);
-        }
-        if (step.result == Converter::Step::Refused) {
-            return entryOfKind(kNoCharacter);
-        }
-    }
-    return entryOfKind(kUnusualEntry);
-}
-
-[[gnu::noinline]] std::uint32_t learnDecoding(std::string_view cp932) {
-    const std::lock_guard<std::mutex> lock(g_learning);
-    static Converter converter("UTF-8", "CP932");
-    return entryFromIconv(converter, cp932, 3);
-}
-
-[[gnu::noinline]] std::uint32_t learnEncoding(char32_t code) {
-    unsigned char utf8[4];
-    const std::size_t length = encodeUtf8(code, utf8);
-    const std::lock_guard<std::mutex> lock(g_learning);
-    static Converter converter("CP932", "UTF-8");
-    return entryFromIconv(converter, {reinterpret_cast<const char*>(utf8), length}, 2);
-}
-
-std::uint32_t entryFor(std::atomic<std::uint32_t>& slot, std::string_view cp932) {
-    std::uint32_t entry = slot.load(std::memory_order_relaxed);
-    if (entry == 0) {
-        entry = learnDecoding(cp932);
-        slot.store(entry, std::memory_order_relaxed);
-    }
-    return entry;
-}
 
 // The entry of a code point; characters beyond the Basic Multilingual Plane
 // are rare enough to ask iconv each time.
 std::uint32_t encodingOf(char32_t code) {
-    if (code >= 0x10000) {
-        return learnEncoding(code);
+    if (code < 0x10000) {
+        return cp932_entries::kCodePoints[code];
     }
-    std::atomic<std::uint32_t>& slot = g_codePoints[code];
-    std::uint32_t entry = slot.load(std::memory_order_relaxed);
-    if (entry == 0) {
-        entry = learnEncoding(code);
-        slot.store(entry, std::memory_order_relaxed);
-    }
-    return entry;
+    static std::mutex asking;
+    const std::lock_guard<std::mutex> lock(asking);
+    static Converter converter("CP932", "UTF-8");
+    return cp932_entries::encodingByIconv(converter, code);
 }
 
 // The fast paths copy bytes below 0x80 as they are: iconv must agree, both ways.
 bool asciiIsIdentity() {
     static const bool identity = [] {
-        for (unsigned byte = 0; byte < 0x80; ++byte) {
-            const char text[1] = {static_cast<char>(byte)};
-            const std::uint32_t decoded = entryFor(g_singleBytes[byte], {text, 1});
-            const std::uint32_t encoded = encodingOf(byte);
-            if (decoded != (entryOfKind(1) | byte) || encoded != (entryOfKind(1) | byte)) {
+        for (std::uint32_t byte = 0; byte < 0x80; ++byte) {
+            if (cp932_entries::kSingleBytes[byte] != (entryOfKind(1) | byte) ||
+                cp932_entries::kCodePoints[byte] != (entryOfKind(1) | byte)) {
                 return false;
             }
         }
@@ -286,8 +137,7 @@ void appendByIconv(std::string_view cp932, std::string& out) {
 std::uint32_t decodingAt(const unsigned char* bytes, std::size_t i, std::size_t size,
                          std::size_t& length) {
     const unsigned char byte = bytes[i];
-    const std::uint32_t entry =
-        entryFor(g_singleBytes[byte], {reinterpret_cast<const char*>(bytes + i), 1});
+    const std::uint32_t entry = cp932_entries::kSingleBytes[byte];
     length = 1;
     if (kindOf(entry) != kLeadByte) {
         return entry;
@@ -297,8 +147,7 @@ std::uint32_t decodingAt(const unsigned char* bytes, std::size_t i, std::size_t 
         return entryOfKind(kNoCharacter);
     }
     length = 2;
-    return entryFor(g_byteSequences[std::size_t{byte} << 8 | bytes[i + 1]],
-                    {reinterpret_cast<const char*>(bytes + i), 2});
+    return cp932_entries::kByteSequences[std::size_t{byte} << 8 | bytes[i + 1]];
 }
 
 // Appends the UTF-8 of `cp932` from the learnt entries; false when one of
@@ -463,14 +312,12 @@ std::uint32_t savedReplacement() {
 }
 
 [[gnu::noinline]] std::uint32_t learnSavedSingleByte(unsigned char byte) {
-    const char text[1] = {static_cast<char>(byte)};
-    const std::uint32_t decoded = entryFor(g_singleBytes[byte], {text, 1});
+    const std::uint32_t decoded = cp932_entries::kSingleBytes[byte];
     return kindOf(decoded) == kLeadByte ? decoded : savedEntryOf(decoded);
 }
 
 [[gnu::noinline]] std::uint32_t learnSavedSequence(const unsigned char* bytes) {
-    return savedEntryOf(entryFor(g_byteSequences[std::size_t{bytes[0]} << 8 | bytes[1]],
-                                 {reinterpret_cast<const char*>(bytes), 2}));
+    return savedEntryOf(cp932_entries::kByteSequences[std::size_t{bytes[0]} << 8 | bytes[1]]);
 }
 
 // Appends `cp932` through UTF-8 and back from the learnt entries; false when

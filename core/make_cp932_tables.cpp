@@ -1,0 +1,67 @@
+// Writes the code page 932 tables that cp932_entries.h declares, as C++
+// source, from what this system's iconv makes of each character.
+//
+//   make_cp932_tables OUTPUT.cpp
+
+#include <cstdio>
+#include <string>
+
+#include "cp932_entries.h"
+
+using namespace ruleweave::cp932_entries;
+
+namespace {
+
+template <typename Entry>
+void writeTable(std::FILE* out, const char* name, std::size_t count, Entry entry) {
+    std::fprintf(out, "const std::uint32_t %s[%zu] = {\n", name, count);
+    for (std::size_t index = 0; index < count; ++index) {
+        std::fprintf(out, "%s0x%08xu,%s", index % 8 == 0 ? "    " : "",
+                     static_cast<unsigned>(entry(index)), index % 8 == 7 ? "\n" : " ");
+    }
+    std::fprintf(out, "};\n\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_cp932_tables OUTPUT.cpp\n");
+        return 2;
+    }
+    const std::string path = argv[1];
+    const std::string partial = path + ".partial";
+    std::FILE* out = std::fopen(partial.c_str(), "w");
+    if (out == nullptr) {
+        std::perror(partial.c_str());
+        return 1;
+    }
+    Converter toUtf8("UTF-8", "CP932");
+    Converter toCp932("CP932", "UTF-8");
+    std::fprintf(out,
+                 "// Made by make_cp932_tables from this system's iconv; not to be edited.\n"
+                 "#include \"cp932_entries.h\"\n\n"
+                 "namespace ruleweave::cp932_entries {\n\n");
+    writeTable(out, "kSingleBytes", 256, [&](std::size_t byte) {
+        const char text[1] = {static_cast<char>(byte)};
+        return decodingByIconv(toUtf8, {text, 1});
+    });
+    // Only sequences that start with a lead byte are ever looked up.
+    writeTable(out, "kByteSequences", 65536, [&](std::size_t key) {
+        const char first[1] = {static_cast<char>(key >> 8)};
+        if (kindOf(decodingByIconv(toUtf8, {first, 1})) != kLeadByte) {
+            return std::uint32_t{0};
+        }
+        const char text[2] = {static_cast<char>(key >> 8), static_cast<char>(key & 0xFF)};
+        return decodingByIconv(toUtf8, {text, 2});
+    });
+    writeTable(out, "kCodePoints", 65536, [&](std::size_t code) {
+        return encodingByIconv(toCp932, static_cast<char32_t>(code));
+    });
+    std::fprintf(out, "}  // namespace ruleweave::cp932_entries\n");
+    if (std::fclose(out) != 0 || std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::perror(path.c_str());
+        return 1;
+    }
+    return 0;
+}
