@@ -150,7 +150,7 @@ std::uint32_t decodingAt(const unsigned char* bytes, std::size_t i, std::size_t 
     return cp932_entries::kByteSequences[std::size_t{byte} << 8 | bytes[i + 1]];
 }
 
-// Appends the UTF-8 of `cp932` from the learnt entries; false when one of
+// Appends the UTF-8 of `cp932` from the tables; false when one of
 // them is unusual, with `out` then as it was.
 bool appendFromEntries(std::string_view cp932, std::string& out) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
@@ -216,7 +216,7 @@ Utf8Scan scanUtf8(std::string_view text) noexcept {
     return scan;
 }
 
-// Encodes UTF-8 from the learnt entries, handing `flush` the code page 932
+// Encodes UTF-8 from the tables, handing `flush` the code page 932
 // bytes a chunk at a time; never more bytes than were read, as code page 932
 // takes no more bytes for a character than UTF-8 does, and a stand-in replaces
 // at least one byte. Returns how much of `utf8` it converted: all of it, or up
@@ -320,7 +320,7 @@ std::uint32_t savedReplacement() {
     return savedEntryOf(cp932_entries::kByteSequences[std::size_t{bytes[0]} << 8 | bytes[1]]);
 }
 
-// Appends `cp932` through UTF-8 and back from the learnt entries; false when
+// Appends `cp932` through UTF-8 and back from the tables; false when
 // one of them is unusual, with `out` then as it was.
 bool appendSavedFromEntries(std::string_view cp932, std::string& out) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
