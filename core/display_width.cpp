@@ -88,8 +88,10 @@ std::size_t displayColumns(std::string_view cp932, AmbiguousWidth ambiguous) {
     while (i < size) {
         const unsigned char byte = bytes[i];
         if (byte < 0x80) {
-            ++columns;
-            ++i;
+            // Every ASCII byte takes a column: a run of them is counted at once.
+            const std::size_t runEnd = asciiRunEnd(bytes, i, size);
+            columns += runEnd - i;
+            i = runEnd;
             continue;
         }
         // 0x81-0x9F and 0xE0-0xFC start two-byte characters (isShiftJisLeadByte).
