@@ -1,7 +1,7 @@
 // Conversion core benchmarks: a whole conversion of the largest table the
-// parser admits, clearing the grid after a large and a small table, and a
-// small conversion right after a large one (the grid must clear only what the
-// last conversion wrote, so this stays far below a millisecond).
+// parser admits, through the grid and streamed, clearing the grid after a large and a small table,
+// and a small conversion right after a large one (the grid must clear only what the last conversion
+// wrote, so this stays far below a millisecond).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,11 +17,13 @@
 #include "core/cp932.h"
 #include "core/parser.h"
 #include "core/renderer.h"
+#include "core/streamed_table.h"
 
 namespace {
 
 using ruleweave::ConversionState;
 using ruleweave::InputFormat;
+using ruleweave::StreamedTable;
 
 constexpr int kMaxRecords = 4999;
 
@@ -135,6 +137,32 @@ BENCHMARK_CAPTURE(BM_ConvertMaxTable, wide_10_fields_heavy, wideSource(), 1)
 BENCHMARK_CAPTURE(BM_ConvertMaxTable, wide_10_fields_ascii, wideSource(), 4)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ConvertMaxTable, full_255_fields, fullWidthSource(), 1)
+    ->Unit(benchmark::kMillisecond);
+
+// The same conversions as ruleweave-cli writes them: measured, then every line
+// made straight from the source text, without the grid.
+void BM_StreamMaxTable(benchmark::State& bench, const std::string& source, int lineType) {
+    ConversionState state;
+    state.LineType = lineType;
+    state.SourceText = sourceOf(source);
+    std::string table;
+    for (auto _ : bench) {
+        if (!ruleweave::MeasureSource(state, InputFormat::csv()).ok()) {
+            throw std::runtime_error("benchmark table rejected");
+        }
+        StreamedTable lines(state, InputFormat::csv(), lineType);
+        table.clear();
+        for (int row = 0; row < lines.lineCount(); ++row) {
+            lines.appendLine(row, "\n", table);
+        }
+        benchmark::DoNotOptimize(table.data());
+    }
+    bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(source.size()));
+    bench.counters["table_bytes"] = static_cast<double>(table.size());
+}
+BENCHMARK_CAPTURE(BM_StreamMaxTable, wide_10_fields_heavy, wideSource(), 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StreamMaxTable, wide_10_fields_ascii, wideSource(), 4)
     ->Unit(benchmark::kMillisecond);
 
 // The parse alone, to tell its share of a conversion from the frame's; plain

@@ -73,6 +73,9 @@ int WidthCounting::glyphWidth(int lineType) const {
 }
 
 ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCounting counting) {
+    // Counted afresh: no cell is stored that clearing would have to empty.
+    state.RowCount = 0;
+    state.ColCount = 0;
     state.ColWidth.fill(0);
     Measure measure(state, counting);
     const ParseFailure failure = PlainScanner<Measure>(format, sourceOf(state), measure).scan();

@@ -156,6 +156,17 @@ TEST(MeasureSourceTest, RefusesWhatTheParseRefuses) {
     }
 }
 
+// Each measure counts the text afresh, as a program measuring tables one after
+// the other needs.
+TEST(MeasureSourceTest, CountsAfreshEachTime) {
+    ConversionState state;
+    state.SourceText = sourceBuffer(repeated("a,bb\n", 3000));
+    ASSERT_TRUE(MeasureSource(state, InputFormat::csv()).ok());
+    ASSERT_TRUE(MeasureSource(state, InputFormat::csv()).ok());
+    EXPECT_EQ(state.RowCount, 3000);
+    EXPECT_EQ(state.ColCount, 2);
+}
+
 // Rule lines may be asked for in any order and any number of times.
 TEST(StreamedTableTest, RulesCanBeAskedForAgain) {
     ConversionState state;
