@@ -123,8 +123,22 @@ bool writeTable(int lineCount, AppendLines appendLines, const OutputForm& form,
     return std::fflush(out) == 0;
 }
 
-void reportWriteFailure(std::FILE* err) {
-    std::fprintf(err, "ruleweave-cli: cannot write the table: %s\n", std::strerror(errno));
+// The table printed; a write that fails is reported.
+template <typename AppendLines>
+int printTable(int lineCount, AppendLines appendLines, const OutputForm& form,
+               const Options& options, std::FILE* out, std::FILE* err) {
+    if (!writeTable(lineCount, appendLines, form, options, out)) {
+        std::fprintf(err, "ruleweave-cli: cannot write the table: %s\n", std::strerror(errno));
+        return kUsageOrFile;
+    }
+    return kTablePrinted;
+}
+
+// A text the parse refused: its message after the file's name, as the
+// desktop program shows it.
+int rejected(const ParseResult& parse, const Options& options, std::FILE* err) {
+    std::fprintf(err, "%s%s\n", options.file.c_str(), parse.message());
+    return kTextRejected;
 }
 
 // Plain text: measured, then written line by line straight from the source
@@ -134,18 +148,13 @@ int convertStreamed(ConversionState& state, InputFormat format, WidthCounting co
                     std::FILE* err) {
     const ParseResult parse = MeasureSource(state, format, counting);
     if (!parse.ok()) {
-        std::fprintf(err, "%s%s\n", options.file.c_str(), parse.message());
-        return kTextRejected;
+        return rejected(parse, options, err);
     }
     StreamedTable table(state, format, options.lineType, counting);
     const auto appendLines = [&table](int row, std::string_view lineEnd, std::string& lines) {
         table.appendLine(row, lineEnd, lines);
     };
-    if (!writeTable(table.lineCount(), appendLines, form, options, out)) {
-        reportWriteFailure(err);
-        return kUsageOrFile;
-    }
-    return kTablePrinted;
+    return printTable(table.lineCount(), appendLines, form, options, out, err);
 }
 
 // Quoted CSV, whose cells may hold several lines, goes through the grid.
@@ -154,18 +163,13 @@ int convertInGrid(ConversionState& state, InputFormat format, const OutputForm& 
     const ParseResult parse = ParseSource(state, format);
     state.SourceText.reset();
     if (!parse.ok()) {
-        std::fprintf(err, "%s%s\n", options.file.c_str(), parse.message());
-        return kTextRejected;
+        return rejected(parse, options, err);
     }
     DrawRules(state, options.lineType);
     const auto appendLines = [&state](int row, std::string_view lineEnd, std::string& lines) {
         state.appendTextLines(row, lineEnd, lines);
     };
-    if (!writeTable(state.lineCount(), appendLines, form, options, out)) {
-        reportWriteFailure(err);
-        return kUsageOrFile;
-    }
-    return kTablePrinted;
+    return printTable(state.lineCount(), appendLines, form, options, out, err);
 }
 
 // Auto picks the terminal layout for a terminal that is sent UTF-8; pipes,

@@ -17,14 +17,35 @@ std::string repeated(std::string_view unit, int count) {
     return text;
 }
 
-// The whole table as the grid gives it: parsed, framed and joined line by line.
-std::string gridTable(std::string_view source, InputFormat format, int lineType) {
+// The layout a test table is made in: the desktop one, or the terminal one,
+// whose widths count the columns a terminal draws.
+struct Layout {
+    bool terminal = false;
+    AmbiguousWidth ambiguous = AmbiguousWidth::Narrow;
+    LookAlikeForms forms;  // the forms the output restores
+};
+
+ConversionState stateFor(std::string_view source, int lineType, const Layout& layout) {
     ConversionState state;
     state.LineType = lineType;
+    state.SourceForms = layout.forms;
     state.SourceText = sourceBuffer(source);
-    const ParseResult result = ParseSource(state, format);
+    return state;
+}
+
+// The whole table as the grid gives it: parsed, framed and joined line by line.
+std::string gridTable(std::string_view source, InputFormat format, int lineType,
+                      const Layout& layout = {}) {
+    ConversionState state = stateFor(source, lineType, layout);
+    const ParseResult result = layout.terminal
+                                   ? ParseSourceForTerminal(state, format, layout.ambiguous)
+                                   : ParseSource(state, format);
     EXPECT_TRUE(result.ok()) << result.message();
-    DrawRules(state, lineType);
+    if (layout.terminal) {
+        DrawTerminalRules(state, lineType, layout.ambiguous);
+    } else {
+        DrawRules(state, lineType);
+    }
     std::string table;
     for (int row = 0; row < state.lineCount(); ++row) {
         state.appendTextLines(row, "\r\n", table);
@@ -32,50 +53,17 @@ std::string gridTable(std::string_view source, InputFormat format, int lineType)
     return table;
 }
 
-std::string streamedTable(std::string_view source, InputFormat format, int lineType) {
-    ConversionState state;
-    state.LineType = lineType;
-    state.SourceText = sourceBuffer(source);
-    const ParseResult result = MeasureSource(state, format);
+std::string streamedTable(std::string_view source, InputFormat format, int lineType,
+                          const Layout& layout = {}) {
+    ConversionState state = stateFor(source, lineType, layout);
+    const WidthCounting counting =
+        layout.terminal ? WidthCounting::terminalColumns(layout.ambiguous) : WidthCounting::bytes();
+    const ParseResult result = MeasureSource(state, format, counting);
     EXPECT_TRUE(result.ok()) << result.message();
-    StreamedTable table(state, format, lineType);
+    StreamedTable table(state, format, lineType, counting);
     std::string text;
     for (int row = 0; row < table.lineCount(); ++row) {
         table.appendLine(row, "\r\n", text);
-    }
-    return text;
-}
-
-// The same in the terminal layout, whose widths count the columns a terminal draws.
-std::string gridTerminalTable(std::string_view source, InputFormat format, int lineType,
-                              AmbiguousWidth ambiguous, const LookAlikeForms& forms) {
-    ConversionState state;
-    state.LineType = lineType;
-    state.SourceForms = forms;
-    state.SourceText = sourceBuffer(source);
-    const ParseResult result = ParseSourceForTerminal(state, format, ambiguous);
-    EXPECT_TRUE(result.ok()) << result.message();
-    DrawTerminalRules(state, lineType, ambiguous);
-    std::string table;
-    for (int row = 0; row < state.lineCount(); ++row) {
-        state.appendTextLines(row, "\n", table);
-    }
-    return table;
-}
-
-std::string streamedTerminalTable(std::string_view source, InputFormat format, int lineType,
-                                  AmbiguousWidth ambiguous, const LookAlikeForms& forms) {
-    ConversionState state;
-    state.LineType = lineType;
-    state.SourceForms = forms;
-    state.SourceText = sourceBuffer(source);
-    const WidthCounting columns = WidthCounting::terminalColumns(ambiguous);
-    const ParseResult result = MeasureSource(state, format, columns);
-    EXPECT_TRUE(result.ok()) << result.message();
-    StreamedTable table(state, format, lineType, columns);
-    std::string text;
-    for (int row = 0; row < table.lineCount(); ++row) {
-        table.appendLine(row, "\n", text);
     }
     return text;
 }
@@ -110,9 +98,9 @@ TEST_P(StreamedTableMatchesTheGrid, InTheTerminalLayout) {
                 SCOPED_TRACE("line type " + std::to_string(lineType) + " ambiguous wide " +
                              std::to_string(ambiguous == AmbiguousWidth::Wide) + " restores " +
                              std::to_string(forms.restoresAny()));
-                EXPECT_EQ(
-                    streamedTerminalTable(text, InputFormat::csv(), lineType, ambiguous, forms),
-                    gridTerminalTable(text, InputFormat::csv(), lineType, ambiguous, forms));
+                const Layout terminal{true, ambiguous, forms};
+                EXPECT_EQ(streamedTable(text, InputFormat::csv(), lineType, terminal),
+                          gridTable(text, InputFormat::csv(), lineType, terminal));
             }
         }
     }
