@@ -65,16 +65,18 @@ using cp932_entries::kUnusualEntry;
 std::atomic<std::uint32_t> g_savedSingleBytes[256];
 std::atomic<std::uint32_t> g_savedByteSequences[65536];
 
-// The entry of a code point; characters beyond the Basic Multilingual Plane
-// are rare enough to ask iconv each time.
-std::uint32_t encodingOf(char32_t code) {
-    if (code < 0x10000) {
-        return cp932_entries::kCodePoints[code];
-    }
+// Characters beyond the Basic Multilingual Plane are rare enough to ask iconv
+// each time.
+[[gnu::noinline]] std::uint32_t encodingBeyondThePlane(char32_t code) {
     static std::mutex asking;
     const std::lock_guard<std::mutex> lock(asking);
     static Converter converter("CP932", "UTF-8");
     return cp932_entries::encodingByIconv(converter, code);
+}
+
+// The entry of a code point.
+inline std::uint32_t encodingOf(char32_t code) {
+    return code < 0x10000 ? cp932_entries::kCodePoints[code] : encodingBeyondThePlane(code);
 }
 
 // The fast paths copy bytes below 0x80 as they are: iconv must agree, both ways.

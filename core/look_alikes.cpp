@@ -64,7 +64,7 @@ void LookAlikeForms::noteBackslash(std::string_view utf8) {
     }
 }
 
-void LookAlikeForms::noteCharacter(char32_t code) noexcept {
+void LookAlikeForms::noteIfAForm(char32_t code) noexcept {
     const FormTable& forms = formTable();
     if (code >= 0x10000 || (forms.isForm[code / 64] >> (code % 64) & 1) == 0) {
         return;

@@ -18,7 +18,13 @@ public:
     // one form in ASCII, wherever the text holds one, then each character
     // beyond ASCII as it is decoded.
     void noteBackslash(std::string_view utf8);
-    void noteCharacter(char32_t code) noexcept;
+    void noteCharacter(char32_t code) noexcept {
+        // No form lies from U+2300 to U+FEFF but 〜: the kana and kanji of
+        // Japanese text are passed over here.
+        if (code < 0x2300 || code >= 0xFF00 || code == 0x301C) {
+            noteIfAForm(code);
+        }
+    }
 
     // Where the input held the other form of a pair and not the standard
     // one, gives the standard form in `utf8` back as that other form.
@@ -27,6 +33,8 @@ public:
     bool restoresAny() const noexcept;
 
 private:
+    void noteIfAForm(char32_t code) noexcept;
+
     std::uint32_t m_standardSeen = 0;  // one bit per pair
     std::uint32_t m_otherSeen = 0;
 };
