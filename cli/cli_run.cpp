@@ -146,14 +146,11 @@ int rejected(const ParseResult& parse, const Options& options, std::FILE* err) {
 int convertStreamed(ConversionState& state, InputFormat format, WidthCounting counting,
                     const OutputForm& form, const Options& options, std::FILE* out,
                     std::FILE* err) {
-    // Columns cost more to count than to keep; bytes are known at once.
-    FieldWidths columns;
-    FieldWidths* const kept = counting.countsColumns() ? &columns : nullptr;
-    const ParseResult parse = MeasureSource(state, format, counting, kept);
+    const ParseResult parse = MeasureSource(state, format, counting);
     if (!parse.ok()) {
         return rejected(parse, options, err);
     }
-    StreamedTable table(state, format, options.lineType, counting, kept);
+    StreamedTable table(state, format, options.lineType, counting);
     const auto appendLines = [&table](int row, std::string_view lineEnd, std::string& lines) {
         table.appendLine(row, lineEnd, lines);
     };

@@ -96,10 +96,6 @@ void LookAlikeForms::note(std::string_view utf8) {
     }
 }
 
-bool LookAlikeForms::restoresAny() const noexcept {
-    return (m_otherSeen & ~m_standardSeen) != 0;
-}
-
 void LookAlikeForms::restore(std::string& utf8) const {
     if (!restoresAny()) {
         return;

@@ -30,7 +30,7 @@ public:
     // one, gives the standard form in `utf8` back as that other form.
     void restore(std::string& utf8) const;
 
-    bool restoresAny() const noexcept;
+    bool restoresAny() const noexcept { return (m_otherSeen & ~m_standardSeen) != 0; }
 
 private:
     void noteIfAForm(char32_t code) noexcept;

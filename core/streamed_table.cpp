@@ -6,6 +6,7 @@
 #include "display_width.h"
 #include "parse_steps.h"
 #include "terminal_layout.h"
+#include "utf8_sequence.h"
 
 namespace ruleweave {
 
@@ -21,20 +22,15 @@ std::string_view sourceOf(const ConversionState& state) {
 // the desktop layout, as the grid's parse measures them there.
 class Measure {
 public:
-    Measure(ConversionState& state, WidthCounting counting, FieldWidths* kept)
-        : m_state(state), m_counting(counting), m_kept(kept) {}
+    Measure(ConversionState& state, WidthCounting counting)
+        : m_state(state), m_counting(counting) {}
 
     void endField(int fieldIndex, std::string_view text) {
-        // At most two columns for each of a field's fewer than 256 bytes.
-        m_widths[static_cast<std::size_t>(fieldIndex)] =
-            static_cast<std::uint16_t>(m_counting.of(text, m_state.SourceForms));
+        m_widths[static_cast<std::size_t>(fieldIndex)] = m_counting.of(text, m_state.SourceForms);
         m_fields = fieldIndex + 1;
     }
 
     ParseFailure endRecord(int lastField) {
-        if (m_kept != nullptr) {
-            m_kept->insert(m_kept->end(), m_widths, m_widths + m_fields);
-        }
         widenToRecord();
         return parse_steps::countRecord(m_state, lastField);
     }
@@ -55,15 +51,23 @@ private:
 
     ConversionState& m_state;
     const WidthCounting m_counting;
-    FieldWidths* const m_kept;
-    std::uint16_t m_widths[parse_steps::kMaxFields] = {};
+    std::size_t m_widths[parse_steps::kMaxFields] = {};
     int m_fields = 0;
 };
 
 }  // namespace
 
+// ASCII printed as it is takes a column a byte in both layouts: most fields
+// of a table need no look at their characters.
 std::size_t WidthCounting::of(std::string_view text, const LookAlikeForms& forms) const {
-    return m_terminal ? printedColumns(text, forms, m_ambiguous) : text.size();
+    if (!m_terminal) {
+        return text.size();
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    if (!forms.restoresAny() && asciiRunEnd(bytes, 0, text.size()) == text.size()) {
+        return text.size();
+    }
+    return printedColumns(text, forms, m_ambiguous);
 }
 
 void WidthCounting::evenWidths(ConversionState& state) const {
@@ -78,16 +82,12 @@ int WidthCounting::glyphWidth(int lineType) const {
     return m_terminal ? ruleGlyphColumns(lineType, m_ambiguous) : glyphsFor(lineType).glyphWidth;
 }
 
-ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCounting counting,
-                          FieldWidths* kept) {
+ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCounting counting) {
     // Counted afresh: no cell is stored that clearing would have to empty.
     state.RowCount = 0;
     state.ColCount = 0;
     state.ColWidth.fill(0);
-    if (kept != nullptr) {
-        kept->clear();
-    }
-    Measure measure(state, counting, kept);
+    Measure measure(state, counting);
     const ParseFailure failure = PlainScanner<Measure>(format, sourceOf(state), measure).scan();
     if (failure != ParseFailure::None) {
         return {failure};
@@ -98,13 +98,13 @@ ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCount
 }
 
 StreamedTable::StreamedTable(const ConversionState& state, InputFormat format, int lineType,
-                             WidthCounting counting, const FieldWidths* kept)
+                             WidthCounting counting)
     : m_state(state),
       m_glyphs(glyphsFor(lineType)),
       m_glyphWidth(counting.glyphWidth(lineType)),
       m_separator(rule(m_glyphs.separatorLeft, m_glyphs.separatorHorizontal,
                        m_glyphs.separatorCross, m_glyphs.separatorRight)),
-      m_dataLine(state, m_glyphs, counting, kept),
+      m_dataLine(state, m_glyphs, counting),
       m_scanner(format, sourceOf(state), m_dataLine) {}
 
 void StreamedTable::appendLine(int row, std::string_view lineEnd, std::string& out) {
@@ -137,8 +137,8 @@ std::string StreamedTable::rule(std::string_view left, std::string_view horizont
 }
 
 StreamedTable::DataLine::DataLine(const ConversionState& state, const GlyphSet& glyphs,
-                                  WidthCounting counting, const FieldWidths* kept)
-    : m_state(state), m_glyphs(glyphs), m_counting(counting), m_kept(kept) {
+                                  WidthCounting counting)
+    : m_state(state), m_glyphs(glyphs), m_counting(counting) {
     m_usualLength = glyphs.leftVertical.size();
     for (int column = 0; column < state.ColCount; ++column) {
         m_usualLength += static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]);
@@ -171,24 +171,21 @@ char* StreamedTable::DataLine::take(std::size_t count) {
 }
 
 void StreamedTable::DataLine::endField(int fieldIndex, std::string_view text) {
-    if (m_kept != nullptr && m_nextKept < m_kept->size()) {
-        appendCell(fieldIndex, text, (*m_kept)[m_nextKept++]);
-    } else {
-        appendCell(fieldIndex, text, m_counting.of(text, m_state.SourceForms));
-    }
+    appendCell(fieldIndex, text);
 }
 
 // A record with fewer fields than the table has columns gets empty cells.
 ParseFailure StreamedTable::DataLine::endRecord(int lastField) {
     for (int column = lastField + 1; column < m_state.ColCount; ++column) {
-        appendCell(column, {}, 0);
+        appendCell(column, {});
     }
     return ParseFailure::None;
 }
 
 // Numbers are padded in front (right alignment), other text behind.
-void StreamedTable::DataLine::appendCell(int column, std::string_view text, std::size_t taken) {
+void StreamedTable::DataLine::appendCell(int column, std::string_view text) {
     const auto width = static_cast<std::size_t>(m_state.ColWidth[static_cast<std::size_t>(column)]);
+    const std::size_t taken = m_counting.of(text, m_state.SourceForms);
     if (taken > width || column >= m_state.ColCount) {
         // Only a table measured in another format could get here.
         throw std::logic_error("text wider than its measured column");

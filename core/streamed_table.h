@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "conversion_state.h"
 #include "east_asian_width.h"
@@ -39,18 +37,11 @@ private:
     AmbiguousWidth m_ambiguous;
 };
 
-// The width of each field of each record, in the order of the text, as
-// MeasureSource took them: kept where taking a width costs more than keeping
-// it (the terminal layout's columns), so that the lines take none again.
-using FieldWidths = std::vector<std::uint16_t>;
-
 // ParseSource (or ParseSourceForTerminal) for a program that only writes the
 // table out: RowCount, ColCount and the evened ColWidth as the parse sets
-// them, and the same failures, but no cell is stored. Plain CSV or TAB text
-// only. `kept`, when given, receives the widths of the fields.
+// them, and the same failures, but no cell is stored. Plain CSV or TAB text only.
 ParseResult MeasureSource(ConversionState& state, InputFormat format,
-                          WidthCounting counting = WidthCounting::bytes(),
-                          FieldWidths* kept = nullptr);
+                          WidthCounting counting = WidthCounting::bytes());
 
 // The lines of a table that MeasureSource accepted, made straight from the
 // source text: byte for byte what the grid's parse, rules and appendTextLines
@@ -59,11 +50,8 @@ ParseResult MeasureSource(ConversionState& state, InputFormat format,
 // asked for in any order. SourceText must outlive the table.
 class StreamedTable {
 public:
-    // `kept`, when given, holds the widths MeasureSource took of the same
-    // text and must outlive the table.
     StreamedTable(const ConversionState& state, InputFormat format, int lineType,
-                  WidthCounting counting = WidthCounting::bytes(),
-                  const FieldWidths* kept = nullptr);
+                  WidthCounting counting = WidthCounting::bytes());
 
     int lineCount() const noexcept { return m_state.lineCount(); }
     // Appends line `row`, then `lineEnd`, to `out`.
@@ -74,23 +62,20 @@ private:
     // behind it.
     class DataLine {
     public:
-        DataLine(const ConversionState& state, const GlyphSet& glyphs, WidthCounting counting,
-                 const FieldWidths* kept);
+        DataLine(const ConversionState& state, const GlyphSet& glyphs, WidthCounting counting);
         void startLine(std::string& out);
         void endField(int fieldIndex, std::string_view text);
         ParseFailure endRecord(int lastField);
         void finishLine();
 
     private:
-        void appendCell(int column, std::string_view text, std::size_t taken);
+        void appendCell(int column, std::string_view text);
         // Room for `count` more bytes of the line; they must then be written.
         char* take(std::size_t count);
 
         const ConversionState& m_state;
         const GlyphSet& m_glyphs;
         const WidthCounting m_counting;
-        const FieldWidths* const m_kept;
-        std::size_t m_nextKept = 0;
         // Bytes of a line whose cells are as many bytes as columns wide.
         std::size_t m_usualLength = 0;
         std::string* m_out = nullptr;

@@ -58,12 +58,9 @@ std::string streamedTable(std::string_view source, InputFormat format, int lineT
     ConversionState state = stateFor(source, lineType, layout);
     const WidthCounting counting =
         layout.terminal ? WidthCounting::terminalColumns(layout.ambiguous) : WidthCounting::bytes();
-    // The terminal layout keeps the widths it measured, as ruleweave-cli does.
-    FieldWidths columns;
-    FieldWidths* const kept = layout.terminal ? &columns : nullptr;
-    const ParseResult result = MeasureSource(state, format, counting, kept);
+    const ParseResult result = MeasureSource(state, format, counting);
     EXPECT_TRUE(result.ok()) << result.message();
-    StreamedTable table(state, format, lineType, counting, kept);
+    StreamedTable table(state, format, lineType, counting);
     std::string text;
     for (int row = 0; row < table.lineCount(); ++row) {
         table.appendLine(row, "\r\n", text);

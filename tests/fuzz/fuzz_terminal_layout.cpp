@@ -70,9 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConversionState streamed;
     loadSource(streamed, text, lineType);
     const WidthCounting columns = WidthCounting::terminalColumns(ambiguous);
-    FieldWidths kept;
-    FUZZ_CHECK(MeasureSource(streamed, format, columns, &kept).ok());
-    StreamedTable table(streamed, format, lineType, columns, &kept);
+    FUZZ_CHECK(MeasureSource(streamed, format, columns).ok());
+    StreamedTable table(streamed, format, lineType, columns);
     FUZZ_CHECK(table.lineCount() == state.lineCount());
     for (int row = 0; row < state.lineCount(); ++row) {
         std::string joined;
