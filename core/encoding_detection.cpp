@@ -1,48 +1,29 @@
 #include "encoding_detection.h"
 
-#include <bitset>
 #include <string>
 
 #include "cp932.h"
+#include "cp932_entries.h"
 #include "utf8_sequence.h"
 
 namespace ruleweave {
 
-namespace {
-
-constexpr char32_t kFirstTwoByte = 0x80;
-constexpr char32_t kPastTwoByte = 0x800;
-constexpr std::size_t kTwoByteCount = kPastTwoByte - kFirstTwoByte;
-
-// Which of U+0080 to U+07FF code page 932 holds, asked of the converter once:
-// every character on a line of its own, so that each line's bytes tell.
-std::bitset<kTwoByteCount> twoByteCharactersHeld() {
-    std::string all;
-    for (char32_t character = kFirstTwoByte; character < kPastTwoByte; ++character) {
-        unsigned char bytes[4];
-        all.append(reinterpret_cast<const char*>(bytes), encodeUtf8(character, bytes));
-        all.push_back('\n');
-    }
-    const std::string encoded = utf8ToCp932(all).bytes;
-    std::bitset<kTwoByteCount> held;
-    std::size_t start = 0;
-    for (std::size_t index = 0; index < kTwoByteCount; ++index) {
-        const std::size_t end = encoded.find('\n', start);
-        if (end == std::string::npos) {
-            break;
-        }
-        held[index] = encoded.compare(start, end - start, "?") != 0;
-        start = end + 1;
-    }
-    return held;
-}
-
-}  // namespace
-
+// Whether code page 932 holds a character is in the encoding tables; one that
+// iconv treats unusually is asked of the converter itself.
 bool cp932HoldsTwoByteCharacter(char32_t character) {
-    static const std::bitset<kTwoByteCount> held = twoByteCharactersHeld();
-    return character >= kFirstTwoByte && character < kPastTwoByte &&
-           held[character - kFirstTwoByte];
+    if (character < 0x80 || character >= 0x800) {
+        return false;
+    }
+    const std::uint32_t kind = cp932_entries::kindOf(cp932_entries::kCodePoints[character]);
+    if (kind == cp932_entries::kNoCharacter) {
+        return false;
+    }
+    if (kind <= 2) {
+        return true;
+    }
+    unsigned char bytes[4];
+    const std::size_t length = encodeUtf8(character, bytes);
+    return utf8ToCp932({reinterpret_cast<const char*>(bytes), length}).bytes != "?";
 }
 
 TextEncoding recogniseEncoding(std::string_view bytes, LookAlikeForms* forms) {
