@@ -42,14 +42,15 @@ int main(int argc, char** argv) {
                  "// Made by make_cp932_tables from this system's iconv; not to be edited.\n"
                  "#include \"cp932_entries.h\"\n\n"
                  "namespace ruleweave::cp932_entries {\n\n");
-    writeTable(out, "kSingleBytes", 256, [&](std::size_t byte) {
+    std::uint32_t singleBytes[256];
+    for (std::size_t byte = 0; byte < 256; ++byte) {
         const char text[1] = {static_cast<char>(byte)};
-        return decodingByIconv(toUtf8, {text, 1});
-    });
+        singleBytes[byte] = decodingByIconv(toUtf8, {text, 1});
+    }
+    writeTable(out, "kSingleBytes", 256, [&](std::size_t byte) { return singleBytes[byte]; });
     // Only sequences that start with a lead byte are ever looked up.
     writeTable(out, "kByteSequences", 65536, [&](std::size_t key) {
-        const char first[1] = {static_cast<char>(key >> 8)};
-        if (kindOf(decodingByIconv(toUtf8, {first, 1})) != kLeadByte) {
+        if (kindOf(singleBytes[key >> 8]) != kLeadByte) {
             return std::uint32_t{0};
         }
         const char text[2] = {static_cast<char>(key >> 8), static_cast<char>(key & 0xFF)};
