@@ -117,25 +117,45 @@ SourceBuffer sourceFromUtf16(std::string_view utf16, ByteOrder order, LookAlikeF
     return sourceFromUtf8(text);
 }
 
-// Sets state.SourceText to the loaders' form of `size` bytes of text in
-// `buffer`, which has room for two more: Shift_JIS and UTF-8 in place, UTF-16
-// (in the byte order `utf16`) converted into a new buffer. Returns whether
-// the text was decoded from UTF-8 or UTF-16.
-bool finishSourceText(ConversionState& state, SourceBuffer buffer, std::size_t size,
-                      InputEncoding encoding, std::optional<ByteOrder> utf16) {
+// The loaders' form of a text, and whether it was decoded from UTF-8 or UTF-16.
+struct FinishedText {
+    SourceBuffer text;
+    bool decodedFromUnicode = false;
+};
+
+// The loaders' form of `size` bytes of text in `buffer`, which has room for
+// two more: Shift_JIS and UTF-8 in place, UTF-16 (in the byte order `utf16`)
+// converted into a new buffer.
+FinishedText finishSourceText(SourceBuffer buffer, std::size_t size, InputEncoding encoding,
+                              std::optional<ByteOrder> utf16, LookAlikeForms& forms) {
     const std::string_view text(buffer.get(), size);
     if (utf16) {
-        state.SourceText = sourceFromUtf16(text, *utf16, state.SourceForms);
-        return true;
+        return {sourceFromUtf16(text, *utf16, forms), true};
     }
-    if (decodesAsUtf8(text, encoding, state.SourceForms)) {
+    if (decodesAsUtf8(text, encoding, forms)) {
         // Converted where it was read: no second copy of the text, and no
         // fresh pages to map.
-        state.SourceText = sourceFromUtf8(text, std::move(buffer));
-        return true;
+        return {sourceFromUtf8(text, std::move(buffer)), true};
     }
-    state.SourceText = terminated(std::move(buffer), size);
-    return false;
+    return {terminated(std::move(buffer), size), false};
+}
+
+// The same for `got` bytes read whole: UTF-16 is converted before it is cut
+// at a NUL, any other text is cut at its first NUL.
+FinishedText finishWholeText(SourceBuffer buffer, std::size_t got, InputEncoding encoding,
+                             LookAlikeForms& forms) {
+    const std::string_view bytes(buffer.get(), got);
+    const std::optional<ByteOrder> utf16 = utf16Order(bytes, encoding);
+    const std::size_t size = utf16 ? got : upToFirstNul(bytes).size();
+    return finishSourceText(std::move(buffer), size, encoding, utf16, forms);
+}
+
+// Gives `state` the finished text.
+LoadResult loadedInto(ConversionState& state, FinishedText finished) {
+    state.SourceText = std::move(finished.text);
+    LoadResult loaded;
+    loaded.decodedFromUnicode = finished.decodedFromUnicode;
+    return loaded;
 }
 
 // Reads a stream whose length is unknown (pipe, FIFO, device) into `buffer`,
@@ -277,20 +297,14 @@ const char* fileErrorMessage(FileError error) noexcept {
 }
 
 SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding, LookAlikeForms* forms) {
+    SourceBuffer buffer(new char[bytes.size() + 2]);
+    if (!bytes.empty()) {
+        std::memcpy(buffer.get(), bytes.data(), bytes.size());
+    }
     LookAlikeForms unused;
-    LookAlikeForms& noted = forms != nullptr ? *forms : unused;
-    if (const auto order = utf16Order(bytes, encoding)) {
-        return sourceFromUtf16(bytes, *order, noted);
-    }
-    const std::string_view text = upToFirstNul(bytes);
-    if (decodesAsUtf8(text, encoding, noted)) {
-        return sourceFromUtf8(text);
-    }
-    SourceBuffer source(new char[text.size() + 2]);
-    if (!text.empty()) {
-        std::memcpy(source.get(), text.data(), text.size());
-    }
-    return terminated(std::move(source), text.size());
+    return finishWholeText(std::move(buffer), bytes.size(), encoding,
+                           forms != nullptr ? *forms : unused)
+        .text;
 }
 
 LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
@@ -324,10 +338,8 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) 
         if (error != FileError::None) {
             return {error, error == FileError::Unreported ? errno : 0};
         }
-        LoadResult loaded;
-        loaded.decodedFromUnicode =
-            finishSourceText(state, std::move(buffer), size, encoding, utf16);
-        return loaded;
+        return loadedInto(
+            state, finishSourceText(std::move(buffer), size, encoding, utf16, state.SourceForms));
     }
     // A file of known length is read straight into the source text, with room
     // for the line feed and the NUL, instead of into a copy of it. The read
@@ -339,13 +351,8 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) 
     if (got < 0) {
         return {FileError::Unreported, errno};
     }
-    const std::string_view bytes(buffer.get(), static_cast<std::size_t>(got));
-    // UTF-16 is converted before it is cut at a NUL.
-    const std::optional<ByteOrder> utf16 = utf16Order(bytes, encoding);
-    const std::size_t size = utf16 ? bytes.size() : upToFirstNul(bytes).size();
-    LoadResult loaded;
-    loaded.decodedFromUnicode = finishSourceText(state, std::move(buffer), size, encoding, utf16);
-    return loaded;
+    return loadedInto(state, finishWholeText(std::move(buffer), static_cast<std::size_t>(got),
+                                             encoding, state.SourceForms));
 }
 
 bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard, InputEncoding encoding) {
