@@ -1,7 +1,10 @@
 #include "look_alikes.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "utf8_sequence.h"
 
@@ -10,52 +13,41 @@ namespace ruleweave {
 namespace {
 
 struct Pair {
-    std::string_view standard;  // what decoding code page 932 gives, in UTF-8
-    std::string_view other;     // the form that shares its bytes, in UTF-8
+    char32_t standard;  // what decoding code page 932 gives
+    char32_t other;     // the form that shares its bytes
 };
 
 constexpr Pair kPairs[] = {
-    {"\\", "\u00A5"},      // REVERSE SOLIDUS, YEN SIGN
-    {"\uFF5E", "\u301C"},  // FULLWIDTH TILDE, WAVE DASH
-    {"\uFF0D", "\u2212"},  // FULLWIDTH HYPHEN-MINUS, MINUS SIGN
-    {"\u2225", "\u2016"},  // PARALLEL TO, DOUBLE VERTICAL LINE
-    {"\uFFE0", "\u00A2"},  // FULLWIDTH CENT SIGN, CENT SIGN
-    {"\uFFE1", "\u00A3"},  // FULLWIDTH POUND SIGN, POUND SIGN
-    {"\uFFE2", "\u00AC"},  // FULLWIDTH NOT SIGN, NOT SIGN
-    {"\u2015", "\u2014"},  // HORIZONTAL BAR, EM DASH
+    {U'\\', U'\u00A5'},      // REVERSE SOLIDUS, YEN SIGN
+    {U'\uFF5E', U'\u301C'},  // FULLWIDTH TILDE, WAVE DASH
+    {U'\uFF0D', U'\u2212'},  // FULLWIDTH HYPHEN-MINUS, MINUS SIGN
+    {U'\u2225', U'\u2016'},  // PARALLEL TO, DOUBLE VERTICAL LINE
+    {U'\uFFE0', U'\u00A2'},  // FULLWIDTH CENT SIGN, CENT SIGN
+    {U'\uFFE1', U'\u00A3'},  // FULLWIDTH POUND SIGN, POUND SIGN
+    {U'\uFFE2', U'\u00AC'},  // FULLWIDTH NOT SIGN, NOT SIGN
+    {U'\u2015', U'\u2014'},  // HORIZONTAL BAR, EM DASH
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
-// The pairs by code point, and a bit for each code point of the Basic
-// Multilingual Plane that is a form of one: most characters are passed over
-// after one look at the bits.
-struct FormTable {
-    char32_t standard[kPairCount];
-    char32_t other[kPairCount];
-    std::uint64_t isForm[0x10000 / 64];
-};
-
-char32_t codePointOf(std::string_view form) noexcept {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(form.data());
-    return bytes[0] < 0x80 ? bytes[0] : utf8At(bytes, 0, form.size()).code;
+constexpr std::array<std::uint64_t, 0x10000 / 64> formBits() {
+    std::array<std::uint64_t, 0x10000 / 64> bits{};
+    for (const Pair& pair : kPairs) {
+        for (const char32_t code : {pair.standard, pair.other}) {
+            bits[code / 64] |= std::uint64_t{1} << (code % 64);
+        }
+    }
+    return bits;
 }
 
-const FormTable& formTable() {
-    static const FormTable table = [] {
-        FormTable made{};
-        for (std::size_t i = 0; i < kPairCount; ++i) {
-            made.standard[i] = codePointOf(kPairs[i].standard);
-            made.other[i] = codePointOf(kPairs[i].other);
-            for (const char32_t code : {made.standard[i], made.other[i]}) {
-                made.isForm[code / 64] |= std::uint64_t{1} << (code % 64);
-            }
-        }
-        return made;
-    }();
-    return table;
+std::string utf8Of(char32_t code) {
+    unsigned char bytes[4];
+    return std::string(reinterpret_cast<const char*>(bytes), encodeUtf8(code, bytes));
 }
 
 }  // namespace
+
+// A constant expression: made while compiling, so nothing runs at start-up.
+const std::array<std::uint64_t, 0x10000 / 64> LookAlikeForms::kFormBits = formBits();
 
 void LookAlikeForms::noteBackslash(std::string_view utf8) {
     // Found on its own, so that runs of ASCII are passed over eight bytes at a time.
@@ -64,16 +56,12 @@ void LookAlikeForms::noteBackslash(std::string_view utf8) {
     }
 }
 
-void LookAlikeForms::noteIfAForm(char32_t code) noexcept {
-    const FormTable& forms = formTable();
-    if (code >= 0x10000 || (forms.isForm[code / 64] >> (code % 64) & 1) == 0) {
-        return;
-    }
+void LookAlikeForms::noteForm(char32_t code) noexcept {
     for (std::size_t i = 0; i < kPairCount; ++i) {
         const std::uint32_t bit = std::uint32_t{1} << i;
-        if (code == forms.standard[i]) {
+        if (code == kPairs[i].standard) {
             m_standardSeen |= bit;
-        } else if (code == forms.other[i]) {
+        } else if (code == kPairs[i].other) {
             m_otherSeen |= bit;
         }
     }
@@ -105,15 +93,16 @@ void LookAlikeForms::restore(std::string& utf8) const {
         if ((m_otherSeen & ~m_standardSeen & bit) == 0) {
             continue;
         }
-        const Pair& pair = kPairs[i];
+        const std::string standard = utf8Of(kPairs[i].standard);
+        const std::string other = utf8Of(kPairs[i].other);
         std::string replaced;
         replaced.reserve(utf8.size() + utf8.size() / 8);
         std::size_t from = 0;
-        for (std::size_t at = utf8.find(pair.standard); at != std::string::npos;
-             at = utf8.find(pair.standard, from)) {
+        for (std::size_t at = utf8.find(standard); at != std::string::npos;
+             at = utf8.find(standard, from)) {
             replaced.append(utf8, from, at - from);
-            replaced.append(pair.other);
-            from = at + pair.standard.size();
+            replaced.append(other);
+            from = at + standard.size();
         }
         replaced.append(utf8, from, std::string::npos);
         utf8.swap(replaced);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,10 +20,9 @@ public:
     // beyond ASCII as it is decoded.
     void noteBackslash(std::string_view utf8);
     void noteCharacter(char32_t code) noexcept {
-        // No form lies from U+2300 to U+FEFF but 〜: the kana and kanji of
-        // Japanese text are passed over here.
-        if (code < 0x2300 || code >= 0xFF00 || code == 0x301C) {
-            noteIfAForm(code);
+        // One look at a bit passes over every character that is no form.
+        if (code < 0x10000 && (kFormBits[code / 64] >> (code % 64) & 1) != 0) {
+            noteForm(code);
         }
     }
 
@@ -33,7 +33,11 @@ public:
     bool restoresAny() const noexcept { return (m_otherSeen & ~m_standardSeen) != 0; }
 
 private:
-    void noteIfAForm(char32_t code) noexcept;
+    void noteForm(char32_t code) noexcept;
+
+    // A bit for each code point of the Basic Multilingual Plane that is a
+    // form of one of the pairs.
+    static const std::array<std::uint64_t, 0x10000 / 64> kFormBits;
 
     std::uint32_t m_standardSeen = 0;  // one bit per pair
     std::uint32_t m_otherSeen = 0;
