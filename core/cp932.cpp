@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 
 #include "cp932_entries.h"
 #include "utf8_sequence.h"
