@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
+#include "byte_search.h"
 #include "parse_steps.h"
 
 namespace ruleweave {
@@ -19,6 +21,7 @@ public:
         : m_bytes(reinterpret_cast<const unsigned char*>(text.data())),
           m_size(text.size()),
           m_csv(format.csvMarked),
+          m_search(searchFor(format)),
           m_sink(sink) {
         // What each byte does in this format, looked up once per byte.
         for (ByteRole& role : m_roles) {
@@ -51,11 +54,11 @@ public:
     // the last line feed end no record: they reach the sink only as fields.
     ParseFailure scanRecord() {
         while (m_next < m_size) {
-            m_next = parse_steps::takeOrdinaryRun(m_roles, ByteRole::Ordinary, m_bytes, m_next,
-                                                  m_size, m_field, m_position);
-            if (m_position == parse_steps::kFieldBuffer) {
+            const std::size_t stop = m_search.find(m_bytes, m_next, m_size);
+            if (!takeRun(m_next, stop)) {
                 return ParseFailure::CannotProcess;
             }
+            m_next = stop;
             if (m_next == m_size) {
                 break;
             }
@@ -87,22 +90,70 @@ public:
 private:
     enum class ByteRole : unsigned char { Ordinary, Skipped, EndsField, EndsRecord };
 
+    // The bytes every role but Ordinary belongs to.
+    static ByteSearch searchFor(InputFormat format) noexcept {
+        unsigned char marked[4] = {'\r', '\n'};
+        int count = 2;
+        if (format.csvMarked) {
+            marked[count++] = ',';
+        }
+        if (format.csvMarked || format.tabMarked) {
+            marked[count++] = '\t';
+        }
+        return ByteSearch(marked, count);
+    }
+
+    // Adds the bytes [from, to) to the field; false where it would reach the
+    // field buffer's size. A field whose bytes lie together in the text (one
+    // ending in CR LF too) is read where it lies; one that a skipped byte
+    // splits is gathered in the buffer.
+    bool takeRun(std::size_t from, std::size_t to) noexcept {
+        const std::size_t length = to - from;
+        if (length == 0) {
+            return true;
+        }
+        if (m_length + length >= parse_steps::kFieldBuffer) {
+            return false;
+        }
+        if (m_length == 0) {
+            m_start = from;
+            m_gathered = false;
+        } else if (m_gathered || m_start + m_length != from) {
+            if (!m_gathered) {
+                std::memcpy(m_field, m_bytes + m_start, m_length);
+                m_gathered = true;
+            }
+            std::memcpy(m_field + m_length, m_bytes + from, length);
+        }
+        m_length += length;
+        return true;
+    }
+
     void endField() {
-        std::string_view text(m_field, m_position);
+        std::string_view text =
+            m_gathered
+                ? std::string_view(m_field, m_length)
+                : std::string_view(reinterpret_cast<const char*>(m_bytes) + m_start, m_length);
         if (m_csv) {
             text = StripQuotes(text);
         }
         m_sink.endField(m_fieldIndex, text);
-        m_position = 0;
+        m_length = 0;
+        m_gathered = false;
     }
 
     const unsigned char* const m_bytes;
     const std::size_t m_size;
     const bool m_csv;
+    const ByteSearch m_search;
     Sink& m_sink;
     ByteRole m_roles[256];
+    // The field read so far: m_length bytes from m_start in the text, or
+    // gathered in m_field.
     char m_field[parse_steps::kFieldBuffer] = {};
-    std::size_t m_position = 0;
+    std::size_t m_start = 0;
+    std::size_t m_length = 0;
+    bool m_gathered = false;
     std::size_t m_next = 0;
     int m_fieldIndex = 0;
 };
