@@ -26,42 +26,59 @@ bool cp932HoldsTwoByteCharacter(char32_t character) {
     return utf8ToCp932({reinterpret_cast<const char*>(bytes), length}).bytes != "?";
 }
 
-TextEncoding recogniseEncoding(std::string_view bytes, LookAlikeForms* forms) {
-    if (hasUtf8Bom(bytes)) {
-        if (forms != nullptr) {
-            forms->note(bytes);
-        }
-        return TextEncoding::Utf8;
+void EncodingRecognition::read(std::string_view piece) {
+    if (!m_started) {
+        m_started = true;
+        m_byteOrderMark = hasUtf8Bom(piece);
     }
-    const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    LookAlikeForms noted;
-    bool twoByte = false;
-    bool longSequence = false;
-    bool twoByteAllHeld = true;
+    if (m_byteOrderMark) {
+        m_noted.note(piece);
+        return;
+    }
+    if (m_invalid) {
+        return;
+    }
+    const auto* text = reinterpret_cast<const unsigned char*>(piece.data());
+    const std::size_t size = piece.size();
     std::size_t i = asciiRunEnd(text, 0, size);
     while (i < size) {
         const CodePoint character = utf8At(text, i, size);
         if (character.length == 0) {
-            return TextEncoding::ShiftJis;
+            m_invalid = true;
+            return;
         }
         if (character.length == 2) {
-            twoByte = true;
-            twoByteAllHeld = twoByteAllHeld && cp932HoldsTwoByteCharacter(character.code);
+            m_twoByte = true;
+            m_twoByteAllHeld = m_twoByteAllHeld && cp932HoldsTwoByteCharacter(character.code);
         } else {
-            longSequence = true;
+            m_longSequence = true;
         }
-        noted.noteCharacter(character.code);
+        m_noted.noteCharacter(character.code);
         i = asciiRunEnd(text, i + character.length, size);
     }
-    if (longSequence || (twoByte && twoByteAllHeld)) {
+    m_noted.noteBackslash(piece);
+}
+
+TextEncoding EncodingRecognition::result(LookAlikeForms* forms) const {
+    if (m_byteOrderMark) {
         if (forms != nullptr) {
-            noted.noteBackslash(bytes);
-            *forms = noted;
+            forms->add(m_noted);
+        }
+        return TextEncoding::Utf8;
+    }
+    if (!m_invalid && (m_longSequence || (m_twoByte && m_twoByteAllHeld))) {
+        if (forms != nullptr) {
+            *forms = m_noted;
         }
         return TextEncoding::Utf8;
     }
     return TextEncoding::ShiftJis;
+}
+
+TextEncoding recogniseEncoding(std::string_view bytes, LookAlikeForms* forms) {
+    EncodingRecognition recognition;
+    recognition.read(bytes);
+    return recognition.result(forms);
 }
 
 }  // namespace ruleweave

@@ -25,6 +25,25 @@ enum class TextEncoding {
 // it was.
 TextEncoding recogniseEncoding(std::string_view bytes, LookAlikeForms* forms = nullptr);
 
+// The same choice made over a text read a piece at a time. Pieces end
+// between characters (after a line feed, say).
+class EncodingRecognition {
+public:
+    void read(std::string_view piece);
+    // Whether the rest of the text can change the choice or the forms noted.
+    bool decided() const noexcept { return m_invalid; }
+    TextEncoding result(LookAlikeForms* forms = nullptr) const;
+
+private:
+    bool m_started = false;
+    bool m_byteOrderMark = false;
+    bool m_invalid = false;
+    bool m_twoByte = false;
+    bool m_longSequence = false;
+    bool m_twoByteAllHeld = true;
+    LookAlikeForms m_noted;
+};
+
 // Whether code page 932 holds the character, for U+0080 to U+07FF (the
 // characters of 2-byte UTF-8 sequences); false for any other.
 bool cp932HoldsTwoByteCharacter(char32_t character);

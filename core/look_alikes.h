@@ -26,11 +26,21 @@ public:
         }
     }
 
+    // Adds the forms `other` noted.
+    void add(const LookAlikeForms& other) noexcept {
+        m_standardSeen |= other.m_standardSeen;
+        m_otherSeen |= other.m_otherSeen;
+    }
+
     // Where the input held the other form of a pair and not the standard
     // one, gives the standard form in `utf8` back as that other form.
     void restore(std::string& utf8) const;
 
     bool restoresAny() const noexcept { return (m_otherSeen & ~m_standardSeen) != 0; }
+
+    bool operator==(const LookAlikeForms& other) const noexcept {
+        return m_standardSeen == other.m_standardSeen && m_otherSeen == other.m_otherSeen;
+    }
 
 private:
     void noteForm(char32_t code) noexcept;

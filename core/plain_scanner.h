@@ -87,6 +87,19 @@ public:
 
     bool atEnd() const noexcept { return m_next == m_size; }
 
+    // Whether a line feed, the end of a record, is still ahead.
+    bool holdsLineFeed() const noexcept {
+        return m_next < m_size && std::memchr(m_bytes + m_next, '\n', m_size - m_next) != nullptr;
+    }
+
+    // Goes on in `text`, the next piece of the same text; the piece before
+    // must have ended with a line feed.
+    void continueIn(std::string_view text) noexcept {
+        m_bytes = reinterpret_cast<const unsigned char*>(text.data());
+        m_size = text.size();
+        m_next = 0;
+    }
+
 private:
     enum class ByteRole : unsigned char { Ordinary, Skipped, EndsField, EndsRecord };
 
@@ -142,8 +155,8 @@ private:
         m_gathered = false;
     }
 
-    const unsigned char* const m_bytes;
-    const std::size_t m_size;
+    const unsigned char* m_bytes;
+    std::size_t m_size;
     const bool m_csv;
     const ByteSearch m_search;
     Sink& m_sink;

@@ -10,6 +10,7 @@
 
 #include "cp932.h"
 #include "encoding_detection.h"
+#include "file_descriptor.h"
 #include "messages.h"
 #include "prefault.h"
 #include "utf16.h"
@@ -22,22 +23,6 @@ std::string_view upToFirstNul(std::string_view bytes) noexcept {
     const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
     return nul == nullptr ? bytes : bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const noexcept { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Reads up to `limit` bytes into `buffer`; the number read, or -1 on failure.
 ssize_t readInto(int fd, char* buffer, std::size_t limit) {
@@ -307,12 +292,15 @@ SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding, Look
         .text;
 }
 
-LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
-    state.SourceText.reset();
+int openSourceFile(const std::string& path) {
     // Opened without waiting for a writer, as a FIFO would have it; the
     // first read tells whether there is one.
-    const FileDescriptor file(
-        ::open(state.FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
+    state.SourceText.reset();
+    const FileDescriptor file(openSourceFile(state.FileName));
     if (file.get() < 0) {
         return {fileErrorFromErrno(errno), errno};
     }

@@ -57,6 +57,10 @@ struct LoadResult {
 SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding,
                             LookAlikeForms* forms = nullptr);
 
+// Opens a source file for reading as LoadSourceFile does; -1 with errno set
+// where it cannot be opened.
+int openSourceFile(const std::string& path);
+
 // Reads the file named by state.FileName into state.SourceText. A FIFO that
 // no program writes to counts as empty; it is never waited on.
 LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding = InputEncoding::Auto);

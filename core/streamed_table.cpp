@@ -1,7 +1,6 @@
 #include "streamed_table.h"
 
 #include <cstring>
-#include <stdexcept>
 
 #include "display_width.h"
 #include "parse_steps.h"
@@ -11,11 +10,6 @@
 namespace ruleweave {
 
 namespace {
-
-std::string_view sourceOf(const ConversionState& state) {
-    const char* source = state.SourceText ? state.SourceText.get() : "";
-    return {source, std::strlen(source)};
-}
 
 // Widens the columns and counts the records, storing nothing. A record's
 // widths count once it ends; fields after the last line feed count only in
@@ -83,14 +77,28 @@ int WidthCounting::glyphWidth(int lineType) const {
 }
 
 ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCounting counting) {
+    WholeText text(state);
+    return MeasureSource(state, format, counting, text);
+}
+
+ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCounting counting,
+                          TextPieces& text) {
     // Counted afresh: no cell is stored that clearing would have to empty.
     state.RowCount = 0;
     state.ColCount = 0;
     state.ColWidth.fill(0);
     Measure measure(state, counting);
-    const ParseFailure failure = PlainScanner<Measure>(format, sourceOf(state), measure).scan();
-    if (failure != ParseFailure::None) {
-        return {failure};
+    PlainScanner<Measure> scanner(format, text.next(), measure);
+    for (;;) {
+        const ParseFailure failure = scanner.scan();
+        if (failure != ParseFailure::None) {
+            return {failure};
+        }
+        const std::string_view piece = text.next();
+        if (piece.empty()) {
+            break;
+        }
+        scanner.continueIn(piece);
     }
     measure.endText();
     counting.evenWidths(state);
@@ -99,20 +107,34 @@ ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCount
 
 StreamedTable::StreamedTable(const ConversionState& state, InputFormat format, int lineType,
                              WidthCounting counting)
+    : StreamedTable(state, format, lineType, counting, nullptr) {}
+
+StreamedTable::StreamedTable(const ConversionState& state, InputFormat format, int lineType,
+                             WidthCounting counting, TextPieces& text)
+    : StreamedTable(state, format, lineType, counting, &text) {}
+
+StreamedTable::StreamedTable(const ConversionState& state, InputFormat format, int lineType,
+                             WidthCounting counting, TextPieces* text)
     : m_state(state),
+      m_wholeText(state),
+      m_text(text != nullptr ? *text : m_wholeText),
       m_glyphs(glyphsFor(lineType)),
       m_glyphWidth(counting.glyphWidth(lineType)),
       m_separator(rule(m_glyphs.separatorLeft, m_glyphs.separatorHorizontal,
                        m_glyphs.separatorCross, m_glyphs.separatorRight)),
       m_dataLine(state, m_glyphs, counting),
-      m_scanner(format, sourceOf(state), m_dataLine) {}
+      m_scanner(format, {}, m_dataLine) {}
 
-void StreamedTable::appendLine(int row, std::string_view lineEnd, std::string& out) {
+bool StreamedTable::appendLine(int row, std::string_view lineEnd, std::string& out) {
     const GlyphSet& g = m_glyphs;
     if (row % 2 != 0) {
-        m_dataLine.startLine(out);
-        m_scanner.scanRecord();
-        m_dataLine.finishLine();
+        if (!appendDataLine(out)) {
+            return false;
+        }
+        // After the last record, the text must hold no other.
+        if (row == 2 * m_state.RowCount - 1 && holdsAnotherRecord()) {
+            return false;
+        }
     } else if (row == 0) {
         out += rule(g.topLeft, g.topHorizontal, g.topJoint, g.topRight);
     } else if (row == 2 * m_state.RowCount) {
@@ -121,6 +143,25 @@ void StreamedTable::appendLine(int row, std::string_view lineEnd, std::string& o
         out += m_separator;
     }
     out += lineEnd;
+    return true;
+}
+
+bool StreamedTable::appendDataLine(std::string& out) {
+    if (m_scanner.atEnd()) {
+        const std::string_view piece = m_text.next();
+        if (piece.empty()) {
+            return false;
+        }
+        m_scanner.continueIn(piece);
+    }
+    m_dataLine.startLine(out);
+    const ParseFailure failure = m_scanner.scanRecord();
+    m_dataLine.finishLine();
+    return failure == ParseFailure::None && m_dataLine.fitted();
+}
+
+bool StreamedTable::holdsAnotherRecord() {
+    return m_scanner.holdsLineFeed() || !m_text.next().empty();
 }
 
 std::string StreamedTable::rule(std::string_view left, std::string_view horizontal,
@@ -151,6 +192,7 @@ StreamedTable::DataLine::DataLine(const ConversionState& state, const GlyphSet& 
 // desktop layout that is its exact length.
 void StreamedTable::DataLine::startLine(std::string& out) {
     m_out = &out;
+    m_fitted = true;
     m_used = out.size();
     out.resize(m_used + m_usualLength);
     std::memcpy(take(m_glyphs.leftVertical.size()), m_glyphs.leftVertical.data(),
@@ -187,8 +229,8 @@ void StreamedTable::DataLine::appendCell(int column, std::string_view text) {
     const auto width = static_cast<std::size_t>(m_state.ColWidth[static_cast<std::size_t>(column)]);
     const std::size_t taken = m_counting.of(text, m_state.SourceForms);
     if (taken > width || column >= m_state.ColCount) {
-        // Only a table measured in another format could get here.
-        throw std::logic_error("text wider than its measured column");
+        m_fitted = false;
+        return;
     }
     const std::size_t fill = width - taken;
     const bool padInFront = fill > 0 && IsNumericText(text);

@@ -8,6 +8,7 @@
 #include "parser.h"
 #include "plain_scanner.h"
 #include "renderer.h"
+#include "text_pieces.h"
 
 namespace ruleweave {
 
@@ -42,6 +43,9 @@ private:
 // them, and the same failures, but no cell is stored. Plain CSV or TAB text only.
 ParseResult MeasureSource(ConversionState& state, InputFormat format,
                           WidthCounting counting = WidthCounting::bytes());
+// The same, reading `text` in place of state.SourceText.
+ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCounting counting,
+                          TextPieces& text);
 
 // The lines of a table that MeasureSource accepted, made straight from the
 // source text: byte for byte what the grid's parse, rules and appendTextLines
@@ -52,10 +56,16 @@ class StreamedTable {
 public:
     StreamedTable(const ConversionState& state, InputFormat format, int lineType,
                   WidthCounting counting = WidthCounting::bytes());
+    // The same, reading `text` a second time in place of SourceText: `text`
+    // must start again where MeasureSource started reading it.
+    StreamedTable(const ConversionState& state, InputFormat format, int lineType,
+                  WidthCounting counting, TextPieces& text);
 
     int lineCount() const noexcept { return m_state.lineCount(); }
-    // Appends line `row`, then `lineEnd`, to `out`.
-    void appendLine(int row, std::string_view lineEnd, std::string& out);
+    // Appends line `row`, then `lineEnd`, to `out`. False where the text no
+    // longer holds the table that was measured (a file that changed between
+    // its readings): the table is then incomplete.
+    bool appendLine(int row, std::string_view lineEnd, std::string& out);
 
 private:
     // Writes each field of a record padded to its column, with the vertical
@@ -67,6 +77,8 @@ private:
         void endField(int fieldIndex, std::string_view text);
         ParseFailure endRecord(int lastField);
         void finishLine();
+        // Whether every cell of the line fitted its column.
+        bool fitted() const noexcept { return m_fitted; }
 
     private:
         void appendCell(int column, std::string_view text);
@@ -80,12 +92,20 @@ private:
         std::size_t m_usualLength = 0;
         std::string* m_out = nullptr;
         std::size_t m_used = 0;
+        bool m_fitted = true;
     };
+
+    StreamedTable(const ConversionState& state, InputFormat format, int lineType,
+                  WidthCounting counting, TextPieces* text);
+    bool appendDataLine(std::string& out);
+    bool holdsAnotherRecord();
 
     std::string rule(std::string_view left, std::string_view horizontal, std::string_view joint,
                      std::string_view right) const;
 
     const ConversionState& m_state;
+    WholeText m_wholeText;
+    TextPieces& m_text;
     const GlyphSet& m_glyphs;
     const int m_glyphWidth;
     // Half of a table's lines are this same rule.

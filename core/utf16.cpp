@@ -8,8 +8,6 @@ namespace ruleweave {
 
 namespace {
 
-constexpr std::size_t kPatternBytes = 1000;
-
 std::optional<ByteOrder> byteOrderMark(std::string_view bytes) noexcept {
     if (bytes.size() >= 2) {
         const auto first = static_cast<unsigned char>(bytes[0]);
@@ -50,7 +48,7 @@ std::optional<ByteOrder> recogniseUtf16(std::string_view bytes) noexcept {
     if (const auto mark = byteOrderMark(bytes)) {
         return mark;
     }
-    const std::string_view start = bytes.substr(0, kPatternBytes);
+    const std::string_view start = bytes.substr(0, kUtf16PatternBytes);
     if (zerosAtParity(start, 1)) {
         return ByteOrder::LittleEndian;
     }

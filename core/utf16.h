@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,9 @@
 namespace ruleweave {
 
 enum class ByteOrder { LittleEndian, BigEndian };
+
+// How many of a text's first bytes recogniseUtf16 looks at.
+inline constexpr std::size_t kUtf16PatternBytes = 1000;
 
 // UTF-16 by its byte-order mark (FF FE or FE FF), or, without one, by the
 // pattern of its zero bytes: in the first 1000 bytes, a zero in every other

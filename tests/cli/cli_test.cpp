@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,9 +46,10 @@ std::string readFile(const fs::path& path) {
 }
 
 // Runs ruleweave-cli inside the fixture folder, so that FILE is given as the user typed it.
-// Standard input is the fixture `stdinFile` or, when that is empty, the bytes `stdinBytes`.
+// Standard input is the fixture `stdinFile` or, when that is empty, the bytes `stdinBytes`,
+// as a file or, with `throughPipe`, written into a pipe.
 RunResult runCli(const std::vector<std::string>& arguments, const std::string& stdinFile,
-                 const std::string& stdinBytes) {
+                 const std::string& stdinBytes, bool throughPipe = false) {
     std::string pattern = (fs::temp_directory_path() / "ruleweave-cli-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         ADD_FAILURE() << "mkdtemp failed";
@@ -65,7 +67,16 @@ RunResult runCli(const std::vector<std::string>& arguments, const std::string& s
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, RULEWEAVE_TEST_DATA);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    int pipeEnds[2] = {-1, -1};
+    if (throughPipe) {
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe failed";
+            return {};
+        }
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -83,6 +94,23 @@ RunResult runCli(const std::vector<std::string>& arguments, const std::string& s
     const int spawnError =
         posix_spawn(&pid, RULEWEAVE_CLI_PATH, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (throughPipe) {
+        ::close(pipeEnds[0]);
+        // The program reads as this writes; its output goes to a file, so neither waits on the
+        // other. A program that stops reading early ends the writing, not this process.
+        const auto previous = std::signal(SIGPIPE, SIG_IGN);
+        std::size_t written = 0;
+        while (spawnError == 0 && written < stdinBytes.size()) {
+            const ssize_t got =
+                ::write(pipeEnds[1], stdinBytes.data() + written, stdinBytes.size() - written);
+            if (got <= 0) {
+                break;
+            }
+            written += static_cast<std::size_t>(got);
+        }
+        ::close(pipeEnds[1]);
+        std::signal(SIGPIPE, previous);
+    }
     int status = 0;
     if (spawnError != 0) {
         ADD_FAILURE() << "cannot start " << RULEWEAVE_CLI_PATH;
@@ -355,6 +383,29 @@ TEST(CliLargeTable, SameTextInBothOutputEncodings) {
         ASSERT_EQ(shiftJis.exitCode, 0);
         EXPECT_EQ(std::count(utf8.out.begin(), utf8.out.end(), '\n'), 2 * 3000 + 1);
         EXPECT_TRUE(utf8.out == cp932ToUtf8(shiftJis.out)) << "line type " << lineType;
+    }
+}
+
+// A regular file is read a piece at a time, a pipe whole: both give the same
+// table, for text that spans many pieces and is decoded on the way.
+TEST(CliSources, FileAndPipeGiveTheSameTable) {
+    std::string utf8Records;
+    for (int record = 0; record < 3000; ++record) {
+        utf8Records +=
+            "¥" + std::to_string(record) + ",〜ｶﾅ,\\x," + std::to_string(record * 3) + ".5\r\n";
+    }
+    const std::string inputs[] = {"\xef\xbb\xbf" + utf8Records, sjis(utf8Records),
+                                  utf8Records + std::string(1, '\0') + "after,the,NUL\n"};
+    for (const std::string& input : inputs) {
+        for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+                 {}, {"--output-encoding", "shift_jis", "-t", "3"}, {"--layout", "terminal"}}) {
+            const RunResult fromFile = runCli(arguments, "", input);
+            const RunResult fromPipe = runCli(arguments, "", input, true);
+            ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+            EXPECT_EQ(std::count(fromFile.out.begin(), fromFile.out.end(), '\n'), 2 * 3000 + 1);
+            EXPECT_TRUE(fromFile.out == fromPipe.out);
+            EXPECT_EQ(fromPipe.exitCode, 0);
+        }
     }
 }
 

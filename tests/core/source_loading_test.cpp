@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
 
 namespace ruleweave::test {
@@ -28,33 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBom = "\xef\xbb\xbf";
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "ruleweave-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    fs::path write(const std::string& name, const std::string& bytes) const {
-        const fs::path path = m_path / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 std::string sourceOf(const ConversionState& state) {
     return state.SourceText ? std::string(state.SourceText.get()) : "<null>";

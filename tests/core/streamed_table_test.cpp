@@ -63,7 +63,7 @@ std::string streamedTable(std::string_view source, InputFormat format, int lineT
     StreamedTable table(state, format, lineType, counting);
     std::string text;
     for (int row = 0; row < table.lineCount(); ++row) {
-        table.appendLine(row, "\r\n", text);
+        EXPECT_TRUE(table.appendLine(row, "\r\n", text));
     }
     return text;
 }

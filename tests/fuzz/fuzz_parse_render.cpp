@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.appendJoinedRow(row, joined);
         FUZZ_CHECK(line == joined);
         streamedLine.clear();
-        table.appendLine(row, "", streamedLine);
+        FUZZ_CHECK(table.appendLine(row, "", streamedLine));
         FUZZ_CHECK(streamedLine == joined);
     }
     FUZZ_CHECK(state.JoinRow(0).view().substr(0, glyph) == glyphs.topLeft);

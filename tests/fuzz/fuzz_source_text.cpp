@@ -2,6 +2,9 @@
 // line feed at the end, NUL-terminated, with every line break of the input kept (UTF-16:
 // a line feed at the end, NUL-terminated).
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +13,9 @@
 
 #include "core/cp932.h"
 #include "core/encoding_detection.h"
+#include "core/file_descriptor.h"
 #include "core/source_loading.h"
+#include "core/source_pieces.h"
 #include "core/utf16.h"
 #include "fuzz_check.h"
 
@@ -52,6 +57,25 @@ std::size_t utf16LineFeeds(std::string_view bytes, ByteOrder order) {
     return lineFeeds + (endsWithLineFeed && i == bytes.size() ? 0 : 1);
 }
 
+// The text read a piece at a time through a buffer of `bufferSize` bytes from
+// a file in memory holding `bytes`, with what the survey decided.
+std::string textInPieces(std::string_view bytes, InputEncoding encoding, std::size_t bufferSize,
+                         SourceSurvey& survey) {
+    const FileDescriptor file(::memfd_create("source", MFD_CLOEXEC));
+    FUZZ_CHECK(file.get() >= 0);
+    FUZZ_CHECK(::write(file.get(), bytes.data(), bytes.size()) ==
+               static_cast<ssize_t>(bytes.size()));
+    FUZZ_CHECK(::lseek(file.get(), 0, SEEK_SET) == 0);
+    SourcePieces pieces(file.get(), bufferSize);
+    FUZZ_CHECK(pieces.survey(encoding, survey));
+    std::string text;
+    for (std::string_view piece = pieces.next(); !piece.empty(); piece = pieces.next()) {
+        FUZZ_CHECK(piece.back() == '\n');
+        text += piece;
+    }
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,6 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(lineFeeds(text) == utf16LineFeeds(bytes, utf16ByteOrder(bytes)));
             continue;
         }
+        // Read in pieces, a file gives the same text.
+        SourceSurvey survey;
+        const std::size_t bufferSize = 2 + (size > 0 ? data[size - 1] % 64 : 0);
+        FUZZ_CHECK(textInPieces(bytes, encoding, bufferSize, survey) == text);
+        FUZZ_CHECK(!survey.utf16 && survey.forms == forms);
         // Decoding must neither add nor drop a line break, or the records would change.
         FUZZ_CHECK(lineFeeds(text) == lineFeeds(prefix) + (appendsLineFeed ? 1 : 0));
 

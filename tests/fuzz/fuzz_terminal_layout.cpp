@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string joined;
         state.appendJoinedRow(row, joined);
         std::string line;
-        table.appendLine(row, "", line);
+        FUZZ_CHECK(table.appendLine(row, "", line));
         FUZZ_CHECK(line == joined);
     }
     return 0;

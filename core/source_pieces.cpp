@@ -1,0 +1,174 @@
+#include "source_pieces.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "cp932.h"
+#include "encoding_detection.h"
+#include "utf16.h"
+
+namespace ruleweave {
+
+namespace {
+
+// Reads up to `count` bytes at `offset`; the number read, or -1.
+ssize_t readAt(int fd, char* into, std::size_t count, off_t offset) {
+    std::size_t used = 0;
+    while (used < count) {
+        const ssize_t got =
+            ::pread(fd, into + used, count - used, offset + static_cast<off_t>(used));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        used += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(used);
+}
+
+}  // namespace
+
+SourcePieces::SourcePieces(int fd, std::size_t bufferSize)
+    : m_fd(fd),
+      m_start(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0)),
+      // Room for a line feed after the bytes read.
+      m_buffer(new char[std::max<std::size_t>(bufferSize, 2)]),
+      m_capacity(std::max<std::size_t>(bufferSize, 2)) {}
+
+bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
+    survey = {};
+    m_length = UINT64_MAX;
+    m_utf8 = false;
+    m_readError = 0;
+    m_shortened = false;
+    // UTF-16 is told by its first bytes, NULs and all.
+    char head[kUtf16PatternBytes];
+    const ssize_t headSize = readAt(m_fd, head, sizeof head, m_start);
+    if (headSize < 0) {
+        m_readError = errno;
+        return false;
+    }
+    const std::string_view first(head, static_cast<std::size_t>(headSize));
+    survey.utf16 = encoding == InputEncoding::Utf16 ||
+                   (encoding == InputEncoding::Auto && recogniseUtf16(first).has_value());
+    if (survey.utf16) {
+        return true;
+    }
+    rewind();
+    EncodingRecognition recognition;
+    for (std::string_view piece = next(); !piece.empty(); piece = next()) {
+        if (encoding == InputEncoding::Utf8) {
+            survey.forms.note(piece);
+        } else if (encoding == InputEncoding::Auto && !recognition.decided()) {
+            recognition.read(piece);
+        }
+    }
+    if (m_readError != 0) {
+        return false;
+    }
+    survey.length = m_read;
+    survey.utf8 = encoding == InputEncoding::Utf8 ||
+                  (encoding == InputEncoding::Auto &&
+                   recognition.result(&survey.forms) == TextEncoding::Utf8);
+    m_length = survey.length;
+    m_utf8 = survey.utf8;
+    rewind();
+    return true;
+}
+
+void SourcePieces::rewind() noexcept {
+    m_read = 0;
+    m_filled = 0;
+    m_given = 0;
+    m_ended = false;
+    m_gaveAny = false;
+}
+
+std::string_view SourcePieces::next() {
+    // What the last piece left behind moves to the front.
+    if (m_given > 0) {
+        std::memmove(m_buffer.get(), m_buffer.get() + m_given, m_filled - m_given);
+        m_filled -= m_given;
+        m_given = 0;
+    }
+    std::size_t searched = 0;  // bytes known to hold no line feed
+    for (;;) {
+        const void* lineFeed = ::memrchr(m_buffer.get() + searched, '\n', m_filled - searched);
+        if (lineFeed != nullptr) {
+            return give(
+                static_cast<std::size_t>(static_cast<const char*>(lineFeed) + 1 - m_buffer.get()),
+                false);
+        }
+        searched = m_filled;
+        if (m_ended) {
+            if (m_filled == 0 && m_gaveAny) {
+                return {};
+            }
+            return give(m_filled, true);
+        }
+        readMore();
+    }
+}
+
+void SourcePieces::readMore() {
+    if (m_filled + 1 >= m_capacity) {
+        // A line longer than the buffer: it grows to hold it.
+        const std::size_t capacity = 2 * m_capacity;
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        std::memcpy(grown.get(), m_buffer.get(), m_filled);
+        m_buffer = std::move(grown);
+        m_capacity = capacity;
+    }
+    const std::size_t room = m_capacity - 1 - m_filled;
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(room, m_length - m_read));
+    if (count == 0) {
+        m_ended = true;
+        return;
+    }
+    char* const into = m_buffer.get() + m_filled;
+    ssize_t got = readAt(m_fd, into, count, m_start + static_cast<off_t>(m_read));
+    if (got < 0) {
+        m_readError = errno;
+        m_ended = true;
+        return;
+    }
+    // The text ends at the file's end or at its first NUL.
+    if (const void* nul = std::memchr(into, '\0', static_cast<std::size_t>(got))) {
+        got = static_cast<const char*>(nul) - into;
+        m_ended = true;
+    } else if (static_cast<std::size_t>(got) < count) {
+        m_ended = true;
+    }
+    m_filled += static_cast<std::size_t>(got);
+    m_read += static_cast<std::uint64_t>(got);
+    if (m_ended && m_length != UINT64_MAX && m_read < m_length) {
+        m_shortened = true;
+    }
+}
+
+std::string_view SourcePieces::give(std::size_t size, bool addLineFeed) {
+    char* text = m_buffer.get();
+    m_given = size;
+    if (m_utf8) {
+        if (!m_gaveAny && hasUtf8Bom({text, size})) {
+            text += 3;
+            size -= 3;
+        }
+        size = utf8ToCp932InPlace({text, size}, text);
+    }
+    if (addLineFeed) {
+        text[size++] = '\n';
+    }
+    m_gaveAny = true;
+    return {text, size};
+}
+
+}  // namespace ruleweave

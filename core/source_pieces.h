@@ -1,0 +1,68 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "look_alikes.h"
+#include "source_loading.h"
+#include "text_pieces.h"
+
+namespace ruleweave {
+
+// What a first reading of a file's text decides, as the loader decides it
+// before converting anything.
+struct SourceSurvey {
+    bool utf16 = false;        // UTF-16 text, which is only read whole
+    bool utf8 = false;         // UTF-8 text, converted to code page 932
+    std::uint64_t length = 0;  // bytes of text: up to the first NUL, or all
+    LookAlikeForms forms;      // the look-alike forms UTF-8 text holds
+};
+
+// A regular file's text read through one small buffer, a piece of whole lines
+// at a time, as often as a reader needs it: the text the loader would give
+// whole (cut at its first NUL, UTF-8 converted to code page 932, a line feed
+// added at the end). A large file then takes memory only for its longest
+// line, and no page is mapped for the text twice over. Reading starts at the
+// descriptor's offset when the pieces are made, and leaves the offset alone.
+class SourcePieces final : public TextPieces {
+public:
+    explicit SourcePieces(int fd, std::size_t bufferSize = 64 * 1024);
+
+    // Reads the text through once and decides its encoding; the pieces then
+    // start again at the beginning. Without a survey the bytes come as they
+    // are. False where reading failed.
+    bool survey(InputEncoding encoding, SourceSurvey& survey);
+    void rewind() noexcept override;
+    std::string_view next() override;
+
+    // errno of a read that failed, ending the text early; 0 when none did.
+    int readError() const noexcept { return m_readError; }
+    // Whether the text came out shorter than the survey found it.
+    bool shortened() const noexcept { return m_shortened; }
+
+private:
+    void readMore();
+    // Hands out the first `size` bytes of the buffer; `addLineFeed` ends the text.
+    std::string_view give(std::size_t size, bool addLineFeed);
+
+    const int m_fd;
+    const off_t m_start;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity;
+    std::uint64_t m_length = UINT64_MAX;  // text to read, once surveyed
+    bool m_utf8 = false;
+    // Where the reading is.
+    std::uint64_t m_read = 0;  // text bytes read from the file
+    std::size_t m_filled = 0;  // bytes in the buffer
+    std::size_t m_given = 0;   // of which the last piece took these
+    bool m_ended = false;      // no more text to read
+    bool m_gaveAny = false;
+    int m_readError = 0;
+    bool m_shortened = false;
+};
+
+}  // namespace ruleweave
