@@ -40,8 +40,12 @@ void EncodingRecognition::read(std::string_view piece) {
     }
     const auto* text = reinterpret_cast<const unsigned char*>(piece.data());
     const std::size_t size = piece.size();
-    std::size_t i = asciiRunEnd(text, 0, size);
+    std::size_t i = 0;
     while (i < size) {
+        if (text[i] < 0x80) {
+            i = asciiRunEnd(text, i, size);
+            continue;
+        }
         const CodePoint character = utf8At(text, i, size);
         if (character.length == 0) {
             m_invalid = true;
@@ -54,7 +58,7 @@ void EncodingRecognition::read(std::string_view piece) {
             m_longSequence = true;
         }
         m_noted.noteCharacter(character.code);
-        i = asciiRunEnd(text, i + character.length, size);
+        i += character.length;
     }
     m_noted.noteBackslash(piece);
 }

@@ -73,14 +73,18 @@ void LookAlikeForms::note(std::string_view utf8) {
     noteBackslash(utf8);
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
-    for (std::size_t at = asciiRunEnd(bytes, 0, size); at < size;) {
+    for (std::size_t at = 0; at < size;) {
+        if (bytes[at] < 0x80) {
+            at = asciiRunEnd(bytes, at, size);
+            continue;
+        }
         const CodePoint character = utf8At(bytes, at, size);
         if (character.length == 0) {
             ++at;
             continue;
         }
         noteCharacter(character.code);
-        at = asciiRunEnd(bytes, at + character.length, size);
+        at += character.length;
     }
 }
 

@@ -45,6 +45,17 @@ struct CodePoint {
 // The character whose valid UTF-8 sequence starts at `i`.
 inline CodePoint utf8At(const unsigned char* bytes, std::size_t i, std::size_t size) noexcept {
     const unsigned char lead = bytes[i];
+    // Japanese text is mostly three-byte sequences whose lead byte (E1 to EF,
+    // but ED) allows any continuation bytes: read at once.
+    if (static_cast<unsigned char>(lead - 0xE1) <= 0xEF - 0xE1 && lead != 0xED && i + 3 <= size) {
+        const unsigned char second = bytes[i + 1];
+        const unsigned char third = bytes[i + 2];
+        if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
+            return {
+                static_cast<char32_t>((lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F)),
+                3};
+        }
+    }
     std::size_t length = 0;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
