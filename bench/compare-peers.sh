@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times ruleweave-cli against two peers on the same table in one hyperfine run:
+# Times ruleweave-cli against two peers on the same table, in rounds of one
+# hyperfine run each that interleave the commands:
 # a generated CSV of 4999 records x 10 fields (Japanese text, half-width
 # katakana, ASCII words, integers, decimals), in Shift_JIS and in UTF-8.
 # ruleweave-cli runs all four encoding paths (Shift_JIS or UTF-8 in, UTF-8 or
@@ -10,6 +11,9 @@
 #   bench/compare-peers.sh            RUNS=50 bench/compare-peers.sh
 #   BUILD_DIR=build-other bench/compare-peers.sh
 #   CLI=/path/to/ruleweave-cli bench/compare-peers.sh   (times that binary, builds nothing)
+#   BEFORE=/path/to/older/ruleweave-cli bench/compare-peers.sh
+#       (times an older build on the same four paths in the same run, checks
+#       that it prints the same tables, and prints the two side by side)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,6 +72,13 @@ for path in "${paths[@]}"; do
     }
     commands+=(--command-name "$name" "$cli --output-encoding $encoding $input"
         --command-name "cat $name" "cat $work/$name.out")
+    if [ -n "${BEFORE:-}" ]; then
+        "$BEFORE" --output-encoding "$encoding" "$input" | cmp -s - "$work/$name.out" || {
+            echo "$name: the older build prints a different table" >&2
+            exit 1
+        }
+        commands+=(--command-name "before $name" "$BEFORE --output-encoding $encoding $input")
+    fi
 done
 # Both inputs hold the same text, so each output encoding gives one table.
 cmp -s "$work/sjis-in-utf8-out.out" "$work/utf8-in-utf8-out.out" &&
@@ -76,12 +87,41 @@ cmp -s "$work/sjis-in-utf8-out.out" "$work/utf8-in-utf8-out.out" &&
     exit 1
 }
 
-echo "== timing ($runs runs each, one hyperfine run)"
-hyperfine --shell=none --warmup 5 --runs "$runs" --style basic \
-    --export-json "$work/times.json" \
-    "${commands[@]}" \
-    --command-name mlr "mlr --icsv --opprint --barred cat $utf8" \
-    --command-name column "column -t -s, $utf8"
+# A machine shared with others is slower at some moments than at others. The
+# runs are made in rounds, each a hyperfine run of every command, so that each
+# command's runs are spread over the same moments as its floor's.
+rounds=${ROUNDS:-$(((runs + 1) / 2))}
+per_round=$(((runs + rounds - 1) / rounds))
+[ "$per_round" -ge 2 ] || per_round=2
+echo "== timing ($((per_round * rounds)) runs each, in $rounds rounds of one hyperfine run)"
+for round in $(seq "$rounds"); do
+    hyperfine --shell=none --warmup 1 --runs "$per_round" --style none \
+        --export-json "$work/times-$round.json" \
+        "${commands[@]}" \
+        --command-name mlr "mlr --icsv --opprint --barred cat $utf8" \
+        --command-name column "column -t -s, $utf8"
+done
+python3 - "$work"/times-*.json >"$work/times.json" <<'EOF0'
+import json
+import statistics
+import sys
+
+merged = {}
+for path in sys.argv[1:]:
+    for r in json.load(open(path))["results"]:
+        into = merged.setdefault(r["command"], {"command": r["command"], "times": [],
+                                                "user": [], "system": []})
+        into["times"] += r["times"]
+        into["user"].append(r["user"])
+        into["system"].append(r["system"])
+for r in merged.values():
+    r["mean"] = statistics.mean(r["times"])
+    r["median"] = statistics.median(r["times"])
+    r["stddev"] = statistics.stdev(r["times"])
+    r["user"] = statistics.mean(r["user"])
+    r["system"] = statistics.mean(r["system"])
+json.dump({"results": list(merged.values())}, sys.stdout)
+EOF0
 
 peak_kb() {
     /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
@@ -93,6 +133,11 @@ for path in "${paths[@]}"; do
     rss=$(for _ in 1 2 3 4 5; do peak_kb "$cli" --output-encoding "$encoding" "$input"; done |
         sort -n | head -n 1)
     rss_args+=("$name=$rss")
+    if [ -n "${BEFORE:-}" ]; then
+        rss=$(for _ in 1 2 3 4 5; do peak_kb "$BEFORE" --output-encoding "$encoding" "$input"; done |
+            sort -n | head -n 1)
+        rss_args+=("before $name=$rss")
+    fi
 done
 rss_args+=("mlr=$(peak_kb mlr --icsv --opprint --barred cat "$utf8")")
 
@@ -102,7 +147,8 @@ import sys
 
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 rss_kb = {k: int(v) for k, v in (a.split("=") for a in sys.argv[2:])}
-paths = [name for name in results if name.endswith("-out") and not name.startswith("cat ")]
+paths = [name for name in results
+         if name.endswith("-out") and not name.startswith(("cat ", "before "))]
 print("== summary (mean +- stddev, median)")
 for name, r in results.items():
     print(f"  {name:22} {r['mean'] * 1e3:7.2f} ms +- {r['stddev'] * 1e3:5.2f}"
@@ -128,6 +174,17 @@ for name in paths:
 print(f"  mlr peak RSS {rss_kb['mlr'] / 1024:6.2f} MiB")
 print("  targets (every path <= 2 x cat of its output and <= 0.2 of mlr, medians):",
       "met" if met else "NOT met")
+if any(name.startswith("before ") for name in results):
+    print("== the older build against this one, same run (medians)")
+    print(f"  {'path':18} {'before':>9} {'after':>9} {'/ cat':>13} {'/ mlr':>13}"
+          f" {'peak RSS (MiB)':>16}")
+    for name in paths:
+        before, after = results[f"before {name}"], results[name]
+        cat, mlr = results[f"cat {name}"]["median"], results["mlr"]["median"]
+        print(f"  {name:18} {before['median'] * 1e3:6.2f} ms {after['median'] * 1e3:6.2f} ms"
+              f"  {before['median'] / cat:5.2f} {after['median'] / cat:5.2f}"
+              f"  {before['median'] / mlr:5.3f} {after['median'] / mlr:5.3f}"
+              f"  {rss_kb['before ' + name] / 1024:6.2f} {rss_kb[name] / 1024:6.2f}")
 EOF
 
 # == The terminal layout against the desktop layout ==
