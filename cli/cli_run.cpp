@@ -305,6 +305,8 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
     const int fd = fromStandardInput(options) ? ::fileno(in) : file.get();
     if (isRegularFile(fd)) {
         if (const std::optional<int> status = convertInPieces(fd, options, out, err)) {
+            // Standard input is left at its end, as a program that reads it leaves it.
+            ::lseek(fd, 0, SEEK_END);
             return *status;
         }
     }

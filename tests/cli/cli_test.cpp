@@ -409,6 +409,25 @@ TEST(CliSources, FileAndPipeGiveTheSameTable) {
     }
 }
 
+// A file on standard input is left at its end, as a program that reads it
+// leaves it: what runs after it in the same redirection reads nothing more.
+TEST(CliSources, StandardInputIsLeftAtItsEnd) {
+    const fs::path input = fs::temp_directory_path() / "ruleweave-cli-offset.csv";
+    std::ofstream(input, std::ios::binary) << "a,b\nc,d\n";
+    const std::string command =
+        "{ '" + std::string(RULEWEAVE_CLI_PATH) + "' >/dev/null; cat; } < '" + input.string() + "'";
+    FILE* shell = ::popen(command.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    std::string rest;
+    char buffer[256];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, shell)) {
+        rest.append(buffer, got);
+    }
+    EXPECT_EQ(::pclose(shell), 0);
+    EXPECT_EQ(rest, "");
+    fs::remove(input);
+}
+
 // Runs ruleweave-cli in the fixture folder with standard output on a pseudo-terminal
 // in raw mode (line feeds stay line feeds) and returns what the terminal received.
 RunResult runOnTerminal(const std::vector<std::string>& arguments) {
