@@ -24,25 +24,6 @@ std::string_view upToFirstNul(std::string_view bytes) noexcept {
     return nul == nullptr ? bytes : bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
 }
 
-// Reads up to `limit` bytes into `buffer`; the number read, or -1 on failure.
-ssize_t readInto(int fd, char* buffer, std::size_t limit) {
-    std::size_t used = 0;
-    while (used < limit) {
-        const ssize_t got = ::read(fd, buffer + used, limit - used);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        used += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(used);
-}
-
 std::string_view withoutUtf8Bom(std::string_view text) noexcept {
     return hasUtf8Bom(text) ? text.substr(3) : text;
 }
@@ -335,7 +316,7 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) 
     const auto length = static_cast<std::size_t>(info.st_size);
     SourceBuffer buffer(new char[length + 2]);
     prefaultForWriting(buffer.get(), length + 2);
-    const ssize_t got = readInto(fd, buffer.get(), length);
+    const ssize_t got = readFully(fd, buffer.get(), length);
     if (got < 0) {
         return {FileError::Unreported, errno};
     }

@@ -8,33 +8,10 @@
 
 #include "cp932.h"
 #include "encoding_detection.h"
+#include "file_descriptor.h"
 #include "utf16.h"
 
 namespace ruleweave {
-
-namespace {
-
-// Reads up to `count` bytes at `offset`; the number read, or -1.
-ssize_t readAt(int fd, char* into, std::size_t count, off_t offset) {
-    std::size_t used = 0;
-    while (used < count) {
-        const ssize_t got =
-            ::pread(fd, into + used, count - used, offset + static_cast<off_t>(used));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        used += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(used);
-}
-
-}  // namespace
 
 SourcePieces::SourcePieces(int fd, std::size_t bufferSize)
     : m_fd(fd),
@@ -51,7 +28,7 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     m_shortened = false;
     // UTF-16 is told by its first bytes, NULs and all.
     char head[kUtf16PatternBytes];
-    const ssize_t headSize = readAt(m_fd, head, sizeof head, m_start);
+    const ssize_t headSize = readFully(m_fd, head, sizeof head, m_start);
     if (headSize < 0) {
         m_readError = errno;
         return false;
@@ -134,7 +111,7 @@ void SourcePieces::readMore() {
         return;
     }
     char* const into = m_buffer.get() + m_filled;
-    ssize_t got = readAt(m_fd, into, count, m_start + static_cast<off_t>(m_read));
+    ssize_t got = readFully(m_fd, into, count, m_start + static_cast<off_t>(m_read));
     if (got < 0) {
         m_readError = errno;
         m_ended = true;
