@@ -28,10 +28,6 @@ public:
         }
     }
 
-    bool isMarked(unsigned char byte) const noexcept {
-        return m_marked[byte];
-    }
-
     // The index of the first marked byte in [from, size), or `size`.
     std::size_t find(const unsigned char* bytes, std::size_t from,
                      std::size_t size) const noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -21,23 +22,9 @@ public:
         : m_bytes(reinterpret_cast<const unsigned char*>(text.data())),
           m_size(text.size()),
           m_csv(format.csvMarked),
-          m_search(searchFor(format)),
-          m_sink(sink) {
-        // What each byte does in this format, looked up once per byte.
-        for (ByteRole& role : m_roles) {
-            role = ByteRole::Ordinary;
-        }
-        m_roles[static_cast<unsigned char>('\r')] = ByteRole::Skipped;
-        m_roles[static_cast<unsigned char>('\n')] = ByteRole::EndsRecord;
-        if (format.csvMarked) {
-            m_roles[static_cast<unsigned char>(',')] = ByteRole::EndsField;
-            // A TAB in CSV text is dropped: neither stored nor separating.
-            m_roles[static_cast<unsigned char>('\t')] = ByteRole::Skipped;
-        }
-        if (format.tabMarked) {
-            m_roles[static_cast<unsigned char>('\t')] = ByteRole::EndsField;
-        }
-    }
+          m_roles(rolesIn(format)),
+          m_search(searchFor(m_roles)),
+          m_sink(sink) {}
 
     // The whole text.
     ParseFailure scan() {
@@ -102,16 +89,33 @@ public:
 
 private:
     enum class ByteRole : unsigned char { Ordinary, Skipped, EndsField, EndsRecord };
+    using ByteRoles = std::array<ByteRole, 256>;
 
-    // The bytes every role but Ordinary belongs to.
-    static ByteSearch searchFor(InputFormat format) noexcept {
-        unsigned char marked[4] = {'\r', '\n'};
-        int count = 2;
+    // What each byte does in this format, looked up once per byte.
+    static ByteRoles rolesIn(InputFormat format) noexcept {
+        ByteRoles roles;
+        roles.fill(ByteRole::Ordinary);
+        roles['\r'] = ByteRole::Skipped;
+        roles['\n'] = ByteRole::EndsRecord;
         if (format.csvMarked) {
-            marked[count++] = ',';
+            roles[','] = ByteRole::EndsField;
+            // A TAB in CSV text is dropped: neither stored nor separating.
+            roles['\t'] = ByteRole::Skipped;
         }
-        if (format.csvMarked || format.tabMarked) {
-            marked[count++] = '\t';
+        if (format.tabMarked) {
+            roles['\t'] = ByteRole::EndsField;
+        }
+        return roles;
+    }
+
+    // Finds the bytes of every role but Ordinary: CR, LF and at most two more.
+    static ByteSearch searchFor(const ByteRoles& roles) noexcept {
+        unsigned char marked[4];
+        int count = 0;
+        for (std::size_t byte = 0; byte < roles.size(); ++byte) {
+            if (roles[byte] != ByteRole::Ordinary) {
+                marked[count++] = static_cast<unsigned char>(byte);
+            }
         }
         return ByteSearch(marked, count);
     }
@@ -130,7 +134,6 @@ private:
         }
         if (m_length == 0) {
             m_start = from;
-            m_gathered = false;
         } else if (m_gathered || m_start + m_length != from) {
             if (!m_gathered) {
                 std::memcpy(m_field, m_bytes + m_start, m_length);
@@ -158,9 +161,9 @@ private:
     const unsigned char* m_bytes;
     std::size_t m_size;
     const bool m_csv;
+    const ByteRoles m_roles;
     const ByteSearch m_search;
     Sink& m_sink;
-    ByteRole m_roles[256];
     // The field read so far: m_length bytes from m_start in the text, or
     // gathered in m_field.
     char m_field[parse_steps::kFieldBuffer] = {};
