@@ -150,7 +150,9 @@ void BM_StreamMaxTable(benchmark::State& bench, const std::string& source, int l
         if (!ruleweave::MeasureSource(state, InputFormat::csv()).ok()) {
             throw std::runtime_error("benchmark table rejected");
         }
-        StreamedTable lines(state, InputFormat::csv(), lineType);
+        ruleweave::WholeText source(state);
+        StreamedTable lines(state, InputFormat::csv(), lineType, ruleweave::WidthCounting::bytes(),
+                            source);
         table.clear();
         for (int row = 0; row < lines.lineCount(); ++row) {
             lines.appendLine(row, "\n", table);

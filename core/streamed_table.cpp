@@ -106,18 +106,9 @@ ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCount
 }
 
 StreamedTable::StreamedTable(const ConversionState& state, InputFormat format, int lineType,
-                             WidthCounting counting)
-    : StreamedTable(state, format, lineType, counting, nullptr) {}
-
-StreamedTable::StreamedTable(const ConversionState& state, InputFormat format, int lineType,
                              WidthCounting counting, TextPieces& text)
-    : StreamedTable(state, format, lineType, counting, &text) {}
-
-StreamedTable::StreamedTable(const ConversionState& state, InputFormat format, int lineType,
-                             WidthCounting counting, TextPieces* text)
     : m_state(state),
-      m_wholeText(state),
-      m_text(text != nullptr ? *text : m_wholeText),
+      m_text(text),
       m_glyphs(glyphsFor(lineType)),
       m_glyphWidth(counting.glyphWidth(lineType)),
       m_separator(rule(m_glyphs.separatorLeft, m_glyphs.separatorHorizontal,

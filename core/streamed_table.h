@@ -49,15 +49,12 @@ ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCount
 
 // The lines of a table that MeasureSource accepted, made straight from the
 // source text: byte for byte what the grid's parse, rules and appendTextLines
-// give, without the grid's memory. The data lines read the text a second
-// time, one record each, so they must be asked for in order; the rules may be
-// asked for in any order. SourceText must outlive the table.
+// give, without the grid's memory. The data lines read `text` a second time,
+// from where MeasureSource started reading it, one record each, so they must
+// be asked for in order; the rules may be asked for in any order. `text` must
+// outlive the table.
 class StreamedTable {
 public:
-    StreamedTable(const ConversionState& state, InputFormat format, int lineType,
-                  WidthCounting counting = WidthCounting::bytes());
-    // The same, reading `text` a second time in place of SourceText: `text`
-    // must start again where MeasureSource started reading it.
     StreamedTable(const ConversionState& state, InputFormat format, int lineType,
                   WidthCounting counting, TextPieces& text);
 
@@ -95,8 +92,6 @@ private:
         bool m_fitted = true;
     };
 
-    StreamedTable(const ConversionState& state, InputFormat format, int lineType,
-                  WidthCounting counting, TextPieces* text);
     bool appendDataLine(std::string& out);
     bool holdsAnotherRecord();
 
@@ -104,7 +99,6 @@ private:
                      std::string_view right) const;
 
     const ConversionState& m_state;
-    WholeText m_wholeText;
     TextPieces& m_text;
     const GlyphSet& m_glyphs;
     const int m_glyphWidth;

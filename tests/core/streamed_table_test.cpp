@@ -60,7 +60,8 @@ std::string streamedTable(std::string_view source, InputFormat format, int lineT
         layout.terminal ? WidthCounting::terminalColumns(layout.ambiguous) : WidthCounting::bytes();
     const ParseResult result = MeasureSource(state, format, counting);
     EXPECT_TRUE(result.ok()) << result.message();
-    StreamedTable table(state, format, lineType, counting);
+    WholeText whole(state);
+    StreamedTable table(state, format, lineType, counting, whole);
     std::string text;
     for (int row = 0; row < table.lineCount(); ++row) {
         EXPECT_TRUE(table.appendLine(row, "\r\n", text));
@@ -161,7 +162,8 @@ TEST(StreamedTableTest, RulesCanBeAskedForAgain) {
     state.LineType = 4;
     state.SourceText = sourceBuffer("a,bb\nc,d\n");
     ASSERT_TRUE(MeasureSource(state, InputFormat::csv()).ok());
-    StreamedTable table(state, InputFormat::csv(), 4);
+    WholeText source(state);
+    StreamedTable table(state, InputFormat::csv(), 4, WidthCounting::bytes(), source);
     std::string first;
     std::string again;
     table.appendLine(2, "\n", first);

@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]) + glyph;
     }
     std::string joined;
-    StreamedTable table(streamed, format, lineType);
+    WholeText source(streamed);
+    StreamedTable table(streamed, format, lineType, WidthCounting::bytes(), source);
     FUZZ_CHECK(table.lineCount() == state.lineCount());
     std::string streamedLine;
     for (int row = 0; row < state.lineCount(); ++row) {

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loadSource(streamed, text, lineType);
     const WidthCounting columns = WidthCounting::terminalColumns(ambiguous);
     FUZZ_CHECK(MeasureSource(streamed, format, columns).ok());
-    StreamedTable table(streamed, format, lineType, columns);
+    WholeText source(streamed);
+    StreamedTable table(streamed, format, lineType, columns, source);
     FUZZ_CHECK(table.lineCount() == state.lineCount());
     for (int row = 0; row < state.lineCount(); ++row) {
         std::string joined;
