@@ -30,8 +30,6 @@ TextEncoding recogniseEncoding(std::string_view bytes, LookAlikeForms* forms = n
 class EncodingRecognition {
 public:
     void read(std::string_view piece);
-    // Whether the rest of the text can change the choice or the forms noted.
-    bool decided() const noexcept { return m_invalid; }
     TextEncoding result(LookAlikeForms* forms = nullptr) const;
 
 private:

@@ -28,22 +28,12 @@ std::string_view withoutUtf8Bom(std::string_view text) noexcept {
     return hasUtf8Bom(text) ? text.substr(3) : text;
 }
 
-// The byte order of text decoded as UTF-16; nothing for any other text.
-std::optional<ByteOrder> utf16Order(std::string_view bytes, InputEncoding encoding) {
-    if (encoding == InputEncoding::Utf16) {
-        return utf16ByteOrder(bytes);
-    }
-    return encoding == InputEncoding::Auto ? recogniseUtf16(bytes) : std::nullopt;
-}
-
 // Whether the text is read as UTF-8; where it is, `forms` has noted the
 // look-alike forms it holds.
 bool decodesAsUtf8(std::string_view text, InputEncoding encoding, LookAlikeForms& forms) {
-    if (encoding == InputEncoding::Utf8) {
-        forms.note(text);
-        return true;
-    }
-    return encoding == InputEncoding::Auto && recogniseEncoding(text, &forms) == TextEncoding::Utf8;
+    Utf8Decision decision(encoding);
+    decision.read(text);
+    return decision.decodesAsUtf8(forms);
 }
 
 // Ends the `size` bytes of text in `buffer`, which has room for two more, with
@@ -222,6 +212,29 @@ FileError readStream(int fd, SourceBuffer& buffer, std::size_t& size, InputEncod
 }
 
 }  // namespace
+
+std::optional<ByteOrder> utf16Order(std::string_view bytes, InputEncoding encoding) {
+    if (encoding == InputEncoding::Utf16) {
+        return utf16ByteOrder(bytes);
+    }
+    return encoding == InputEncoding::Auto ? recogniseUtf16(bytes) : std::nullopt;
+}
+
+void Utf8Decision::read(std::string_view piece) {
+    if (m_encoding == InputEncoding::Utf8) {
+        m_noted.note(piece);
+    } else if (m_encoding == InputEncoding::Auto) {
+        m_recognition.read(piece);
+    }
+}
+
+bool Utf8Decision::decodesAsUtf8(LookAlikeForms& forms) const {
+    if (m_encoding == InputEncoding::Utf8) {
+        forms.add(m_noted);
+        return true;
+    }
+    return m_encoding == InputEncoding::Auto && m_recognition.result(&forms) == TextEncoding::Utf8;
+}
 
 FileError fileErrorFromErrno(int error) noexcept {
     switch (error) {

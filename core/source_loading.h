@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "conversion_state.h"
+#include "encoding_detection.h"
 #include "look_alikes.h"
+#include "utf16.h"
 
 namespace ruleweave {
 
@@ -47,6 +49,27 @@ struct LoadResult {
     // then as encoding to code page 932 writes it.
     bool decodedFromUnicode = false;
     bool ok() const noexcept { return error == FileError::None; }
+};
+
+// The byte order of text that is decoded as UTF-16 as `encoding` says;
+// nothing for any other text. Only its first kUtf16PatternBytes tell.
+std::optional<ByteOrder> utf16Order(std::string_view bytes, InputEncoding encoding);
+
+// Whether a text other than UTF-16 is decoded as UTF-8, decided as the
+// loaders decide it, over a text read a piece at a time (each piece ending
+// between characters).
+class Utf8Decision {
+public:
+    explicit Utf8Decision(InputEncoding encoding) : m_encoding(encoding) {}
+    void read(std::string_view piece);
+    // True where the text is decoded as UTF-8; `forms` has then noted the
+    // look-alike forms it holds.
+    bool decodesAsUtf8(LookAlikeForms& forms) const;
+
+private:
+    InputEncoding m_encoding;
+    EncodingRecognition m_recognition;  // what Auto decides by
+    LookAlikeForms m_noted;             // what chosen UTF-8 holds
 };
 
 // The loaders' common form: the bytes up to the first NUL, decoded to

@@ -7,9 +7,7 @@
 #include <cstring>
 
 #include "cp932.h"
-#include "encoding_detection.h"
 #include "file_descriptor.h"
-#include "utf16.h"
 
 namespace ruleweave {
 
@@ -34,27 +32,20 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
         return false;
     }
     const std::string_view first(head, static_cast<std::size_t>(headSize));
-    survey.utf16 = encoding == InputEncoding::Utf16 ||
-                   (encoding == InputEncoding::Auto && recogniseUtf16(first).has_value());
+    survey.utf16 = utf16Order(first, encoding).has_value();
     if (survey.utf16) {
         return true;
     }
     rewind();
-    EncodingRecognition recognition;
+    Utf8Decision decision(encoding);
     for (std::string_view piece = next(); !piece.empty(); piece = next()) {
-        if (encoding == InputEncoding::Utf8) {
-            survey.forms.note(piece);
-        } else if (encoding == InputEncoding::Auto && !recognition.decided()) {
-            recognition.read(piece);
-        }
+        decision.read(piece);
     }
     if (m_readError != 0) {
         return false;
     }
     survey.length = m_read;
-    survey.utf8 = encoding == InputEncoding::Utf8 ||
-                  (encoding == InputEncoding::Auto &&
-                   recognition.result(&survey.forms) == TextEncoding::Utf8);
+    survey.utf8 = decision.decodesAsUtf8(survey.forms);
     m_length = survey.length;
     m_utf8 = survey.utf8;
     rewind();
