@@ -200,19 +200,15 @@ struct Utf8Scan {
 };
 
 Utf8Scan scanUtf8(std::string_view text) noexcept {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
     Utf8Scan scan;
-    std::size_t i = asciiRunEnd(bytes, 0, size);
-    while (i < size) {
-        const CodePoint character = utf8At(bytes, i, size);
-        if (character.length == 0) {
-            scan.valid = false;
-            return scan;
-        }
-        scan.multiByte = true;
-        i = asciiRunEnd(bytes, i + character.length, size);
-    }
+    scan.valid = forEachBeyondAscii(reinterpret_cast<const unsigned char*>(text.data()),
+                                    text.size(), [&scan](CodePoint character) {
+                                        if (character.length == 0) {
+                                            return false;
+                                        }
+                                        scan.multiByte = true;
+                                        return true;
+                                    });
     return scan;
 }
 

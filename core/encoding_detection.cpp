@@ -38,27 +38,24 @@ void EncodingRecognition::read(std::string_view piece) {
     if (m_invalid) {
         return;
     }
-    const auto* text = reinterpret_cast<const unsigned char*>(piece.data());
-    const std::size_t size = piece.size();
-    std::size_t i = 0;
-    while (i < size) {
-        if (text[i] < 0x80) {
-            i = asciiRunEnd(text, i, size);
-            continue;
-        }
-        const CodePoint character = utf8At(text, i, size);
-        if (character.length == 0) {
-            m_invalid = true;
-            return;
-        }
-        if (character.length == 2) {
-            m_twoByte = true;
-            m_twoByteAllHeld = m_twoByteAllHeld && cp932HoldsTwoByteCharacter(character.code);
-        } else {
-            m_longSequence = true;
-        }
-        m_noted.noteCharacter(character.code);
-        i += character.length;
+    const bool valid = forEachBeyondAscii(
+        reinterpret_cast<const unsigned char*>(piece.data()), piece.size(),
+        [this](CodePoint character) {
+            if (character.length == 0) {
+                return false;
+            }
+            if (character.length == 2) {
+                m_twoByte = true;
+                m_twoByteAllHeld = m_twoByteAllHeld && cp932HoldsTwoByteCharacter(character.code);
+            } else {
+                m_longSequence = true;
+            }
+            m_noted.noteCharacter(character.code);
+            return true;
+        });
+    if (!valid) {
+        m_invalid = true;
+        return;
     }
     m_noted.noteBackslash(piece);
 }

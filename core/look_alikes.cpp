@@ -71,21 +71,13 @@ void LookAlikeForms::noteForm(char32_t code) noexcept {
 // character are passed over one at a time.
 void LookAlikeForms::note(std::string_view utf8) {
     noteBackslash(utf8);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t size = utf8.size();
-    for (std::size_t at = 0; at < size;) {
-        if (bytes[at] < 0x80) {
-            at = asciiRunEnd(bytes, at, size);
-            continue;
-        }
-        const CodePoint character = utf8At(bytes, at, size);
-        if (character.length == 0) {
-            ++at;
-            continue;
-        }
-        noteCharacter(character.code);
-        at += character.length;
-    }
+    forEachBeyondAscii(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(),
+                       [this](CodePoint character) {
+                           if (character.length != 0) {
+                               noteCharacter(character.code);
+                           }
+                           return true;
+                       });
 }
 
 void LookAlikeForms::restore(std::string& utf8) const {

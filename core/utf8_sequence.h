@@ -86,6 +86,28 @@ inline CodePoint utf8At(const unsigned char* bytes, std::size_t i, std::size_t s
     return {code, length};
 }
 
+// Hands `visit` each character beyond ASCII in the `size` bytes, in order,
+// passing over runs of ASCII eight bytes at a time. A byte that starts no
+// valid sequence comes as a CodePoint of length 0, and the next byte is
+// looked at after it. Stops where `visit` returns false; returns whether it
+// went through to the end.
+template <typename Visit>
+bool forEachBeyondAscii(const unsigned char* bytes, std::size_t size, Visit visit) {
+    std::size_t i = 0;
+    while (i < size) {
+        if (bytes[i] < 0x80) {
+            i = asciiRunEnd(bytes, i, size);
+            continue;
+        }
+        const CodePoint character = utf8At(bytes, i, size);
+        if (!visit(character)) {
+            return false;
+        }
+        i += character.length == 0 ? 1 : character.length;
+    }
+    return true;
+}
+
 // Writes the UTF-8 sequence of `code` to `out`, which has room for four
 // bytes; returns its length.
 inline std::size_t encodeUtf8(char32_t code, unsigned char* out) noexcept {
