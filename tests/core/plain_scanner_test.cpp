@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/plain_scanner.h"
+#include "test_support.h"
 
 namespace ruleweave::test {
 namespace {
@@ -99,11 +100,7 @@ TEST(PlainScannerTest, ReadsAsTheByteRulesSay) {
         InputFormat::csv(), InputFormat::tab(), {true, true, false}, {false, false, false}};
     std::mt19937 random(20261216);
     for (int round = 0; round < 3000; ++round) {
-        std::string text;
-        const int length = static_cast<int>(random() % 60);
-        for (int i = 0; i < length; ++i) {
-            text += pieces[random() % std::size(pieces)];
-        }
+        const std::string text = randomText(random, pieces, 60);
         for (const InputFormat format : formats) {
             ASSERT_EQ(scanned(text, format), referenceReading(text, format))
                 << "csv " << format.csvMarked << " tab " << format.tabMarked << " text "

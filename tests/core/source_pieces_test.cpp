@@ -52,11 +52,7 @@ TEST(SourcePiecesTest, GiveTheTextTheLoaderReadsWhole) {
     const TempDir dir;
     std::mt19937 random(1216);
     for (int round = 0; round < 800; ++round) {
-        std::string bytes;
-        const int count = static_cast<int>(random() % 30);
-        for (int i = 0; i < count; ++i) {
-            bytes += pieces[random() % std::size(pieces)];
-        }
+        const std::string bytes = randomText(random, pieces, 30);
         const std::filesystem::path path = dir.write("source.csv", bytes);
         for (const InputEncoding encoding : encodings) {
             ConversionState whole;

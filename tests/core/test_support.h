@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,18 @@ inline SourceBuffer sourceBuffer(std::string_view bytes) {
     std::memcpy(buffer.get(), bytes.data(), bytes.size());
     buffer[bytes.size()] = '\0';
     return buffer;
+}
+
+// Fewer than `most` of `pieces`, each picked at random, one after another: a
+// text made of the bytes a test is about.
+template <std::size_t kCount>
+std::string randomText(std::mt19937& random, const std::string (&pieces)[kCount], int most) {
+    std::string text;
+    const int count = static_cast<int>(random() % static_cast<unsigned>(most));
+    for (int i = 0; i < count; ++i) {
+        text += pieces[random() % kCount];
+    }
+    return text;
 }
 
 // A conversion state driven as the conversion commands drive it: clear, take the source
