@@ -5,9 +5,12 @@
 #include <string>
 
 #include "core/utf8_sequence.h"
+#include "test_support.h"
 
 namespace ruleweave {
 namespace {
+
+using test::repeated;
 
 struct Utf8Case {
     const char* name;
@@ -128,14 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Long texts cross the converter's chunks; broken UTF-8 after the first chunk
 // sends the rest through the slow path.
-std::string repeated(const std::string& unit, std::size_t times) {
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i) {
-        text += unit;
-    }
-    return text;
-}
-
 struct InPlaceCase {
     const char* name;
     std::string utf8;

@@ -11,14 +11,6 @@ namespace {
 
 using ParserTest = ConversionTest;
 
-std::string repeated(std::string_view unit, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        text += unit;
-    }
-    return text;
-}
-
 // A record of `fields` fields "a" separated by `separator`, ended by a line feed.
 std::string record(int fields, char separator = ',') {
     std::string text = "a";

@@ -14,14 +14,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string repeated(std::string_view unit, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        text += unit;
-    }
-    return text;
-}
-
 class QuotedCsvTest : public ConversionTest {
 protected:
     ParseResult parseQuoted(std::string_view source, int lineType = 4) {

@@ -261,15 +261,6 @@ private:
     void (*m_savedPipeHandler)(int) = nullptr;
 };
 
-std::string lines(const std::string& line, std::size_t count) {
-    std::string text;
-    text.reserve(line.size() * count);
-    for (std::size_t i = 0; i < count; ++i) {
-        text += line;
-    }
-    return text;
-}
-
 TEST_F(StreamLoading, EndsAtTheFirstNul) {
     std::thread writer = writeAll(std::string("a,b\nc\0d\ne\n", 11));
     ASSERT_TRUE(load().ok());
@@ -279,17 +270,17 @@ TEST_F(StreamLoading, EndsAtTheFirstNul) {
 
 TEST_F(StreamLoading, EndsAtTheLineFeedWhereTheRecordsOverflow) {
     // Many reads long, so the count goes on from one read to the next.
-    std::thread writer = writeAll(lines("a,b\n", 200000));
+    std::thread writer = writeAll(repeated("a,b\n", 200000));
     ASSERT_TRUE(load().ok());
     writer.join();
-    EXPECT_EQ(sourceOf(state), lines("a,b\n", kStreamLineFeeds));
+    EXPECT_EQ(sourceOf(state), repeated("a,b\n", kStreamLineFeeds));
 }
 
 TEST_F(StreamLoading, NulBeforeTheLastLineFeedEndsTheText) {
-    std::thread writer = writeAll(lines("a\n", 4999) + std::string("b\0\n\n", 4));
+    std::thread writer = writeAll(repeated("a\n", 4999) + std::string("b\0\n\n", 4));
     ASSERT_TRUE(load().ok());
     writer.join();
-    EXPECT_EQ(sourceOf(state), lines("a\n", 4999) + "b\n");
+    EXPECT_EQ(sourceOf(state), repeated("a\n", 4999) + "b\n");
 }
 
 TEST_F(StreamLoading, IsDecodedAfterItIsCut) {
@@ -320,10 +311,10 @@ TEST_F(StreamLoading, Utf16EndsAtItsFirstNulCodeUnit) {
 
 TEST_F(StreamLoading, Utf16EndsAtTheLineFeedWhereTheRecordsOverflow) {
     // No mark: recognised from its zero bytes, over many reads.
-    std::thread writer = writeAll(asUtf16Le(lines("a,b\n", 200000)));
+    std::thread writer = writeAll(asUtf16Le(repeated("a,b\n", 200000)));
     ASSERT_TRUE(load().ok());
     writer.join();
-    EXPECT_EQ(sourceOf(state), lines("a,b\n", kStreamLineFeeds));
+    EXPECT_EQ(sourceOf(state), repeated("a,b\n", kStreamLineFeeds));
 }
 
 TEST_F(StreamLoading, TakesTextUpToTheLimit) {
@@ -420,9 +411,9 @@ TEST_F(FifoLoading, WithAWriterIsRead) {
 TEST(RegularFileLoading, IsNotCutLikeAStream) {
     const TempDir dir;
     ConversionState state;
-    state.FileName = dir.write("long.csv", lines("a\n", 6000)).string();
+    state.FileName = dir.write("long.csv", repeated("a\n", 6000)).string();
     ASSERT_TRUE(LoadSourceFile(state).ok());
-    EXPECT_EQ(sourceOf(state), lines("a\n", 6000));
+    EXPECT_EQ(sourceOf(state), repeated("a\n", 6000));
 
     const std::string carriageReturns(kStreamTextLimit + 10, '\r');
     state.FileName = dir.write("returns.csv", carriageReturns + "a,b\n").string();

@@ -9,14 +9,6 @@
 namespace ruleweave::test {
 namespace {
 
-std::string repeated(std::string_view unit, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        text += unit;
-    }
-    return text;
-}
-
 // The layout a test table is made in: the desktop one, or the terminal one,
 // whose widths count the columns a terminal draws.
 struct Layout {

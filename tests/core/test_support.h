@@ -34,6 +34,16 @@ inline SourceBuffer sourceBuffer(std::string_view bytes) {
     return buffer;
 }
 
+// `unit` `count` times over.
+inline std::string repeated(std::string_view unit, std::size_t count) {
+    std::string text;
+    text.reserve(unit.size() * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        text += unit;
+    }
+    return text;
+}
+
 // Fewer than `most` of `pieces`, each picked at random, one after another: a
 // text made of the bytes a test is about.
 template <std::size_t kCount>
