@@ -14,6 +14,8 @@
 #   BEFORE=/path/to/older/ruleweave-cli bench/compare-peers.sh
 #       (times an older build on the same four paths in the same run, checks
 #       that it prints the same tables, and prints the two side by side)
+#   ROUNDS=10 bench/compare-peers.sh   (RUNS spread over that many rounds;
+#       by default two runs of each command a round)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
