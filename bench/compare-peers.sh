@@ -91,19 +91,22 @@ cmp -s "$work/sjis-in-utf8-out.out" "$work/utf8-in-utf8-out.out" &&
 
 # A machine shared with others is slower at some moments than at others. The
 # runs are made in rounds, each a hyperfine run of every command, so that each
-# command's runs are spread over the same moments as its floor's.
+# command's runs are spread over the same moments as the others'.
 rounds=${ROUNDS:-$(((runs + 1) / 2))}
 per_round=$(((runs + rounds - 1) / rounds))
 [ "$per_round" -ge 2 ] || per_round=2
-echo "== timing ($((per_round * rounds)) runs each, in $rounds rounds of one hyperfine run)"
-for round in $(seq "$rounds"); do
-    hyperfine --shell=none --warmup 1 --runs "$per_round" --style none \
-        --export-json "$work/times-$round.json" \
-        "${commands[@]}" \
-        --command-name mlr "mlr --icsv --opprint --barred cat $utf8" \
-        --command-name column "column -t -s, $utf8"
-done
-python3 - "$work"/times-*.json >"$work/times.json" <<'EOF0'
+
+# timed_in_rounds OUT.json HYPERFINE-COMMAND-ARGUMENTS...: every round's
+# times of each command merged into one result, in hyperfine's JSON form.
+timed_in_rounds() {
+    local out=$1
+    shift
+    local round
+    for round in $(seq "$rounds"); do
+        hyperfine --shell=none --warmup 1 --runs "$per_round" --style none \
+            --export-json "$out.round-$round" "$@"
+    done
+    python3 - "$out".round-* >"$out" <<'EOF0'
 import json
 import statistics
 import sys
@@ -124,6 +127,12 @@ for r in merged.values():
     r["system"] = statistics.mean(r["system"])
 json.dump({"results": list(merged.values())}, sys.stdout)
 EOF0
+}
+
+echo "== timing ($((per_round * rounds)) runs each, in $rounds rounds of one hyperfine run)"
+timed_in_rounds "$work/times.json" "${commands[@]}" \
+    --command-name mlr "mlr --icsv --opprint --barred cat $utf8" \
+    --command-name column "column -t -s, $utf8"
 
 peak_kb() {
     /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
@@ -193,9 +202,8 @@ EOF
 # Same file, same UTF-8 output; the terminal layout measures every cell in
 # display columns and its rules have one glyph per column. Target: at most
 # 1.2 times the desktop layout's time.
-echo "== layouts ($runs runs each, one hyperfine run)"
-hyperfine --shell=none --warmup 5 --runs "$runs" --style basic \
-    --export-json "$work/layouts.json" \
+echo "== layouts ($((per_round * rounds)) runs each, in $rounds rounds of one hyperfine run)"
+timed_in_rounds "$work/layouts.json" \
     --command-name desktop "$cli --layout desktop $sjis" \
     --command-name terminal "$cli --layout terminal $sjis" \
     --command-name terminal-wide "$cli --layout terminal --ambiguous-wide $sjis"
