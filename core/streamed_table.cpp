@@ -19,8 +19,14 @@ public:
     Measure(ConversionState& state, WidthCounting counting)
         : m_state(state), m_counting(counting) {}
 
+    // A text that cannot be wider than its column already is needs no closer
+    // look: after the first records, that is most of them.
     void endField(int fieldIndex, std::string_view text) {
-        m_widths[static_cast<std::size_t>(fieldIndex)] = m_counting.of(text, m_state.SourceForms);
+        const auto field = static_cast<std::size_t>(fieldIndex);
+        const std::size_t most = m_counting.atMost(text.size());
+        m_widths[field] = most <= static_cast<std::size_t>(m_state.ColWidth[field])
+                              ? most
+                              : m_counting.of(text, m_state.SourceForms);
         m_fields = fieldIndex + 1;
     }
 

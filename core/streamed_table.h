@@ -24,6 +24,11 @@ public:
     // The width of a cell's code page 932 text; `forms` are the look-alike
     // forms its output restores.
     std::size_t of(std::string_view text, const LookAlikeForms& forms) const;
+    // The most a text of `size` bytes can take: a byte of code page 932 is
+    // never printed wider than a column, or two with ambiguous characters wide.
+    std::size_t atMost(std::size_t size) const noexcept {
+        return m_terminal && m_ambiguous == AmbiguousWidth::Wide ? 2 * size : size;
+    }
     // Evens ColWidth where the glyphs of the state's LineType need it.
     void evenWidths(ConversionState& state) const;
     // Width one horizontal rule glyph of `lineType` takes.
