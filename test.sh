@@ -33,11 +33,11 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 echo "== settings and window placement under the sanitizers"
 cmake -S . -B build-asan-desktop -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRULEWEAVE_DESKTOP=ON \
     -DRULEWEAVE_BENCH=OFF -DRULEWEAVE_SANITIZE=ON >/dev/null
-cmake --build build-asan-desktop -j "$jobs" --target ruleweave_test_settings \
-    ruleweave_test_hostile_settings ruleweave_test_ini_file
+cmake --build build-asan-desktop -j "$jobs" --target ruleweave_settings_test \
+    ruleweave_hostile_settings_test ruleweave_ini_file_test
 # Qt and fontconfig keep caches to the end of the process: only leaks of ours would count.
 ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan-desktop \
-    --output-on-failure -j "$jobs" -R '^test_(settings|hostile_settings|ini_file)$'
+    --output-on-failure -j "$jobs" -R '^(settings|hostile_settings|ini_file)_test$'
 
 echo "== fuzzing the parser, the loaders, encoding recognition and the settings reader (${fuzz_seconds} s each)"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,12 +1,12 @@
-# One Qt Test executable per test_*.cpp file of the calling folder, run
-# headless on the offscreen platform.
+# One Qt Test executable per *_test.cpp file of the calling folder, run
+# headless on the offscreen platform. `support_sources` are compiled into each.
 function(add_qt_tests folder_libraries)
-    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
-    file(GLOB helper_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp)
+    set(support_sources ${ARGN})
+    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     foreach(source IN LISTS test_sources)
         get_filename_component(name ${source} NAME_WE)
         set(target ${PROJECT_NAME}_${name})
-        add_executable(${target} ${source} ${helper_sources})
+        add_executable(${target} ${source} ${support_sources})
         target_link_libraries(${target} PRIVATE ${folder_libraries} Qt6::Test)
         target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
         set_target_properties(${target} PROPERTIES AUTOMOC ON)

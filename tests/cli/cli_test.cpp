@@ -24,7 +24,7 @@
 
 extern char** environ;
 
-namespace ruleweave {
+namespace ruleweave::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,7 +187,7 @@ const std::string kTabTableType4 =
     "|B-2   | 鉛筆       |   80|\n"
     "+------+------------+-----+\n";
 
-const std::string kQuotedTable = fixtures::kQuotedExportTable;
+const std::string kQuotedTable = test::kQuotedExportTable;
 
 const std::string kColumnsText =
     "\n\nこのファイルは処理できません。\nカラム数がオーバーしました。\n";
@@ -718,4 +718,4 @@ TEST(CliAutoFormat, ReadsPlainTabTextAsTab) {
 }
 
 }  // namespace
-}  // namespace ruleweave
+}  // namespace ruleweave::test

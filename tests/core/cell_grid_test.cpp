@@ -12,9 +12,9 @@
 #include "core/conversion_state.h"
 #include "core/parser.h"
 #include "core/renderer.h"
-#include "test_support.h"
+#include "tests/support/core_support.h"
 
-namespace ruleweave {
+namespace ruleweave::test {
 namespace {
 
 constexpr int kLastColumn = 6;
@@ -236,4 +236,4 @@ TEST_F(SeparatorRulesTest, AppendToWhatTheirRowsHeld) {
 }
 
 }  // namespace
-}  // namespace ruleweave
+}  // namespace ruleweave::test

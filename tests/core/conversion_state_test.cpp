@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "test_support.h"
+#include "tests/support/core_support.h"
 
 namespace ruleweave::test {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/cp932.h"
 
-namespace ruleweave {
+namespace ruleweave::test {
 namespace {
 
 class PlainIconv {
@@ -190,4 +190,4 @@ TEST(Cp932IconvAgreement, EncodesValidUtf8AsIconvDoes) {
 }
 
 }  // namespace
-}  // namespace ruleweave
+}  // namespace ruleweave::test

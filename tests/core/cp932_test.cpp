@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/utf8_sequence.h"
-#include "test_support.h"
+#include "tests/support/core_support.h"
 
-namespace ruleweave {
+namespace ruleweave::test {
 namespace {
 
 using test::repeated;
@@ -188,4 +188,4 @@ TEST(Cp932Test, WhatEncodingWritesTheRoundTripKeeps) {
 }
 
 }  // namespace
-}  // namespace ruleweave
+}  // namespace ruleweave::test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace ruleweave {
+namespace ruleweave::test {
 namespace {
 
 struct RecognitionCase {
@@ -70,4 +70,4 @@ TEST(Cp932HoldsTwoByteCharacter, AsksTheCodePage) {
 }
 
 }  // namespace
-}  // namespace ruleweave
+}  // namespace ruleweave::test

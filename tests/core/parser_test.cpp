@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/parser.h"
-#include "test_support.h"
+#include "tests/support/core_support.h"
 
 namespace ruleweave::test {
 namespace {

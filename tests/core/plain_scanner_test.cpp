@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/plain_scanner.h"
-#include "test_support.h"
+#include "tests/support/core_support.h"
 
 namespace ruleweave::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/messages.h"
-#include "test_support.h"
+#include "tests/support/core_support.h"
 
 namespace ruleweave::test {
 namespace {

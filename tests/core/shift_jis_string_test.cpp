@@ -18,7 +18,7 @@
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-namespace ruleweave {
+namespace ruleweave::test {
 namespace {
 
 // An empty string made in any way owns no block: all of them show the same shared empty
@@ -100,4 +100,4 @@ TEST(StringTest, AppendingManyTimesKeepsTheText) {
 }
 
 }  // namespace
-}  // namespace ruleweave
+}  // namespace ruleweave::test

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/support/core_support.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
 
@@ -134,12 +134,12 @@ TEST_F(LoadSourceFileErrors, UnreadableFileIsRefused) {
     const fs::path file = dir.write("secret.csv", "a\n");
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
     fs::permissions(file, fs::perms::none);
-    const int outcome = testing::runUnprivileged([&] {
+    const int outcome = runUnprivileged([&] {
         const LoadResult result = load(file);
         return result.error == FileError::AccessDenied && result.systemError == EACCES &&
                state.SourceText == nullptr;
     });
-    EXPECT_EQ(outcome, testing::kCheckHeld);
+    EXPECT_EQ(outcome, kCheckHeld);
 }
 
 struct ErrnoCase {

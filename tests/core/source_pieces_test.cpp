@@ -10,7 +10,7 @@
 #include "core/file_descriptor.h"
 #include "core/streamed_table.h"
 #include "core/utf16.h"
-#include "test_support.h"
+#include "tests/support/core_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace ruleweave::test {

@@ -4,7 +4,7 @@
 
 #include "core/streamed_table.h"
 #include "core/terminal_layout.h"
-#include "test_support.h"
+#include "tests/support/core_support.h"
 
 namespace ruleweave::test {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/display_width.h"
 #include "core/east_asian_width.h"
-#include "test_support.h"
+#include "tests/support/core_support.h"
 
 namespace ruleweave::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/source_loading.h"
 #include "core/utf16.h"
 
-namespace ruleweave {
+namespace ruleweave::test {
 namespace {
 
 std::string utf16le(const std::u16string& text) {
@@ -139,4 +139,4 @@ TEST(RecogniseFormat, TabOnlyWhenTheFirstRecordHasATabAndNoComma) {
 }
 
 }  // namespace
-}  // namespace ruleweave
+}  // namespace ruleweave::test

@@ -9,7 +9,7 @@
 
 #include "core/cp932.h"
 #include "core/encoding_detection.h"
-#include "fuzz_check.h"
+#include "tests/support/fuzz_check.h"
 
 using namespace ruleweave;
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/cp932.h"
-#include "fuzz_check.h"
 #include "platform/ini_file.h"
+#include "tests/support/fuzz_check.h"
 
 using namespace ruleweave;
 

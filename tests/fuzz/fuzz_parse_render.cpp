@@ -13,8 +13,8 @@
 #include "core/parser.h"
 #include "core/renderer.h"
 #include "core/streamed_table.h"
-#include "fuzz_check.h"
-#include "fuzz_source.h"
+#include "tests/support/fuzz_check.h"
+#include "tests/support/fuzz_source.h"
 
 using namespace ruleweave;
 

@@ -11,8 +11,8 @@
 #include "core/conversion_state.h"
 #include "core/parser.h"
 #include "core/renderer.h"
-#include "fuzz_check.h"
-#include "fuzz_source.h"
+#include "tests/support/fuzz_check.h"
+#include "tests/support/fuzz_source.h"
 
 using namespace ruleweave;
 

@@ -17,7 +17,7 @@
 #include "core/source_loading.h"
 #include "core/source_pieces.h"
 #include "core/utf16.h"
-#include "fuzz_check.h"
+#include "tests/support/fuzz_check.h"
 
 using namespace ruleweave;
 

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace ruleweave::testing {
+namespace ruleweave::test {
 
 template <typename Seam>
 class [[nodiscard]] AnswerScope {
@@ -20,4 +20,4 @@ public:
     AnswerScope& operator=(const AnswerScope&) = delete;
 };
 
-}  // namespace ruleweave::testing
+}  // namespace ruleweave::test

@@ -8,7 +8,7 @@
 
 #include <csignal>
 
-namespace ruleweave::testing {
+namespace ruleweave::test {
 
 class FileSizeLimit {
 public:
@@ -36,4 +36,4 @@ private:
     bool m_applied = false;
 };
 
-}  // namespace ruleweave::testing
+}  // namespace ruleweave::test

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace ruleweave::testing {
+namespace ruleweave::test {
 
 // Runs `command`, and `script` on the modal dialog of type Dialog that it
 // opens. True when the script ran. Whatever is left open is rejected, so a
@@ -47,4 +47,4 @@ bool scriptModal(const std::function<void()>& command, const std::function<void(
     return ran;
 }
 
-}  // namespace ruleweave::testing
+}  // namespace ruleweave::test

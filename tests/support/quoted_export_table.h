@@ -3,7 +3,7 @@
 // tests/data/spreadsheet_export.csv with quotes interpreted, in line type 4:
 // quoted commas and doubled quotes, and a line break inside quotes making a
 // record two lines tall. The desktop program and ruleweave-cli both draw it so.
-namespace ruleweave::fixtures {
+namespace ruleweave::test {
 
 inline constexpr const char* kQuotedExportTable =
     "+------------+------------+---+\n"
@@ -15,4 +15,4 @@ inline constexpr const char* kQuotedExportTable =
     "|            |second      |   |\n"
     "+------------+------------+---+\n";
 
-}  // namespace ruleweave::fixtures
+}  // namespace ruleweave::test

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace ruleweave::testing {
+namespace ruleweave::test {
 
 // Exit codes of the child: the check held, failed, or the rights could not be dropped.
 inline constexpr int kCheckHeld = 0;
@@ -42,4 +42,4 @@ inline int runUnprivileged(const std::function<bool()>& check) {
     return WEXITSTATUS(status);
 }
 
-}  // namespace ruleweave::testing
+}  // namespace ruleweave::test

@@ -27,7 +27,7 @@
 #include "web/browser_control.h"
 #include "web/info_page.h"
 
-namespace ruleweave::testing {
+namespace ruleweave::test {
 
 // Records what the window asks of its browser; the test raises the
 // browser's events by emitting its signals.
@@ -146,4 +146,4 @@ struct WindowFixture {
     }
 };
 
-}  // namespace ruleweave::testing
+}  // namespace ruleweave::test

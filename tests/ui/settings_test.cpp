@@ -13,7 +13,7 @@
 #include "platform/status_bar.h"
 #include "tests/support/window_fixture.h"
 
-using namespace ruleweave;
+namespace ruleweave::test {
 
 namespace {
 
@@ -336,7 +336,7 @@ private slots:
 private:
     std::unique_ptr<TF_Main> openWindow() {
         TF_Main::Options options;
-        options.makeBrowser = [](QWidget* parent) { return new testing::ScriptedBrowser(parent); };
+        options.makeBrowser = [](QWidget* parent) { return new ScriptedBrowser(parent); };
         options.settingsPath = m_path;
         return std::make_unique<TF_Main>(options);
     }
@@ -365,5 +365,7 @@ private:
     QStringList m_messages;
 };
 
-QTEST_MAIN(SettingsTest)
-#include "test_settings.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::SettingsTest)
+#include "settings_test.moc"

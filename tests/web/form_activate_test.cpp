@@ -6,12 +6,10 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include "tests/support/modal_script.h"
-#include "tests/web/pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 #include "web/info_page.h"
 
-using namespace ruleweave;
-using ruleweave::testing::PaneFixture;
-using ruleweave::testing::scriptModal;
+namespace ruleweave::test {
 
 namespace {
 
@@ -78,5 +76,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(FormActivateTest)
-#include "test_form_activate.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::FormActivateTest)
+#include "form_activate_test.moc"

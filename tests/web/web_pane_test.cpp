@@ -12,11 +12,10 @@
 
 #include "platform/image_list.h"
 #include "platform/timer.h"
-#include "tests/web/pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 #include "web/info_page.h"
 
-using namespace ruleweave;
-using ruleweave::testing::PaneFixture;
+namespace ruleweave::test {
 
 namespace {
 
@@ -328,5 +327,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(WebPaneTest)
-#include "test_web_pane.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::WebPaneTest)
+#include "web_pane_test.moc"

@@ -24,7 +24,7 @@
 
 extern char** environ;
 
-using namespace ruleweave;
+namespace ruleweave::test {
 
 namespace {
 
@@ -170,7 +170,10 @@ private slots:
     }
 };
 
+}  // namespace ruleweave::test
+
 int main(int argc, char** argv) {
+    using namespace ruleweave::test;
     const XServer server;
     if (server.display().empty()) {
         std::fprintf(stderr, "No X server of the test's own (Xvfb) could be started.\n");
@@ -191,4 +194,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_window_frame.moc"
+#include "window_frame_test.moc"

@@ -11,8 +11,7 @@
 #include "tests/support/window_fixture.h"
 #include "ui/command_line.h"
 
-using namespace ruleweave;
-using ruleweave::testing::WindowFixture;
+namespace ruleweave::test {
 
 namespace {
 
@@ -282,5 +281,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(FilesFromOutsideTest)
-#include "test_files_from_outside.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::FilesFromOutsideTest)
+#include "files_from_outside_test.moc"

@@ -14,11 +14,10 @@
 #include "platform/modal_dialogs.h"
 #include "platform/timer.h"
 #include "tests/support/answer_scope.h"
-#include "tests/web/pane_fixture.h"
+#include "tests/support/pane_fixture.h"
 #include "web/info_page.h"
 
-using namespace ruleweave;
-using ruleweave::testing::PaneFixture;
+namespace ruleweave::test {
 
 namespace {
 
@@ -35,7 +34,7 @@ QByteArray largeCsv() {
 
 // Opens `path` with the open dialog answering it.
 void open(TF_Main& window, const QString& path) {
-    const testing::AnswerScope<OpenDialog> answer(
+    const AnswerScope<OpenDialog> answer(
         [path](const QString&) { return std::optional<QString>(path); });
     window.N1Click();
 }
@@ -106,5 +105,7 @@ private:
     QStringList m_messages;
 };
 
-QTEST_MAIN(PaneDuringConversionTest)
-#include "test_pane_during_conversion.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::PaneDuringConversionTest)
+#include "pane_during_conversion_test.moc"

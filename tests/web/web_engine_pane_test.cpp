@@ -13,14 +13,13 @@
 #include "platform/image_list.h"
 #include "platform/memo.h"
 #include "platform/timer.h"
-#include "tests/web/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "ui/U_ruleweave.h"
 #include "web/browser_control.h"
 #include "web/deferred_browser.h"
 #include "web/info_page.h"
 
-using namespace ruleweave;
-using ruleweave::testing::LoopbackHttpServer;
+namespace ruleweave::test {
 
 namespace {
 
@@ -297,5 +296,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(WebEnginePaneTest)
-#include "test_web_engine_pane.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::WebEnginePaneTest)
+#include "web_engine_pane_test.moc"

@@ -19,8 +19,7 @@
 #include "platform/memo.h"
 #include "tests/support/window_fixture.h"
 
-using namespace ruleweave;
-using ruleweave::testing::WindowFixture;
+namespace ruleweave::test {
 
 namespace {
 
@@ -173,5 +172,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(InputSourcesTest)
-#include "test_input_sources.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::InputSourcesTest)
+#include "input_sources_test.moc"

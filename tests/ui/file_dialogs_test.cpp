@@ -10,9 +10,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/window_fixture.h"
 
-using namespace ruleweave;
-using ruleweave::testing::scriptModal;
-using ruleweave::testing::WindowFixture;
+namespace ruleweave::test {
 
 namespace {
 
@@ -152,5 +150,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(FileDialogsTest)
-#include "test_file_dialogs.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::FileDialogsTest)
+#include "file_dialogs_test.moc"

@@ -8,7 +8,7 @@
 
 class QTcpSocket;
 
-namespace ruleweave::testing {
+namespace ruleweave::test {
 
 // A small HTTP server on 127.0.0.1 for the browser tests: it serves a fixed
 // set of pages, one request per connection, and stops answering after a
@@ -38,4 +38,4 @@ private:
     QStringList m_requested;
 };
 
-}  // namespace ruleweave::testing
+}  // namespace ruleweave::test

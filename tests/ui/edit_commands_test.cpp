@@ -10,8 +10,7 @@
 #include "platform/status_bar.h"
 #include "tests/support/window_fixture.h"
 
-using namespace ruleweave;
-using ruleweave::testing::WindowFixture;
+namespace ruleweave::test {
 
 namespace {
 
@@ -273,5 +272,7 @@ private:
     std::unique_ptr<WindowFixture> m_fixture;
 };
 
-QTEST_MAIN(EditCommandsTest)
-#include "test_edit_commands.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::EditCommandsTest)
+#include "edit_commands_test.moc"

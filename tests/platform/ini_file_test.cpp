@@ -8,7 +8,7 @@
 #include "platform/ini_file.h"
 #include "tests/support/file_size_limit.h"
 
-using namespace ruleweave;
+namespace ruleweave::test {
 
 namespace {
 
@@ -181,7 +181,7 @@ private slots:
         IniFile ini(m_path);
         bool reported = false;
         {
-            const ruleweave::testing::FileSizeLimit limit(64);
+            const ruleweave::test::FileSizeLimit limit(64);
             QVERIFY(limit.applied());
             try {
                 ini.writeString("Attribute", "FontName", QString(200, QLatin1Char('x')));
@@ -198,5 +198,7 @@ private:
     QString m_path;
 };
 
-QTEST_GUILESS_MAIN(IniFileTest)
-#include "test_ini_file.moc"
+}  // namespace ruleweave::test
+
+QTEST_GUILESS_MAIN(ruleweave::test::IniFileTest)
+#include "ini_file_test.moc"

@@ -12,7 +12,7 @@
 #include "tests/support/window_fixture.h"
 #include "ui/settings_location.h"
 
-using namespace ruleweave;
+namespace ruleweave::test {
 
 namespace {
 
@@ -169,7 +169,7 @@ private slots:
 private:
     std::unique_ptr<TF_Main> openWindow(const QString& programFolder) {
         TF_Main::Options options;
-        options.makeBrowser = [](QWidget* parent) { return new testing::ScriptedBrowser(parent); };
+        options.makeBrowser = [](QWidget* parent) { return new ScriptedBrowser(parent); };
         options.executablePath = programFolder + QStringLiteral("/ruleweave");
         return std::make_unique<TF_Main>(options);
     }
@@ -178,7 +178,10 @@ private:
     QStringList m_messages;
 };
 
+}  // namespace ruleweave::test
+
 int main(int argc, char** argv) {
+    using namespace ruleweave::test;
     // Root may write into any folder: the read-only program folder needs an
     // ordinary user, so the tests run as "nobody" when started as root.
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
@@ -189,4 +192,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_settings_location.moc"
+#include "settings_location_test.moc"

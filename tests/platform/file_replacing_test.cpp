@@ -15,7 +15,7 @@
 
 #include "platform/file_replacing.h"
 
-using namespace ruleweave;
+namespace ruleweave::test {
 
 namespace {
 
@@ -185,5 +185,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-QTEST_GUILESS_MAIN(FileReplacingTest)
-#include "test_file_replacing.moc"
+}  // namespace ruleweave::test
+
+QTEST_GUILESS_MAIN(ruleweave::test::FileReplacingTest)
+#include "file_replacing_test.moc"

@@ -10,8 +10,7 @@
 #include "platform/memo.h"
 #include "tests/support/window_fixture.h"
 
-using namespace ruleweave;
-using ruleweave::testing::WindowFixture;
+namespace ruleweave::test {
 
 namespace {
 
@@ -119,5 +118,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TableLookTest)
-#include "test_table_look.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::TableLookTest)
+#include "table_look_test.moc"

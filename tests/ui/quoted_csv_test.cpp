@@ -10,12 +10,11 @@
 #include "tests/support/quoted_export_table.h"
 #include "tests/support/window_fixture.h"
 
-using namespace ruleweave;
-using ruleweave::testing::WindowFixture;
+namespace ruleweave::test {
 
 namespace {
 
-const QString kQuotedTable = QString::fromUtf8(fixtures::kQuotedExportTable);
+const QString kQuotedTable = QString::fromUtf8(test::kQuotedExportTable);
 
 QString panel0(const TF_Main& window) {
     return window.StatusBar1->panelText(0);
@@ -135,5 +134,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(QuotedCsvTest)
-#include "test_quoted_csv.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::QuotedCsvTest)
+#include "quoted_csv_test.moc"

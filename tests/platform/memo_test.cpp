@@ -4,7 +4,7 @@
 
 #include "platform/memo.h"
 
-using ruleweave::Memo;
+namespace ruleweave::test {
 
 class MemoTest : public QObject {
     Q_OBJECT
@@ -109,5 +109,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(MemoTest)
-#include "test_memo.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::MemoTest)
+#include "memo_test.moc"

@@ -21,9 +21,7 @@
 #include "tests/support/unprivileged.h"
 #include "tests/support/window_fixture.h"
 
-using namespace ruleweave;
-using ruleweave::testing::scriptModal;
-using ruleweave::testing::WindowFixture;
+namespace ruleweave::test {
 
 namespace {
 
@@ -223,12 +221,12 @@ private slots:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                   QFileDevice::ExeOwner | QFileDevice::ExeOther);
         QFile::setPermissions(file, QFileDevice::WriteOwner);
-        const int outcome = testing::runUnprivileged([&] {
+        const int outcome = runUnprivileged([&] {
             fixture.open(file);
             return fixture.messages == QStringList{QStringLiteral("アクセスは許可されていない")} &&
                    !fixture.window->isBusy();
         });
-        QCOMPARE(outcome, testing::kCheckHeld);
+        QCOMPARE(outcome, kCheckHeld);
     }
 
     // An error escaping a conversion, here from the message box shown in the
@@ -471,7 +469,7 @@ private slots:
             ++dialogsShown;
             return std::optional<QString>();
         });
-        testing::ScriptedBrowser* const browser = fixture.browser;
+        ScriptedBrowser* const browser = fixture.browser;
         int eventsDuringOutput = 0;
         bool closed = true;
         QTimer poke;
@@ -506,5 +504,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(ConversionCommandsTest)
-#include "test_conversion_commands.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::ConversionCommandsTest)
+#include "conversion_commands_test.moc"

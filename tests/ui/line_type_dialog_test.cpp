@@ -14,8 +14,7 @@
 #include "ui/U_TypeSelect.h"
 #include "ui/picture.h"
 
-using namespace ruleweave;
-using ruleweave::testing::WindowFixture;
+namespace ruleweave::test {
 
 namespace {
 
@@ -205,5 +204,7 @@ private:
     std::unique_ptr<WindowFixture> m_fixture;
 };
 
-QTEST_MAIN(LineTypeDialogTest)
-#include "test_line_type_dialog.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::LineTypeDialogTest)
+#include "line_type_dialog_test.moc"

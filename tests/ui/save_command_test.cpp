@@ -6,8 +6,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/window_fixture.h"
 
-using namespace ruleweave;
-using ruleweave::testing::WindowFixture;
+namespace ruleweave::test {
 
 class SaveCommandTest : public QObject {
     Q_OBJECT
@@ -24,7 +23,7 @@ private slots:
         const QString path = fixture.writeFile("table.txt", old);
 
         {
-            const ruleweave::testing::FileSizeLimit limit(1024);
+            const ruleweave::test::FileSizeLimit limit(1024);
             QVERIFY(limit.applied());
             fixture.save(path);
         }
@@ -69,5 +68,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(SaveCommandTest)
-#include "test_save_command.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::SaveCommandTest)
+#include "save_command_test.moc"

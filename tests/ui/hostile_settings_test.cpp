@@ -16,8 +16,7 @@
 #include "platform/memo.h"
 #include "tests/support/window_fixture.h"
 
-using namespace ruleweave;
-using ruleweave::testing::WindowFixture;
+namespace ruleweave::test {
 
 namespace {
 
@@ -223,5 +222,7 @@ private:
     }
 };
 
-QTEST_MAIN(HostileSettingsTest)
-#include "test_hostile_settings.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::HostileSettingsTest)
+#include "hostile_settings_test.moc"

@@ -16,9 +16,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/window_fixture.h"
 
-using namespace ruleweave;
-using ruleweave::testing::scriptModal;
-using ruleweave::testing::WindowFixture;
+namespace ruleweave::test {
 
 namespace {
 
@@ -223,5 +221,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(FontCommandTest)
-#include "test_font_command.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::FontCommandTest)
+#include "font_command_test.moc"

@@ -22,8 +22,7 @@
 #include "platform/screen_cursor.h"
 #include "tests/support/answer_scope.h"
 
-using namespace ruleweave;
-using ruleweave::testing::AnswerScope;
+namespace ruleweave::test {
 
 class PlatformSeamsTest : public QObject {
     Q_OBJECT
@@ -113,9 +112,8 @@ private slots:
                 QCOMPARE(files->acceptMode(), QFileDialog::AcceptOpen);
                 // A typed name that does not exist comes back too.
                 QCOMPARE(files->fileMode(), QFileDialog::AnyFile);
-                QCOMPARE(files->nameFilters(),
-                         QStringList({QStringLiteral("CSVファイル (*.csv)"),
-                                      QStringLiteral("全てのファイル (*)")}));
+                QCOMPARE(files->nameFilters(), QStringList({QStringLiteral("CSVファイル (*.csv)"),
+                                                            QStringLiteral("全てのファイル (*)")}));
                 QCOMPARE(files->selectedFiles(), QStringList{before});
             }();
             files->selectFile(chosen);
@@ -257,5 +255,7 @@ private:
     QTemporaryDir m_folder;
 };
 
-QTEST_MAIN(PlatformSeamsTest)
-#include "test_platform_seams.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::PlatformSeamsTest)
+#include "platform_seams_test.moc"

@@ -8,7 +8,7 @@
 
 #include "platform/timer.h"
 
-using ruleweave::Timer;
+namespace ruleweave::test {
 
 namespace {
 
@@ -99,5 +99,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TimerTest)
-#include "test_timer.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::TimerTest)
+#include "timer_test.moc"

@@ -14,7 +14,7 @@
 #include "tests/support/window_fixture.h"
 #include "ui/U_ruleweave.h"
 
-namespace ruleweave::testing {
+namespace ruleweave::test {
 
 struct PaneFixture : WindowFixture {
     // Shows the window and waits for its activation, which navigates.
@@ -39,4 +39,4 @@ struct PaneFixture : WindowFixture {
     }
 };
 
-}  // namespace ruleweave::testing
+}  // namespace ruleweave::test

@@ -1,9 +1,9 @@
-#include "loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
 
-namespace ruleweave::testing {
+namespace ruleweave::test {
 
 namespace {
 
@@ -65,4 +65,4 @@ void LoopbackHttpServer::answer(QTcpSocket* socket) {
     socket->disconnectFromHost();
 }
 
-}  // namespace ruleweave::testing
+}  // namespace ruleweave::test

@@ -11,8 +11,7 @@
 #include "platform/status_bar.h"
 #include "tests/support/window_fixture.h"
 
-using namespace ruleweave;
-using ruleweave::testing::WindowFixture;
+namespace ruleweave::test {
 
 namespace {
 
@@ -222,5 +221,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(SpreadsheetTextTest)
-#include "test_spreadsheet_text.moc"
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::SpreadsheetTextTest)
+#include "spreadsheet_text_test.moc"
