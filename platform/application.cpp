@@ -1,22 +1,14 @@
 #include "application.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
-
 #include <exception>
 
+#include "platform/japanese_qt_texts.h"
 #include "platform/message_box.h"
 
 namespace ruleweave {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    // The program speaks Japanese: so do Qt's own dialogs and buttons.
-    auto* translator = new QTranslator(this);
-    if (translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        installTranslator(translator);
-    }
+    useJapaneseQtTexts(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/file_list_columns.h"
 #include "platform/font_picker.h"
 
 #include "modal_run.h"
@@ -40,6 +41,7 @@ std::optional<QString> chooseFile(const FileDialogResponder& responder, QWidget*
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilters(filterToQt(filter));
+    dialog.setProxyModel(new FileListColumns(&dialog));
     configure(dialog);
     if (ModalRun::exec(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         return dialog.selectedFiles().constFirst();

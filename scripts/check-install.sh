@@ -71,7 +71,7 @@ if ! report=$(cd "$build" && cpack -G DEB 2>&1); then
 fi
 [ -f "$deb" ] || fail "cpack made no $deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in fonts-ipafont-gothic libc6 libqt6widgets6 libqt6webenginewidgets6; do
+for needed in fonts-ipafont-gothic qt6-translations-l10n libc6 libqt6widgets6 libqt6webenginewidgets6; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 dpkg-deb -x "$deb" "$work/deb"
