@@ -18,7 +18,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "interface), which converts files, the clipboard and dropped files into an"
     "editable text area, and ruleweave-cli, a command-line converter over the"
     "same core.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${RULEWEAVE_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 

@@ -88,4 +88,25 @@ table=$("$work/deb/usr/bin/ruleweave-cli" tests/data/shift_jis.csv)
 [ "$table" = "$expected_table" ] || fail "the packaged ruleweave-cli printed: $table"
 [ "$("$work/deb/usr/bin/ruleweave" --version)" = "ruleweave $version" ] ||
     fail "the packaged ruleweave does not start"
+
+echo "-- the packaged program's settings file"
+# Run from /usr/bin, where the package installs it, in a mount namespace of
+# its own in which the package's usr/bin stands in for the system's, and as
+# root there: it names the user's own file, never one in /usr/bin.
+settings_of() {
+    "$@" --help | sed -n 's/^The settings file of this copy: //p'
+}
+config="$work/config"
+installed_run() {
+    XDG_CONFIG_HOME="$config" unshare --map-root-user --mount sh -c \
+        'mount --bind "$1" /usr/bin && shift && exec "$@"' sh "$work/deb/usr/bin" "$@"
+}
+told=$(settings_of installed_run /usr/bin/ruleweave) ||
+    fail "cannot run the packaged ruleweave from /usr/bin in a namespace of its own"
+[ "$told" = "$config/ruleweave/ruleweave.INI" ] ||
+    fail "the packaged ruleweave run from /usr/bin as root keeps its settings in '$told'"
+# Anywhere else the same program is a portable copy.
+told=$(XDG_CONFIG_HOME="$config" settings_of "$work/deb/usr/bin/ruleweave")
+[ "$told" = "$work/deb/usr/bin/ruleweave.INI" ] ||
+    fail "the packaged ruleweave run from its unpacked folder keeps its settings in '$told'"
 echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB"

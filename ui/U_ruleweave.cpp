@@ -44,7 +44,8 @@ TF_Main::TF_Main(Options options, QWidget* parent) : QMainWindow(parent) {
         const QString executable = options.executablePath.isEmpty()
                                        ? QCoreApplication::applicationFilePath()
                                        : options.executablePath;
-        m_settingsPath = settingsPathFor(executable);
+        m_settingsPath = settingsPathFor(
+            executable, options.installedFolders.value_or(installedProgramFolders()));
     } else {
         m_settingsPath = options.settingsPath;
     }

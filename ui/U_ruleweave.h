@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/conversion_state.h"
 #include "core/parser.h"
@@ -48,6 +49,9 @@ public:
         // The executable the settings file is found for; by default this
         // program's own.
         QString executablePath;
+        // The folders of an installed program; by default those this build
+        // installs to.
+        std::optional<QStringList> installedFolders;
     };
 
     explicit TF_Main(Options options = {}, QWidget* parent = nullptr);

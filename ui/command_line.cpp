@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace ruleweave {
@@ -16,9 +17,12 @@ const char* const kUsage =
     "  -h, --help     show this help\n"
     "      --version  show the version\n"
     "\n"
-    "Settings: ruleweave.INI beside the program when that file exists or the\n"
-    "program's folder is writable, otherwise $XDG_CONFIG_HOME/ruleweave/ruleweave.INI\n"
-    "(~/.config/ruleweave/ruleweave.INI when XDG_CONFIG_HOME is unset).\n"
+    "Settings: the installed program keeps them in\n"
+    "$XDG_CONFIG_HOME/ruleweave/ruleweave.INI (~/.config/ruleweave/ruleweave.INI\n"
+    "when XDG_CONFIG_HOME is unset), for every user, root included. A copy run\n"
+    "from any other folder keeps ruleweave.INI beside itself when that file exists\n"
+    "or its folder is writable, otherwise the same file as the installed program.\n"
+    "The settings file of this copy: %s\n"
     "The command-line converter is ruleweave-cli.\n";
 
 }  // namespace
@@ -51,10 +55,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     return commandLine;
 }
 
-void printInformation(const CommandLine& commandLine, std::FILE* out, std::FILE* error) {
+void printInformation(const CommandLine& commandLine, const QString& settingsPath, std::FILE* out,
+                      std::FILE* error) {
     switch (commandLine.action) {
         case CommandLine::Action::Help:
-            std::fputs(kUsage, out);
+            std::fprintf(out, kUsage, QFile::encodeName(settingsPath).constData());
             break;
         case CommandLine::Action::Version:
             std::fputs("ruleweave " RULEWEAVE_VERSION "\n", out);

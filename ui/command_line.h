@@ -25,8 +25,10 @@ struct CommandLine {
 // over an unknown option; "--" ends the options.
 CommandLine parseCommandLine(const QStringList& arguments);
 
-// Prints what a command line other than Run asks for: the usage or the
-// version on `out`, an unknown option on `error`.
-void printInformation(const CommandLine& commandLine, std::FILE* out, std::FILE* error);
+// Prints what a command line other than Run asks for: the usage, naming the
+// program's settings file `settingsPath`, or the version on `out`, an unknown
+// option on `error`.
+void printInformation(const CommandLine& commandLine, const QString& settingsPath, std::FILE* out,
+                      std::FILE* error);
 
 }  // namespace ruleweave

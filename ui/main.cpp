@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMetaObject>
 
@@ -12,6 +13,7 @@
 #include "ui/U_TypeSelect.h"
 #include "ui/U_ruleweave.h"
 #include "ui/command_line.h"
+#include "ui/settings_location.h"
 #include "web/deferred_browser.h"
 
 namespace {
@@ -30,8 +32,11 @@ int main(int argc, char** argv) {
     using namespace ruleweave;
     // --help and --version answer without a display.
     const CommandLine asked = parseCommandLine(argumentsOf(argc, argv));
+    // The program's own path, before Qt could tell it.
+    const QString settingsPath =
+        settingsPathFor(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     if (asked.action == CommandLine::Action::Help || asked.action == CommandLine::Action::Version) {
-        printInformation(asked, stdout, stderr);
+        printInformation(asked, settingsPath, stdout, stderr);
         return 0;
     }
     prepareWebEngine(argc, argv);
@@ -39,7 +44,7 @@ int main(int argc, char** argv) {
     // Qt has taken its own options out by now.
     const CommandLine commandLine = parseCommandLine(QCoreApplication::arguments().mid(1));
     if (commandLine.action != CommandLine::Action::Run) {
-        printInformation(commandLine, stdout, stderr);
+        printInformation(commandLine, settingsPath, stdout, stderr);
         return 0;
     }
     try {

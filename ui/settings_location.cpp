@@ -5,6 +5,27 @@
 
 namespace ruleweave {
 
+namespace {
+
+// The same folder whatever the spelling: through symbolic links (/bin and
+// /usr/bin), with "..", or with a trailing slash.
+QString folderIdentity(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+}
+
+bool isInstalled(const QString& executablePath, const QStringList& installedFolders) {
+    const QString folder = folderIdentity(QFileInfo(executablePath).absolutePath());
+    for (const QString& installed : installedFolders) {
+        if (folderIdentity(installed) == folder) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 QString settingsPathBesideExecutable(const QString& executablePath) {
     const QFileInfo executable(executablePath);
     const QString name = executable.fileName();
@@ -23,7 +44,15 @@ QString userSettingsPath() {
     return QDir(configHome).filePath(QStringLiteral("ruleweave/ruleweave.INI"));
 }
 
-QString settingsPathFor(const QString& executablePath) {
+QStringList installedProgramFolders() {
+    return QString::fromUtf8(RULEWEAVE_INSTALLED_PROGRAM_FOLDERS)
+        .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
+QString settingsPathFor(const QString& executablePath, const QStringList& installedFolders) {
+    if (isInstalled(executablePath, installedFolders)) {
+        return userSettingsPath();
+    }
     const QString beside = settingsPathBesideExecutable(executablePath);
     const QFileInfo folder(QFileInfo(beside).path());
     if (QFileInfo::exists(beside) || (folder.isDir() && folder.isWritable())) {

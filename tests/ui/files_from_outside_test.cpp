@@ -1,6 +1,7 @@
 // Files handed to the window from outside: named on the command line or
 // dropped on it; and the program's own --help and --version.
 #include <QDir>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
 #include <QUrl>
@@ -274,6 +275,15 @@ private slots:
             QCOMPARE(printed, QString());
         } else {
             QVERIFY2(printed.startsWith(out), qPrintable(printed));
+        }
+        // The help names the settings file: this build's copy keeps it beside itself.
+        if (out.startsWith(QStringLiteral("Usage"))) {
+            const QString beside = QFileInfo(QStringLiteral(RULEWEAVE_EXECUTABLE))
+                                       .dir()
+                                       .filePath(QStringLiteral("ruleweave.INI"));
+            QVERIFY2(printed.contains(QStringLiteral("The settings file of this copy: ") + beside +
+                                      QLatin1Char('\n')),
+                     qPrintable(printed));
         }
         if (!error.isEmpty()) {
             QVERIFY2(complaint.contains(error), qPrintable(complaint));

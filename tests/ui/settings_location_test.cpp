@@ -1,14 +1,16 @@
 // Where the settings file lives: beside the executable for a portable copy,
-// in the user's configuration folder for an installed program.
+// in the user's configuration folder for an installed program, whoever runs
+// it. Checks that need an ordinary user, whom permission bits refuse, run in
+// a child process as one; the others run as the user running the tests, root
+// under the project's checks.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
-
 #include "platform/status_bar.h"
+#include "tests/support/unprivileged.h"
 #include "tests/support/window_fixture.h"
 #include "ui/settings_location.h"
 
@@ -41,6 +43,22 @@ private:
     QByteArray m_before;
 };
 
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+    }
+}
+
+constexpr QFile::Permissions kEveryone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
 // A program folder the user may not write to, as /usr/bin is.
 class ReadOnlyFolder {
 public:
@@ -67,6 +85,8 @@ private slots:
     void init() {
         m_folder = std::make_unique<QTemporaryDir>();
         QVERIFY(m_folder->isValid());
+        // Open to the ordinary user of the checks run as one.
+        QVERIFY(QFile::setPermissions(m_folder->path(), kEveryone));
         m_messages.clear();
         MessageBox::setResponder([this](const MessageBox::Request& request) {
             m_messages.append(request.text);
@@ -94,36 +114,87 @@ private slots:
         QCOMPARE(userSettingsPath(), expected);
     }
 
-    // An installed program: its folder takes no files, so the settings go to
-    // the user's folder, made at the first end, with no error box, and come
-    // back at the next start.
-    void aReadOnlyProgramFolderKeepsTheSettingsInTheUsersFolder() {
-        const QString programFolder = m_folder->filePath(QStringLiteral("usr/bin"));
-        const ReadOnlyFolder readOnly(programFolder);
-        if (QFileInfo(programFolder).isWritable()) {
-            QSKIP("this user may write into any folder");
+    // An installed program never writes into its own folder, whoever runs it,
+    // root included, and whether the folder is writable or not: its settings
+    // are the user's own file, and a file left in its folder by an earlier
+    // version is neither read nor written. However the folder is spelt.
+    void anInstalledProgramKeepsTheSettingsInTheUsersFolder_data() {
+        QTest::addColumn<bool>("asOrdinaryUser");
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("installed");
+        const QString program = QStringLiteral("usr/bin/ruleweave");
+        QTest::newRow("as the user running the tests") << false << program << kInstalled;
+        QTest::newRow("as an ordinary user") << true << program << kInstalled;
+        QTest::newRow("through a link to the folder")
+            << false << QStringLiteral("bin/ruleweave") << kInstalled;
+        QTest::newRow("spelt otherwise") << false << QStringLiteral("usr/lib/../bin/ruleweave")
+                                         << kInstalled + QStringLiteral("/");
+    }
+    void anInstalledProgramKeepsTheSettingsInTheUsersFolder() {
+        QFETCH(bool, asOrdinaryUser);
+        QFETCH(QString, executable);
+        QFETCH(QString, installed);
+        const QString programFolder = m_folder->filePath(kInstalled);
+        QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("usr/lib"))));
+        QVERIFY(QDir().mkpath(programFolder));
+        QVERIFY(QFile::setPermissions(programFolder, kEveryone));
+        QVERIFY(QFile::link(kInstalled, m_folder->filePath(QStringLiteral("bin"))));
+        const QString leftBehind = programFolder + QStringLiteral("/ruleweave.INI");
+        const QByteArray earlierRun = "[Attribute]\r\nLineType=3\r\n";
+        writeBytes(leftBehind, earlierRun);
+        QVERIFY(QFile::setPermissions(leftBehind, kEveryone));
+        const QString configHome =
+            m_folder->filePath(asOrdinaryUser ? QStringLiteral("user") : QStringLiteral("root"));
+        const ScopedEnvironment config("XDG_CONFIG_HOME", configHome);
+        const QString expected = configHome + QStringLiteral("/ruleweave/ruleweave.INI");
+
+        const auto check = [&] {
+            auto window = openWindow(m_folder->filePath(executable),
+                                     QStringList{m_folder->filePath(installed)});
+            const bool readTheUsersFile =
+                window->settingsPath() == expected && window->Conversion.LineType == 1;
+            window->Conversion.LineType = 4;
+            window.reset();
+            return readTheUsersFile && m_messages.isEmpty() &&
+                   fileBytes(expected).contains("LineType=4") &&
+                   fileBytes(leftBehind) == earlierRun &&
+                   QDir(programFolder).entryList(QDir::Files) ==
+                       QStringList{QStringLiteral("ruleweave.INI")};
+        };
+        if (asOrdinaryUser) {
+            QCOMPARE(runUnprivileged(check), kCheckHeld);
+        } else {
+            QVERIFY(check());
         }
+    }
+
+    // A copy in a folder the user may not write to, not the installed one:
+    // the settings go to the user's folder, made at the first end, with no
+    // error box, and come back at the next start.
+    void aReadOnlyProgramFolderKeepsTheSettingsInTheUsersFolder() {
+        const QString programFolder = m_folder->filePath(QStringLiteral("opt/bin"));
         const QString configHome = m_folder->filePath(QStringLiteral("config"));
         const ScopedEnvironment config("XDG_CONFIG_HOME", configHome);
         const QString expected = configHome + QStringLiteral("/ruleweave/ruleweave.INI");
 
-        auto window = openWindow(programFolder);
-        QCOMPARE(window->settingsPath(), expected);
-        window->selectInputFormat(false);
-        window->Conversion.LineType = 3;
-        window.reset();
+        QCOMPARE(runUnprivileged([&] {
+                     const ReadOnlyFolder readOnly(programFolder);
+                     auto window = openWindow(programFolder + QStringLiteral("/ruleweave"));
+                     bool held = window->settingsPath() == expected;
+                     window->selectInputFormat(false);
+                     window->Conversion.LineType = 3;
+                     window.reset();
+                     held = held && m_messages.isEmpty() && QFile::exists(expected) &&
+                            !QFile::exists(programFolder + QStringLiteral("/ruleweave.INI"));
 
-        QVERIFY(m_messages.isEmpty());
-        QVERIFY(QFile::exists(expected));
-        QVERIFY(!QFile::exists(programFolder + QStringLiteral("/ruleweave.INI")));
-
-        window = openWindow(programFolder);
-        QCOMPARE(window->settingsPath(), expected);
-        QVERIFY(window->Tab1->isChecked());
-        QCOMPARE(window->Conversion.LineType, 3);
-        QCOMPARE(window->StatusBar1->panelText(1), QStringLiteral("罫線ﾀｲﾌﾟ３"));
-        window.reset();
-        QVERIFY(m_messages.isEmpty());
+                     window = openWindow(programFolder + QStringLiteral("/ruleweave"));
+                     held = held && window->settingsPath() == expected &&
+                            window->Tab1->isChecked() && window->Conversion.LineType == 3 &&
+                            window->StatusBar1->panelText(1) == QStringLiteral("罫線ﾀｲﾌﾟ３");
+                     window.reset();
+                     return held && m_messages.isEmpty();
+                 }),
+                 kCheckHeld);
     }
 
     // A portable copy: a file beside the executable is used even in a folder
@@ -139,38 +210,43 @@ private slots:
         QFETCH(bool, readOnly);
         QFETCH(bool, fileExists);
         const QString programFolder = m_folder->filePath(QStringLiteral("portable"));
-        QDir().mkpath(programFolder);
         const QString beside = programFolder + QStringLiteral("/ruleweave.INI");
-        if (fileExists) {
-            QFile file(beside);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("[Attribute]\r\nLineType=2\r\n");
-        }
         const QString configHome = m_folder->filePath(QStringLiteral("config"));
         const ScopedEnvironment config("XDG_CONFIG_HOME", configHome);
-        std::optional<ReadOnlyFolder> folderGuard;
-        if (readOnly) {
-            folderGuard.emplace(programFolder);
-        }
 
-        auto window = openWindow(programFolder);
-        QCOMPARE(window->settingsPath(), beside);
-        QCOMPARE(window->Conversion.LineType, fileExists ? 2 : 1);
-        window->Conversion.LineType = 4;
-        window.reset();
-
-        QVERIFY(m_messages.isEmpty());
-        QVERIFY(!QFile::exists(configHome));
-        QFile file(beside);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("LineType=4"));
+        QCOMPARE(runUnprivileged([&] {
+                     QDir().mkpath(programFolder);
+                     if (fileExists) {
+                         writeBytes(beside, "[Attribute]\r\nLineType=2\r\n");
+                     }
+                     std::optional<ReadOnlyFolder> folderGuard;
+                     if (readOnly) {
+                         folderGuard.emplace(programFolder);
+                     }
+                     auto window = openWindow(programFolder + QStringLiteral("/ruleweave"));
+                     const bool held = window->settingsPath() == beside &&
+                                       window->Conversion.LineType == (fileExists ? 2 : 1);
+                     window->Conversion.LineType = 4;
+                     window.reset();
+                     return held && m_messages.isEmpty() && !QFile::exists(configHome) &&
+                            fileBytes(beside).contains("LineType=4");
+                 }),
+                 kCheckHeld);
     }
 
 private:
-    std::unique_ptr<TF_Main> openWindow(const QString& programFolder) {
+    // The folder the program is installed to, in the test's folder.
+    inline static const QString kInstalled = QStringLiteral("usr/bin");
+
+    // A window of `executable`, for which `installedFolders` are the folders
+    // of an installed program; by default the test's installed folder.
+    std::unique_ptr<TF_Main> openWindow(const QString& executable,
+                                        std::optional<QStringList> installedFolders = {}) {
         TF_Main::Options options;
         options.makeBrowser = [](QWidget* parent) { return new ScriptedBrowser(parent); };
-        options.executablePath = programFolder + QStringLiteral("/ruleweave");
+        options.executablePath = executable;
+        options.installedFolders =
+            installedFolders.value_or(QStringList{m_folder->filePath(kInstalled)});
         return std::make_unique<TF_Main>(options);
     }
 
@@ -180,16 +256,5 @@ private:
 
 }  // namespace ruleweave::test
 
-int main(int argc, char** argv) {
-    using namespace ruleweave::test;
-    // Root may write into any folder: the read-only program folder needs an
-    // ordinary user, so the tests run as "nobody" when started as root.
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-        std::perror("cannot run as an ordinary user");
-    }
-    QApplication application(argc, argv);
-    SettingsLocationTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_MAIN(ruleweave::test::SettingsLocationTest)
 #include "settings_location_test.moc"
