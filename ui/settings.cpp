@@ -101,7 +101,8 @@ void TF_Main::readSettings() {
     ensurePolished();
     const QSize minimum = minimumSizeHint().expandedTo(minimumSize());
     m_placement->place(
-        limitedOuterBounds(left, top, width, height, minimum, screen()->virtualSize()), maximised);
+        limitedOuterBounds(left, top, width, height, minimum, availableAreaNear({left, top})),
+        maximised);
 
     QFont font = Memo1->font();
     const QString face = ini.readString(kAttribute, QStringLiteral("FontName"), kGothicFace);

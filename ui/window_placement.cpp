@@ -1,6 +1,8 @@
 #include "window_placement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -9,10 +11,6 @@
 namespace ruleweave {
 
 namespace {
-
-// X11 keeps a window's position in 16 bits: a coordinate beyond them would
-// wrap around to the other side.
-constexpr int kFarthestCoordinate = 32767;
 
 QSize frameSize(const QMargins& frame) {
     return {frame.left() + frame.right(), frame.top() + frame.bottom()};
@@ -23,15 +21,45 @@ bool isNormal(const QWidget& window) {
              (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
+// One side of limitedOuterBounds(): the start and the length.
+struct Span {
+    int start;
+    int length;
+};
+
+Span spanWithin(int start, int length, int areaStart, int areaLength, int least) {
+    const int limited = std::max(std::min(length, areaLength), least);
+    return {std::max(areaStart, std::min(start, areaStart + areaLength - limited)), limited};
+}
+
+// How far `point` lies from `area`, across plus down: 0 within it.
+long long distance(const QPoint& point, const QRect& area) {
+    const long long x = point.x();
+    const long long y = point.y();
+    return std::max({0LL, area.left() - x, x - area.right()}) +
+           std::max({0LL, area.top() - y, y - area.bottom()});
+}
+
 }  // namespace
 
 QRect limitedOuterBounds(int left, int top, int width, int height, const QSize& minimum,
-                         const QSize& desktop) {
-    const QSize largest = desktop.expandedTo(minimum);
-    return {std::clamp(left, -kFarthestCoordinate - 1, kFarthestCoordinate),
-            std::clamp(top, -kFarthestCoordinate - 1, kFarthestCoordinate),
-            std::clamp(width, minimum.width(), largest.width()),
-            std::clamp(height, minimum.height(), largest.height())};
+                         const QRect& area) {
+    const Span across = spanWithin(left, width, area.left(), area.width(), minimum.width());
+    const Span down = spanWithin(top, height, area.top(), area.height(), minimum.height());
+    return {across.start, down.start, across.length, down.length};
+}
+
+QRect availableAreaNear(const QPoint& point) {
+    const QScreen* nearest = QGuiApplication::primaryScreen();
+    long long nearestDistance = distance(point, nearest->geometry());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const long long away = distance(point, screen->geometry());
+        if (away < nearestDistance) {
+            nearest = screen;
+            nearestDistance = away;
+        }
+    }
+    return nearest->availableGeometry();
 }
 
 WindowPlacement::WindowPlacement(QWidget* window) : QObject(window), m_window(window) {

@@ -11,12 +11,18 @@ class QWidget;
 
 namespace ruleweave {
 
-// The outer bounds the settings ask for, limited as a window system limits a
-// top-level window: the size at least `minimum` and at most the whole virtual
-// desktop, the position within the coordinates a window can have. Whatever
-// the integers, nothing overflows.
+// The outer bounds the settings ask for, limited to lie within `area`, the
+// available area of a screen, so that the frame and its title bar are within
+// reach whatever the scale: the size at least `minimum` and at most the
+// area's, the position moved only as far as it must. A window whose least
+// size is larger than the area starts at the area's top left corner.
+// Whatever the integers, nothing overflows.
 QRect limitedOuterBounds(int left, int top, int width, int height, const QSize& minimum,
-                         const QSize& desktop);
+                         const QRect& area);
+
+// The available area of the screen that holds `point`, or of the screen
+// nearest to it when none does.
+QRect availableAreaNear(const QPoint& point);
 
 // A top-level window's placement by its outer bounds, frame included, as the
 // settings file keeps it.

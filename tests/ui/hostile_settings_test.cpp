@@ -53,6 +53,10 @@ QSize desktop() {
     return QGuiApplication::primaryScreen()->virtualSize();
 }
 
+QRect availableArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
 }  // namespace
 
 class HostileSettingsTest : public QObject {
@@ -129,31 +133,30 @@ private slots:
     }
 
     // Where each limit lies: just inside it a value is taken as read, past
-    // it the value becomes the limit. (The window system may move the window
-    // later; the offscreen one moves a window above the screen's top edge.)
+    // it the value becomes the limit. The window's frame lies within the
+    // screen's available area, moved and made smaller only as far as it must.
     void limits_data() {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QRect>("placed");
         QTest::addColumn<int>("fontSize");
-        const QSize screen = desktop();
+        const QRect screen = availableArea();
         const auto form = [](long long left, long long top, long long width, long long height) {
             return "[Form]\r\nTop=" + QByteArray::number(top) +
                    "\r\nLeft=" + QByteArray::number(left) +
                    "\r\nWidth=" + QByteArray::number(width) +
                    "\r\nHeight=" + QByteArray::number(height) + "\r\n";
         };
-        QTest::newRow("least coordinates")
-            << form(-32768, -32768, 650, 450) << QRect(-32768, -32768, 650, 450) << 9;
-        QTest::newRow("past them")
-            << form(-32769, INT_MIN, 650, 450) << QRect(-32768, -32768, 650, 450) << 9;
-        QTest::newRow("greatest coordinates")
-            << form(32767, 32767, 650, 450) << QRect(32767, 32767, 650, 450) << 9;
-        QTest::newRow("past them")
-            << form(INT_MAX, 32768, 650, 450) << QRect(32767, 32767, 650, 450) << 9;
-        QTest::newRow("the desktop's size")
-            << form(0, 0, screen.width(), screen.height()) << QRect(QPoint(0, 0), screen) << 9;
-        QTest::newRow("past it") << form(0, 0, screen.width() + 1, INT_MAX)
-                                 << QRect(QPoint(0, 0), screen) << 9;
+        const QRect topLeft(screen.topLeft(), QSize(650, 450));
+        const QRect bottomRight(screen.right() - 649, screen.bottom() - 449, 650, 450);
+        QTest::newRow("least coordinates") << form(-32768, -32768, 650, 450) << topLeft << 9;
+        QTest::newRow("past them") << form(-32769, INT_MIN, 650, 450) << topLeft << 9;
+        QTest::newRow("greatest coordinates") << form(32767, 32767, 650, 450) << bottomRight << 9;
+        QTest::newRow("past them") << form(INT_MAX, 32768, 650, 450) << bottomRight << 9;
+        QTest::newRow("the screen's size")
+            << form(screen.left(), screen.top(), screen.width(), screen.height()) << screen << 9;
+        QTest::newRow("past it") << form(screen.left() + 1, screen.top(), screen.width() + 1,
+                                         INT_MAX)
+                                 << screen << 9;
         QTest::newRow("largest font")
             << "[Attribute]\r\nFontSize=" + QByteArray::number(kLargestFontPoints) + "\r\n"
             << QRect(100, 100, 650, 450) << kLargestFontPoints;
