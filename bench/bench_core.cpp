@@ -1,10 +1,8 @@
 // Conversion core benchmarks: a whole conversion of the largest table the
-// parser admits, through the grid and streamed, clearing the grid after a large and a small table,
-// and a small conversion right after a large one (the grid must clear only what the last conversion
-// wrote, so this stays far below a millisecond).
+// measure admits, the measure alone, and the code page 932 conversions of a
+// finished table.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -15,15 +13,13 @@
 
 #include "core/conversion_state.h"
 #include "core/cp932.h"
-#include "core/parser.h"
-#include "core/renderer.h"
-#include "core/streamed_table.h"
+#include "core/line_writer.h"
+#include "core/table_measure.h"
 
 namespace {
 
 using ruleweave::ConversionState;
 using ruleweave::InputFormat;
-using ruleweave::StreamedTable;
 
 constexpr int kMaxRecords = 4999;
 
@@ -92,19 +88,19 @@ ruleweave::SourceBuffer sourceOf(const std::string& text) {
     return buffer;
 }
 
-// One conversion as the commands run it: clear, parse, frame, join every line.
-void convert(ConversionState& state, const std::string& source, std::string& table) {
-    state.ClearCells();
+// One conversion: the text measured, then every line written straight from it.
+void convert(ConversionState& state, const std::string& source, std::string& table,
+             InputFormat format = InputFormat::csv()) {
     state.SourceText = sourceOf(source);
-    if (!ParseSource(state, InputFormat::csv()).ok()) {
+    if (!ruleweave::MeasureSource(state, format).ok()) {
         throw std::runtime_error("benchmark table rejected");
     }
-    state.SourceText.reset();
-    DrawRules(state, state.LineType);
+    ruleweave::WholeText text(state);
+    ruleweave::LineWriter lines(state, format, state.LineType, ruleweave::WidthCounting::bytes(),
+                                text);
     table.clear();
-    for (int row = 0; row < state.lineCount(); ++row) {
-        state.appendJoinedRow(row, table);
-        table += '\n';
+    for (int row = 0; row < lines.rows(); ++row) {
+        lines.appendRow(row, "\n", table);
     }
 }
 
@@ -118,106 +114,41 @@ const std::string& fullWidthSource() {
     return text;
 }
 
-const std::string kOneRecord = "id,name,amount\n";
-
-void BM_ConvertMaxTable(benchmark::State& bench, const std::string& source, int lineType) {
+void BM_ConvertMaxTable(benchmark::State& bench, const std::string& source, int lineType,
+                        InputFormat format) {
     ConversionState state;
     state.LineType = lineType;
     std::string table;
     for (auto _ : bench) {
-        convert(state, source, table);
-        benchmark::DoNotOptimize(table.data());
-    }
-    bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(source.size()));
-    bench.counters["lines"] = state.lineCount();
-    bench.counters["table_bytes"] = static_cast<double>(table.size());
-}
-BENCHMARK_CAPTURE(BM_ConvertMaxTable, wide_10_fields_heavy, wideSource(), 1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ConvertMaxTable, wide_10_fields_ascii, wideSource(), 4)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ConvertMaxTable, full_255_fields, fullWidthSource(), 1)
-    ->Unit(benchmark::kMillisecond);
-
-// The same conversions as ruleweave-cli writes them: measured, then every line
-// made straight from the source text, without the grid.
-void BM_StreamMaxTable(benchmark::State& bench, const std::string& source, int lineType) {
-    ConversionState state;
-    state.LineType = lineType;
-    state.SourceText = sourceOf(source);
-    std::string table;
-    for (auto _ : bench) {
-        if (!ruleweave::MeasureSource(state, InputFormat::csv()).ok()) {
-            throw std::runtime_error("benchmark table rejected");
-        }
-        ruleweave::WholeText source(state);
-        StreamedTable lines(state, InputFormat::csv(), lineType, ruleweave::WidthCounting::bytes(),
-                            source);
-        table.clear();
-        for (int row = 0; row < lines.lineCount(); ++row) {
-            lines.appendLine(row, "\n", table);
-        }
+        convert(state, source, table, format);
         benchmark::DoNotOptimize(table.data());
     }
     bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(source.size()));
     bench.counters["table_bytes"] = static_cast<double>(table.size());
 }
-BENCHMARK_CAPTURE(BM_StreamMaxTable, wide_10_fields_heavy, wideSource(), 1)
+BENCHMARK_CAPTURE(BM_ConvertMaxTable, wide_10_fields_heavy, wideSource(), 1, InputFormat::csv())
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StreamMaxTable, wide_10_fields_ascii, wideSource(), 4)
+BENCHMARK_CAPTURE(BM_ConvertMaxTable, wide_10_fields_ascii, wideSource(), 4, InputFormat::csv())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertMaxTable, wide_10_fields_quoted, wideSource(), 1,
+                  InputFormat::quotedCsv())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertMaxTable, full_255_fields, fullWidthSource(), 1, InputFormat::csv())
     ->Unit(benchmark::kMillisecond);
 
-// The parse alone, to tell its share of a conversion from the frame's; plain
-// and quoted CSV side by side on the same text, which has no quotes.
-void BM_ParseMaxTable(benchmark::State& bench, InputFormat format) {
+// The measure alone, to tell its share of a conversion from the writer's;
+// plain and quoted CSV side by side on the same text, which has no quotes.
+void BM_MeasureMaxTable(benchmark::State& bench, InputFormat format) {
     ConversionState state;
     state.SourceText = sourceOf(wideSource());
     for (auto _ : bench) {
-        state.ClearCells();
-        benchmark::DoNotOptimize(ParseSource(state, format));
+        benchmark::DoNotOptimize(ruleweave::MeasureSource(state, format));
     }
     bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(wideSource().size()));
 }
-BENCHMARK_CAPTURE(BM_ParseMaxTable, plain_csv, InputFormat::csv())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ParseMaxTable, quoted_csv, InputFormat::quotedCsv())
+BENCHMARK_CAPTURE(BM_MeasureMaxTable, plain_csv, InputFormat::csv())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MeasureMaxTable, quoted_csv, InputFormat::quotedCsv())
     ->Unit(benchmark::kMillisecond);
-
-// Only ClearCells is timed; the table it clears is converted before each run.
-void BM_ClearCellsAfter(benchmark::State& bench, const std::string& source) {
-    ConversionState state;
-    std::string table;
-    for (auto _ : bench) {
-        convert(state, source, table);
-        const auto start = std::chrono::steady_clock::now();
-        state.ClearCells();
-        const auto stop = std::chrono::steady_clock::now();
-        bench.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-    }
-}
-// Each iteration converts a table first: fixed counts keep the runs short.
-BENCHMARK_CAPTURE(BM_ClearCellsAfter, large_table, wideSource())
-    ->UseManualTime()
-    ->Iterations(200)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ClearCellsAfter, small_table, kOneRecord)
-    ->UseManualTime()
-    ->Iterations(20000)
-    ->Unit(benchmark::kMicrosecond);
-
-// A one-record conversion right after a 4999-record one: only the small one is timed.
-void BM_SmallAfterLarge(benchmark::State& bench) {
-    ConversionState state;
-    std::string table;
-    for (auto _ : bench) {
-        convert(state, wideSource(), table);
-        const auto start = std::chrono::steady_clock::now();
-        convert(state, kOneRecord, table);
-        const auto stop = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(table.data());
-        bench.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-    }
-}
-BENCHMARK(BM_SmallAfterLarge)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // The rendered wide table: with the ASCII line type mostly ASCII, with the
 // heavy box-drawing lines mostly two-byte characters.

@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/parser.h"
+#include "core/conversion.h"
+#include "core/input_format.h"
 #include "core/source_loading.h"
 
 namespace ruleweave::cli {
-
-enum class OutputEncoding { ShiftJis, Utf8 };
 
 // Desktop: widths in Shift_JIS bytes, as the desktop program lays tables out.
 // Terminal: widths in the columns a terminal draws. Auto: terminal when

@@ -34,7 +34,7 @@ struct ConversionState {
     // Text lines of each record, once a record is taller than one line (a
     // quoted field holding line breaks); empty while every record is one line.
     // Records past its end are one line.
-    std::vector<std::uint16_t> RecordHeights;
+    std::vector<std::uint32_t> RecordHeights;
 
     // RowCount and ColCount to 0, every cell empty.
     void ClearCells() noexcept;

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "parser.h"
+#include "input_format.h"
 
 namespace ruleweave {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "conversion_state.h"
-#include "parser.h"
+#include "parse_result.h"
 
 // What the plain and the quoted CSV parsers share: their limits, the width
 // evening and the alignment of single-line cells.
@@ -15,10 +15,6 @@ inline constexpr int kMaxRecords = 5000;          // the line feed ending record
 inline constexpr int kMaxFields = 256;            // the end of field 256 fails
 inline constexpr std::size_t kFieldBuffer = 256;  // a field fails on its 256th raw byte
 inline constexpr std::size_t kPaddingRoom = 3;    // one byte of evening, two of a vertical glyph
-
-inline bool isBlankOrControl(char byte) noexcept {
-    return static_cast<unsigned char>(byte) <= 0x20;
-}
 
 // Copies the run of bytes from `i` whose role is `ordinary` into the field
 // after its `position` bytes, at once, up to the byte that would overfill it.

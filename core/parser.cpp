@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "messages.h"
 #include "parse_steps.h"
 #include "plain_scanner.h"
 #include "quoted_csv_parser.h"
@@ -12,7 +11,6 @@ namespace ruleweave {
 
 namespace {
 
-using parse_steps::isBlankOrControl;
 using parse_steps::kPaddingRoom;
 
 // Stores each field's text in its data cell.
@@ -47,44 +45,6 @@ void alignCells(ConversionState& state) {
 
 }  // namespace
 
-namespace parse_steps {
-
-void evenWidths(ConversionState& state) {
-    if (state.LineType == 4) {
-        return;
-    }
-    for (int column = 0; column < state.ColCount; ++column) {
-        std::int32_t& width = state.ColWidth[static_cast<std::size_t>(column)];
-        if (width % 2 != 0) {
-            ++width;
-        }
-    }
-}
-
-void alignCell(ConversionState& state, int row, int column, std::size_t width) {
-    if (width == 0) {
-        return;
-    }
-    const bool numeric = IsNumericText(state.Cells.cell(row, column));
-    state.Cells.pad(row, column, width, numeric);
-}
-
-}  // namespace parse_steps
-
-const char* ParseResult::message() const noexcept {
-    switch (failure) {
-        case ParseFailure::None:
-            return "";
-        case ParseFailure::TooManyRecords:
-            return messages::kTooManyRecords;
-        case ParseFailure::TooManyColumns:
-            return messages::kTooManyColumns;
-        case ParseFailure::CannotProcess:
-            break;
-    }
-    return messages::kCannotProcess;
-}
-
 ParseResult ScanSource(ConversionState& state, InputFormat format) {
     if (format.csvMarked && format.quotedMarked) {
         return ScanQuotedCsv(state);
@@ -110,30 +70,6 @@ ParseResult ParseSource(ConversionState& state, InputFormat format) {
         alignCells(state);
         return ParseFailure::None;
     });
-}
-
-std::string_view StripQuotes(std::string_view field) noexcept {
-    while (!field.empty() && isBlankOrControl(field.front())) {
-        field.remove_prefix(1);
-    }
-    while (!field.empty() && isBlankOrControl(field.back())) {
-        field.remove_suffix(1);
-    }
-    if (!field.empty() && field.front() == '"' && field.back() == '"') {
-        return field.size() == 1 ? std::string_view{} : field.substr(1, field.size() - 2);
-    }
-    return field;
-}
-
-bool IsNumericText(std::string_view text) noexcept {
-    for (const char byte : text) {
-        const bool numeric = (byte >= '0' && byte <= '9') || byte == ',' || byte == '.' ||
-                             byte == '+' || byte == '-';
-        if (!numeric) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace ruleweave

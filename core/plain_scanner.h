@@ -6,21 +6,26 @@
 #include <string_view>
 
 #include "byte_search.h"
-#include "parse_steps.h"
+#include "cell_text.h"
+#include "input_format.h"
+#include "parse_result.h"
 
 namespace ruleweave {
 
 // Reads plain CSV or TAB text (no quoting) field by field. Each field's text,
 // cleaned as the format wants, goes to `sink.endField(fieldIndex, text)` as it
 // ends; each line feed goes to `sink.endRecord(lastField)`, which returns the
-// ParseFailure that stops the scan, or None. Filling the grid, measuring a
-// table and writing its lines all read the text through this one scanner.
+// ParseFailure that stops the scan, or None. A field past the limits' bytes
+// and a record past their fields stop the scan here. Measuring a table and
+// writing its lines both read the text through this one scanner.
 template <typename Sink>
 class PlainScanner {
 public:
-    PlainScanner(InputFormat format, std::string_view text, Sink& sink)
+    PlainScanner(InputFormat format, std::string_view text, Sink& sink,
+                 const TableLimits& limits = {})
         : m_bytes(reinterpret_cast<const unsigned char*>(text.data())),
           m_size(text.size()),
+          m_limits(limits),
           m_csv(format.csvMarked),
           m_roles(rolesIn(format)),
           m_search(searchFor(m_roles)),
@@ -40,6 +45,7 @@ public:
     // On through the next line feed, or to the end of the text. Fields after
     // the last line feed end no record: they reach the sink only as fields.
     ParseFailure scanRecord() {
+        m_endedRecord = false;
         while (m_next < m_size) {
             const std::size_t stop = m_search.find(m_bytes, m_next, m_size);
             if (!takeRun(m_next, stop)) {
@@ -52,16 +58,17 @@ public:
             switch (m_roles[m_bytes[m_next++]]) {
                 case ByteRole::EndsField: {
                     endField();
-                    const ParseFailure failure = parse_steps::nextField(m_fieldIndex);
-                    if (failure != ParseFailure::None) {
-                        return failure;
+                    if (m_fieldIndex + 1 > m_limits.fields) {
+                        return ParseFailure::TooManyColumns;
                     }
+                    ++m_fieldIndex;
                     break;
                 }
                 case ByteRole::EndsRecord: {
                     endField();
                     const ParseFailure failure = m_sink.endRecord(m_fieldIndex);
                     m_fieldIndex = 0;
+                    m_endedRecord = true;
                     return failure;
                 }
                 case ByteRole::Ordinary:
@@ -73,11 +80,12 @@ public:
     }
 
     bool atEnd() const noexcept { return m_next == m_size; }
-
-    // Whether a line feed, the end of a record, is still ahead.
-    bool holdsLineFeed() const noexcept {
-        return m_next < m_size && std::memchr(m_bytes + m_next, '\n', m_size - m_next) != nullptr;
-    }
+    // Whether the last scanRecord ended a record, rather than the text.
+    bool endedRecord() const noexcept { return m_endedRecord; }
+    // The field being read, from 0.
+    int fieldIndex() const noexcept { return m_fieldIndex; }
+    // Where the whole text has been read: plain text has nothing left open.
+    ParseFailure finish() const noexcept { return ParseFailure::None; }
 
     // Goes on in `text`, the next piece of the same text; the piece before
     // must have ended with a line feed.
@@ -129,7 +137,7 @@ private:
         if (length == 0) {
             return true;
         }
-        if (m_length + length >= parse_steps::kFieldBuffer) {
+        if (m_length + length > m_limits.fieldBytes) {
             return false;
         }
         if (m_length == 0) {
@@ -160,18 +168,20 @@ private:
 
     const unsigned char* m_bytes;
     std::size_t m_size;
+    const TableLimits m_limits;
     const bool m_csv;
     const ByteRoles m_roles;
     const ByteSearch m_search;
     Sink& m_sink;
     // The field read so far: m_length bytes from m_start in the text, or
     // gathered in m_field.
-    char m_field[parse_steps::kFieldBuffer] = {};
+    char m_field[256] = {};
     std::size_t m_start = 0;
     std::size_t m_length = 0;
     bool m_gathered = false;
     std::size_t m_next = 0;
     int m_fieldIndex = 0;
+    bool m_endedRecord = false;
 };
 
 }  // namespace ruleweave

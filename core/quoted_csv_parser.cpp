@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "cell_text.h"
 #include "parse_steps.h"
 
 namespace ruleweave {
 
 namespace {
 
-using parse_steps::isBlankOrControl;
 using parse_steps::kFieldBuffer;
 using parse_steps::kPaddingRoom;
 

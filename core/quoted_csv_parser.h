@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversion_state.h"
-#include "parser.h"
+#include "parse_result.h"
 
 namespace ruleweave {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/conversion_state.h"
-#include "core/parser.h"
+#include "core/input_format.h"
 #include "core/source_loading.h"
 #include "platform/image_list.h"
 #include "platform/modal_dialogs.h"
@@ -196,7 +196,7 @@ private:
     void onMenuItem(QAction* item, QAction* topLevel, void (TF_Main::*handler)());
 
     // The output step of a conversion: the table's lines added to Memo1.
-    void outputTable();
+    void outputTable(const QStringList& lines);
     void showOutputEnd();
     void enterBusyState();
     // Gives the menus, toolbar, Close item and cursor back; with `enableSave`

@@ -10,11 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/conversion.h"
 #include "core/cp932.h"
-#include "core/format_recognition.h"
 #include "core/messages.h"
-#include "core/parser.h"
-#include "core/renderer.h"
 #include "core/source_loading.h"
 #include "platform/ansi_clipboard.h"
 #include "platform/application.h"
@@ -42,19 +40,23 @@ QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// The table's lines, decoded once for the text area.
-QStringList tableLines(const ConversionState& state) {
-    std::string table;
-    for (int row = 0; row < state.lineCount(); ++row) {
-        state.appendTextLines(row, "\n", table);
+// A converted table's text, in UTF-8 with look-alike characters as the input
+// held them, decoded once for the text area.
+class TableText final : public TableOutput {
+public:
+    bool write(std::string_view bytes) override {
+        m_utf8 += bytes;
+        return true;
     }
-    std::string utf8 = cp932ToUtf8(table);
-    // Look-alike characters as the input held them.
-    state.SourceForms.restore(utf8);
-    QStringList lines = QString::fromStdString(utf8).split(QLatin1Char('\n'));
-    lines.removeLast();
-    return lines;
-}
+    QStringList lines() const {
+        QStringList lines = QString::fromStdString(m_utf8).split(QLatin1Char('\n'));
+        lines.removeLast();
+        return lines;
+    }
+
+private:
+    std::string m_utf8;
+};
 
 // "line N, character X" for the question asked before a lossy save.
 QString describeUnencodable(const std::string& utf8, std::size_t offset) {
@@ -127,7 +129,6 @@ void TF_Main::RunConversion(Source source) {
             Conversion.FileName = QFile::encodeName(OpenDialog1.FileName).toStdString();
             setWindowTitle(kCaptionPrefix + OpenDialog1.FileName);
         }
-        Conversion.ClearCells();
 
         // A stream too long to take is rejected as the parser rejects a text.
         bool tooLong = false;
@@ -150,27 +151,33 @@ void TF_Main::RunConversion(Source source) {
             }
         }
 
-        const InputFormat format = !tooLong && AutoFormat1->isChecked()
-                                       ? recogniseFormat(Conversion.SourceText.get(), inputFormat())
-                                       : inputFormat();
-        const ParseResult parsed =
-            tooLong ? ParseResult{ParseFailure::CannotProcess} : ParseSource(Conversion, format);
+        ConversionRequest request;
+        request.format = inputFormat();
+        request.recogniseFormat = AutoFormat1->isChecked();
+        TableText table;
+        ConversionResult converted;
+        if (tooLong) {
+            converted.outcome = ConversionResult::Outcome::Rejected;
+            converted.format = inputFormat();
+            converted.parse = {ParseFailure::CannotProcess};
+        } else {
+            converted = convertLoadedText(Conversion, request, false, table);
+        }
         // Panel 0 names the format this conversion used.
-        showInputFormat(format);
-        if (parsed.ok()) {
-            if (!isValidLineType(Conversion.LineType)) {
-                Conversion.SourceText.reset();
-                leaveBusyState();
-                return;
-            }
-            DrawRules(Conversion, Conversion.LineType);
-            outputTable();
+        showInputFormat(converted.format);
+        if (converted.outcome == ConversionResult::Outcome::NoLineType) {
+            Conversion.SourceText.reset();
+            leaveBusyState();
+            return;
+        }
+        if (converted.outcome == ConversionResult::Outcome::TableWritten) {
+            outputTable(table.lines());
             if (source == Source::Clipboard) {
                 setWindowTitle(kCaptionPrefix + QStringLiteral("from Clip Board"));
             }
         } else {
             const QString sourceName = source == Source::File ? fileName() : kClipboardSourceName;
-            MessageBox::show(this, sourceName + text(parsed.message()));
+            MessageBox::show(this, sourceName + text(converted.parse.message()));
         }
 
         Conversion.SourceText.reset();
@@ -192,8 +199,7 @@ void TF_Main::showOutputEnd() {
     Memo1->moveCursor(QTextCursor::End);
 }
 
-void TF_Main::outputTable() {
-    const QStringList lines = tableLines(Conversion);
+void TF_Main::outputTable(const QStringList& lines) {
     // Disabling the text area takes the keyboard focus away; it comes back after.
     const bool memoHadFocus = focusWidget() == Memo1;
     Memo1->setEnabled(false);

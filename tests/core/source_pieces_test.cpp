@@ -8,7 +8,8 @@
 #include <string>
 
 #include "core/file_descriptor.h"
-#include "core/streamed_table.h"
+#include "core/line_writer.h"
+#include "core/table_measure.h"
 #include "core/utf16.h"
 #include "tests/support/core_support.h"
 #include "tests/support/temp_dir.h"
@@ -143,17 +144,17 @@ bool wholeTableFrom(const std::string& first, const std::string& second) {
     ConversionState state;
     EXPECT_TRUE(MeasureSource(state, InputFormat::csv(), WidthCounting::bytes(), text).ok());
     text.rewind();
-    StreamedTable table(state, InputFormat::csv(), 1, WidthCounting::bytes(), text);
+    LineWriter table(state, InputFormat::csv(), 1, WidthCounting::bytes(), text);
     std::string lines;
-    for (int row = 0; row < table.lineCount(); ++row) {
-        if (!table.appendLine(row, "\n", lines)) {
+    for (int row = 0; row < table.rows(); ++row) {
+        if (!table.appendRow(row, "\n", lines)) {
             return false;
         }
     }
     return true;
 }
 
-TEST(StreamedTableTest, TellsATextThatNoLongerHoldsTheTableMeasured) {
+TEST(LineWriterTest, TellsATextThatNoLongerHoldsTheTableMeasured) {
     EXPECT_TRUE(wholeTableFrom("ab,c\nd\n", "ab,c\nd\n"));
     EXPECT_TRUE(wholeTableFrom("ab,c\nd\n", "x,y\nz\n"));  // narrower cells still fit
     EXPECT_FALSE(wholeTableFrom("ab,c\nd\n", "abc,c\nd\n"));

@@ -1,4 +1,4 @@
-// Parser, renderer and row joining on arbitrary bytes, and the streamed table against them.
+// Parser, renderer and row joining on arbitrary bytes, and the line writer against them.
 // The first byte chooses the line type (bits 0-1) and the input format (bit 2); the rest is
 // the source text.
 
@@ -10,9 +10,10 @@
 #include <string_view>
 
 #include "core/conversion_state.h"
+#include "core/line_writer.h"
 #include "core/parser.h"
 #include "core/renderer.h"
-#include "core/streamed_table.h"
+#include "core/table_measure.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/fuzz_source.h"
 
@@ -92,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string joined;
     WholeText source(streamed);
-    StreamedTable table(streamed, format, lineType, WidthCounting::bytes(), source);
-    FUZZ_CHECK(table.lineCount() == state.lineCount());
+    LineWriter table(streamed, format, lineType, WidthCounting::bytes(), source);
+    FUZZ_CHECK(table.rows() == state.lineCount());
     std::string streamedLine;
     for (int row = 0; row < state.lineCount(); ++row) {
         const String line = state.JoinRow(row);
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.appendJoinedRow(row, joined);
         FUZZ_CHECK(line == joined);
         streamedLine.clear();
-        FUZZ_CHECK(table.appendLine(row, "", streamedLine));
+        FUZZ_CHECK(table.appendRow(row, "", streamedLine));
         FUZZ_CHECK(streamedLine == joined);
     }
     FUZZ_CHECK(state.JoinRow(0).view().substr(0, glyph) == glyphs.topLeft);

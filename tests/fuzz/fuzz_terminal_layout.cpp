@@ -1,8 +1,8 @@
 // The terminal layout on arbitrary bytes. The first byte chooses the line type (bits 0-1),
 // the input format (bit 2) and whether ambiguous characters are wide (bit 3); the rest is
 // the source text. It must reject exactly what the desktop layout rejects, pad every data
-// cell to its column's display width and draw every rule as wide as the table; the streamed
-// table must give the grid's lines.
+// cell to its column's display width and draw every rule as wide as the table; the line
+// writer must give the grid's lines.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +12,9 @@
 
 #include "core/conversion_state.h"
 #include "core/display_width.h"
+#include "core/line_writer.h"
 #include "core/parser.h"
-#include "core/streamed_table.h"
+#include "core/table_measure.h"
 #include "core/terminal_layout.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/fuzz_source.h"
@@ -72,13 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const WidthCounting columns = WidthCounting::terminalColumns(ambiguous);
     FUZZ_CHECK(MeasureSource(streamed, format, columns).ok());
     WholeText source(streamed);
-    StreamedTable table(streamed, format, lineType, columns, source);
-    FUZZ_CHECK(table.lineCount() == state.lineCount());
+    LineWriter table(streamed, format, lineType, columns, source);
+    FUZZ_CHECK(table.rows() == state.lineCount());
     for (int row = 0; row < state.lineCount(); ++row) {
         std::string joined;
         state.appendJoinedRow(row, joined);
         std::string line;
-        FUZZ_CHECK(table.appendLine(row, "", line));
+        FUZZ_CHECK(table.appendRow(row, "", line));
         FUZZ_CHECK(line == joined);
     }
     return 0;

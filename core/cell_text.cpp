@@ -1,0 +1,29 @@
+#include "cell_text.h"
+
+namespace ruleweave {
+
+std::string_view StripQuotes(std::string_view field) noexcept {
+    while (!field.empty() && isBlankOrControl(field.front())) {
+        field.remove_prefix(1);
+    }
+    while (!field.empty() && isBlankOrControl(field.back())) {
+        field.remove_suffix(1);
+    }
+    if (!field.empty() && field.front() == '"' && field.back() == '"') {
+        return field.size() == 1 ? std::string_view{} : field.substr(1, field.size() - 2);
+    }
+    return field;
+}
+
+bool IsNumericText(std::string_view text) noexcept {
+    for (const char byte : text) {
+        const bool numeric = (byte >= '0' && byte <= '9') || byte == ',' || byte == '.' ||
+                             byte == '+' || byte == '-';
+        if (!numeric) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+namespace ruleweave {
+
+// Bytes a CSV field is trimmed of: the space and the control bytes.
+inline bool isBlankOrControl(char byte) noexcept {
+    return static_cast<unsigned char>(byte) <= 0x20;
+}
+
+// CSV cleaning: trims bytes up to 0x20 at both ends, then drops one enclosing
+// pair of double quotes.
+std::string_view StripQuotes(std::string_view field) noexcept;
+
+// True when every byte is a digit, ',', '.', '+' or '-' (and for empty text):
+// such a text is aligned right, any other left.
+bool IsNumericText(std::string_view text) noexcept;
+
+}  // namespace ruleweave

@@ -1,0 +1,190 @@
+#include "conversion.h"
+
+#include <sys/stat.h>
+
+#include "cp932.h"
+#include "format_recognition.h"
+#include "line_writer.h"
+#include "rules.h"
+#include "source_pieces.h"
+#include "table_measure.h"
+
+namespace ruleweave {
+
+namespace {
+
+using Outcome = ConversionResult::Outcome;
+
+// How the table's code page 932 bytes are written out.
+struct OutputForm {
+    OutputEncoding encoding;
+    // Where the source text was decoded from Unicode, each of its characters
+    // is already as encoding writes it, and the round trip of Shift_JIS
+    // output through Unicode gives every byte back unchanged: it is skipped.
+    bool decodedFromUnicode;
+    // The look-alike forms that UTF-8 output gives back.
+    const LookAlikeForms& sourceForms;
+};
+
+// Appends `cp932` to `out` in the output form.
+void encodeOutput(std::string_view cp932, const OutputForm& form, std::string& out) {
+    if (form.encoding == OutputEncoding::Utf8) {
+        appendCp932AsUtf8(cp932, out);
+    } else if (form.decodedFromUnicode) {
+        out += cp932;
+    } else {
+        // The desktop program holds the table as Unicode text and saves it back in
+        // code page 932; going the same way gives its file byte for byte.
+        appendCp932ThroughUnicode(cp932, out);
+    }
+}
+
+// Writes the table a slice of lines at a time, so that the memory used stays
+// small whatever the table's size. Every slice ends with a line end, where
+// both encodings start afresh, so the bytes are those of the whole text.
+//
+// The separator rules between the records are all the same line, half of a
+// table's lines: it is converted once and its bytes repeated.
+Outcome writeTable(LineWriter& writer, const OutputForm& form, std::string_view lineEnd,
+                   TableOutput& output) {
+    constexpr std::size_t kSlice = 16 * 1024;
+    const int lastRow = writer.rows() - 1;
+    std::string lines;  // joined, not yet converted
+    std::string encoded;
+    std::string separator;  // converted, with its line end
+    lines.reserve(kSlice + 4096);
+    encoded.reserve(2 * kSlice);
+    for (int row = 0; row <= lastRow; ++row) {
+        if (writer.isSeparator(row)) {
+            encodeOutput(lines, form, encoded);
+            lines.clear();
+            if (separator.empty()) {
+                std::string line;
+                writer.appendRow(row, lineEnd, line);
+                encodeOutput(line, form, separator);
+            }
+            encoded += separator;
+        } else if (!writer.appendRow(row, lineEnd, lines)) {
+            // What was written stays: the table ends unfinished.
+            return Outcome::TextChanged;
+        }
+        if (lines.size() + encoded.size() >= kSlice || row == lastRow) {
+            encodeOutput(lines, form, encoded);
+            lines.clear();
+            // Unicode output gives look-alike characters back as the input had them.
+            if (form.encoding == OutputEncoding::Utf8) {
+                form.sourceForms.restore(encoded);
+            }
+            if (!output.write(encoded)) {
+                return Outcome::WriteFailed;
+            }
+            encoded.clear();
+        }
+    }
+    return Outcome::TableWritten;
+}
+
+// Where reading `file` (nothing for a text in memory) has failed so far, the
+// result that says so.
+bool readingFailed(const SourcePieces* file, ConversionResult& result) {
+    if (file == nullptr) {
+        return false;
+    }
+    if (file->readError() != 0) {
+        result.outcome = Outcome::Unreadable;
+        result.fileError = FileError::Unreported;
+        result.systemError = file->readError();
+        return true;
+    }
+    if (file->shortened()) {
+        result.outcome = Outcome::TextChanged;
+        return true;
+    }
+    return false;
+}
+
+// The text measured, then written line by line straight from it, read a
+// second time. `file` is the file `text` is read from, if it is not in memory.
+ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
+                             InputFormat format, TextPieces& text, const SourcePieces* file,
+                             bool decodedFromUnicode, TableOutput& output) {
+    ConversionResult result;
+    result.format = format;
+    result.parse = MeasureSource(state, format, request.counting, text, request.limits);
+    if (readingFailed(file, result)) {
+        return result;
+    }
+    if (!result.parse.ok()) {
+        result.outcome = Outcome::Rejected;
+        return result;
+    }
+    if (!isValidLineType(state.LineType)) {
+        result.outcome = Outcome::NoLineType;
+        return result;
+    }
+    text.rewind();
+    LineWriter writer(state, format, state.LineType, request.counting, text, request.limits);
+    const OutputForm form{request.output, decodedFromUnicode, state.SourceForms};
+    result.outcome = writeTable(writer, form, request.lineEnd, output);
+    readingFailed(file, result);
+    return result;
+}
+
+InputFormat formatOf(std::string_view text, const ConversionRequest& request) {
+    return request.recogniseFormat ? recogniseFormat(text, request.format) : request.format;
+}
+
+bool isRegularFile(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+ConversionResult convertLoadedText(ConversionState& state, const ConversionRequest& request,
+                                   bool decodedFromUnicode, TableOutput& output) {
+    WholeText text(state);
+    const InputFormat format = formatOf(text.next(), request);
+    text.rewind();
+    return convertText(state, request, format, text, nullptr, decodedFromUnicode, output);
+}
+
+ConversionResult convertFile(ConversionState& state, const ConversionRequest& request, int fd,
+                             TableOutput& output) {
+    if (isRegularFile(fd)) {
+        SourcePieces pieces(fd);
+        SourceSurvey survey;
+        if (!pieces.survey(request.encoding, survey)) {
+            ConversionResult result;
+            result.outcome = Outcome::Unreadable;
+            result.fileError = FileError::Unreported;
+            result.systemError = pieces.readError();
+            return result;
+        }
+        if (!survey.utf16) {
+            const InputFormat format = formatOf(pieces.next(), request);
+            pieces.rewind();
+            state.SourceForms = survey.forms;
+            return convertText(state, request, format, pieces, &pieces, survey.utf8, output);
+        }
+    }
+    const LoadResult loaded = loadOpenFile(fd, state, request.encoding);
+    if (loaded.error == FileError::TextTooLong) {
+        // A stream too long to take is refused as the parse refuses a text.
+        ConversionResult result;
+        result.outcome = Outcome::Rejected;
+        result.format = request.format;
+        result.parse = {ParseFailure::CannotProcess};
+        return result;
+    }
+    if (!loaded.ok()) {
+        ConversionResult result;
+        result.outcome = Outcome::Unreadable;
+        result.fileError = loaded.error;
+        result.systemError = loaded.systemError;
+        return result;
+    }
+    return convertLoadedText(state, request, loaded.decodedFromUnicode, output);
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string_view>
+
+#include "conversion_state.h"
+#include "input_format.h"
+#include "parse_result.h"
+#include "source_loading.h"
+#include "width_counting.h"
+
+// One conversion, the same for the window and for ruleweave-cli: the source's
+// encoding and format recognised, the table measured, and its lines written
+// out in the output's encoding.
+namespace ruleweave {
+
+enum class OutputEncoding {
+    ShiftJis,  // code page 932, as the desktop program saves its text
+    Utf8,      // look-alike characters in the form the input held them
+};
+
+// What the caller asks for. The line type is the state's LineType.
+struct ConversionRequest {
+    InputFormat format = InputFormat::csv();
+    // A text whose first record holds a TAB and no comma is read as TAB.
+    bool recogniseFormat = false;
+    InputEncoding encoding = InputEncoding::Auto;
+    WidthCounting counting = WidthCounting::bytes();
+    OutputEncoding output = OutputEncoding::Utf8;
+    std::string_view lineEnd = "\n";
+    TableLimits limits;
+};
+
+// Where a table's bytes go, a slice of whole lines at a time.
+class TableOutput {
+public:
+    // False where writing failed: the table ends there.
+    virtual bool write(std::string_view bytes) = 0;
+
+protected:
+    ~TableOutput() = default;
+};
+
+struct ConversionResult {
+    enum class Outcome {
+        TableWritten,
+        // The text was accepted, but the line type is outside 1 to 4: nothing is written.
+        NoLineType,
+        // The parse refused the text: `parse` says why.
+        Rejected,
+        // The source could not be read: `fileError` and `systemError` say why.
+        Unreadable,
+        // The file changed between its readings: the table is incomplete.
+        TextChanged,
+        // The output took no more bytes.
+        WriteFailed,
+    };
+    Outcome outcome = Outcome::TableWritten;
+    // The format the text was read in.
+    InputFormat format;
+    ParseResult parse;
+    FileError fileError = FileError::None;
+    int systemError = 0;
+};
+
+// Converts the text a loader has put in state.SourceText; `decodedFromUnicode`
+// as the loader said.
+ConversionResult convertLoadedText(ConversionState& state, const ConversionRequest& request,
+                                   bool decodedFromUnicode, TableOutput& output);
+
+// Converts the text of the open file `fd`. A regular file is read a piece at a
+// time, as often as the table needs, so a table of any length takes about as
+// much memory as its longest line; UTF-16 text and streams are loaded whole.
+ConversionResult convertFile(ConversionState& state, const ConversionRequest& request, int fd,
+                             TableOutput& output);
+
+}  // namespace ruleweave

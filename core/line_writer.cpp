@@ -1,0 +1,279 @@
+#include "line_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "cell_text.h"
+#include "plain_scanner.h"
+#include "quoted_scanner.h"
+
+namespace ruleweave {
+
+class LineWriter::RecordLines {
+public:
+    RecordLines(const ConversionState& state, const GlyphSet& glyphs, WidthCounting counting,
+                bool cellsMayBreak)
+        : m_state(state), m_glyphs(glyphs), m_counting(counting), m_cellsMayBreak(cellsMayBreak) {
+        m_usualLength = glyphs.leftVertical.size();
+        for (int column = 0; column < state.ColCount; ++column) {
+            m_usualLength += static_cast<std::size_t>(width(column)) + verticalAfter(column).size();
+        }
+    }
+
+    // The next record goes to `out` as `height` text lines, each followed by `lineEnd`.
+    void startRecord(std::string& out, int height, std::string_view lineEnd) {
+        m_out = &out;
+        m_height = height;
+        m_lineEnd = lineEnd;
+        m_fitted = true;
+        m_fields = 0;
+        if (m_height == 1) {
+            startLine();
+        }
+    }
+
+    // After the last record: fields and records are only noted, not written.
+    void watchForMore() noexcept {
+        m_watching = true;
+        m_sawRecord = false;
+    }
+    bool sawRecord() const noexcept { return m_sawRecord; }
+
+    void endField(int fieldIndex, std::string_view text) {
+        if (m_watching) {
+            return;
+        }
+        if (m_height == 1 && !(m_cellsMayBreak && holdsLineFeed(text))) {
+            appendCell(fieldIndex, text);
+            return;
+        }
+        // A cell of a tall record is kept until the record has ended.
+        if (static_cast<std::size_t>(fieldIndex) >= m_cells.size()) {
+            m_cells.resize(static_cast<std::size_t>(fieldIndex) + 1);
+        }
+        m_cells[static_cast<std::size_t>(fieldIndex)].assign(text);
+        m_fields = fieldIndex + 1;
+        m_fitted = m_fitted && m_height > 1;
+    }
+
+    ParseFailure endRecord(int lastField) {
+        if (m_watching) {
+            m_sawRecord = true;
+            return ParseFailure::None;
+        }
+        if (m_height == 1) {
+            // A record with fewer fields than the table has columns gets empty cells.
+            for (int column = lastField + 1; column < m_state.ColCount; ++column) {
+                appendCell(column, {});
+            }
+            finishLine();
+            return ParseFailure::None;
+        }
+        writeTallRecord();
+        return ParseFailure::None;
+    }
+
+    // Whether every cell of the record fitted its column and its height.
+    bool fitted() const noexcept { return m_fitted; }
+
+private:
+    static bool holdsLineFeed(std::string_view text) noexcept {
+        return std::memchr(text.data(), '\n', text.size()) != nullptr;
+    }
+
+    std::size_t width(int column) const noexcept {
+        return static_cast<std::size_t>(m_state.ColWidth[static_cast<std::size_t>(column)]);
+    }
+
+    std::string_view verticalAfter(int column) const noexcept {
+        return column == m_state.ColCount - 1 ? m_glyphs.rightVertical : m_glyphs.innerVertical;
+    }
+
+    // Line `line` of each kept cell, or nothing where a cell has fewer lines.
+    void writeTallRecord() {
+        for (int line = 0; line < m_height; ++line) {
+            startLine();
+            for (int column = 0; column < m_state.ColCount; ++column) {
+                appendCell(column, column < m_fields ? lineOf(column, line) : std::string_view());
+            }
+            finishLine();
+        }
+        for (int column = 0; column < m_fields; ++column) {
+            if (countLines(column) > m_height) {
+                m_fitted = false;
+            }
+        }
+    }
+
+    int countLines(int column) const {
+        const std::string& text = m_cells[static_cast<std::size_t>(column)];
+        return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    std::string_view lineOf(int column, int line) const {
+        const std::string_view text = m_cells[static_cast<std::size_t>(column)];
+        std::size_t start = 0;
+        for (int skipped = 0; skipped < line; ++skipped) {
+            const std::size_t lineFeed = text.find('\n', start);
+            if (lineFeed == std::string_view::npos) {
+                return {};
+            }
+            start = lineFeed + 1;
+        }
+        return text.substr(start, text.find('\n', start) - start);
+    }
+
+    // The line is sized once for its usual length and written in place; in
+    // the desktop layout that is its exact length.
+    void startLine() {
+        m_used = m_out->size();
+        m_out->resize(m_used + m_usualLength);
+        std::memcpy(take(m_glyphs.leftVertical.size()), m_glyphs.leftVertical.data(),
+                    m_glyphs.leftVertical.size());
+    }
+
+    void finishLine() {
+        m_out->resize(m_used);
+        m_out->append(m_lineEnd);
+    }
+
+    // Room for `count` more bytes of the line; they must then be written.
+    char* take(std::size_t count) {
+        if (m_used + count > m_out->size()) {
+            m_out->resize(m_used + count + m_usualLength);
+        }
+        char* room = m_out->data() + m_used;
+        m_used += count;
+        return room;
+    }
+
+    // Alignment: a number is padded in front (to the right), other text behind.
+    void appendCell(int column, std::string_view text) {
+        if (column >= m_state.ColCount) {
+            m_fitted = false;
+            return;
+        }
+        const std::size_t columnWidth = width(column);
+        const std::size_t taken = m_counting.of(text, m_state.SourceForms);
+        if (taken > columnWidth) {
+            m_fitted = false;
+            return;
+        }
+        const std::size_t fill = columnWidth - taken;
+        const bool padInFront = fill > 0 && IsNumericText(text);
+        const std::string_view vertical = verticalAfter(column);
+        char* at = take(fill + text.size() + vertical.size());
+        if (padInFront) {
+            std::memset(at, ' ', fill);
+            at += fill;
+        }
+        if (!text.empty()) {
+            std::memcpy(at, text.data(), text.size());
+            at += text.size();
+        }
+        if (fill > 0 && !padInFront) {
+            std::memset(at, ' ', fill);
+            at += fill;
+        }
+        std::memcpy(at, vertical.data(), vertical.size());
+    }
+
+    const ConversionState& m_state;
+    const GlyphSet& m_glyphs;
+    const WidthCounting m_counting;
+    const bool m_cellsMayBreak;
+    // Bytes of a line whose cells are as many bytes as columns wide.
+    std::size_t m_usualLength = 0;
+    std::string* m_out = nullptr;
+    std::size_t m_used = 0;
+    std::string_view m_lineEnd;
+    int m_height = 1;
+    bool m_fitted = true;
+    // The cells of a tall record, kept until it ends.
+    std::vector<std::string> m_cells;
+    int m_fields = 0;
+    bool m_watching = false;
+    bool m_sawRecord = false;
+};
+
+class LineWriter::RecordReader {
+public:
+    virtual ~RecordReader() = default;
+    // Reads on through the end of the next record: false where the text ends
+    // or the scan fails first.
+    virtual bool readRecord() = 0;
+    // Reads the rest of the text: true where it holds another record.
+    virtual bool holdsAnotherRecord() = 0;
+};
+
+template <typename Scanner>
+class LineWriter::ScannedRecords final : public LineWriter::RecordReader {
+public:
+    ScannedRecords(TextPieces& text, RecordLines& lines, Scanner scanner)
+        : m_text(text), m_lines(lines), m_scanner(std::move(scanner)) {}
+
+    bool readRecord() override {
+        for (;;) {
+            if (m_scanner.atEnd()) {
+                const std::string_view piece = m_text.next();
+                if (piece.empty()) {
+                    return false;
+                }
+                m_scanner.continueIn(piece);
+            }
+            if (m_scanner.scanRecord() != ParseFailure::None) {
+                return false;
+            }
+            if (m_scanner.endedRecord()) {
+                return true;
+            }
+        }
+    }
+
+    bool holdsAnotherRecord() override {
+        m_lines.watchForMore();
+        return readRecord() || m_lines.sawRecord();
+    }
+
+private:
+    TextPieces& m_text;
+    RecordLines& m_lines;
+    Scanner m_scanner;
+};
+
+LineWriter::LineWriter(const ConversionState& state, InputFormat format, int lineType,
+                       WidthCounting counting, TextPieces& text, const TableLimits& limits)
+    : m_state(state),
+      m_rules(DrawRules(state, glyphsFor(lineType), counting.glyphWidth(lineType))),
+      m_lines(std::make_unique<RecordLines>(state, glyphsFor(lineType), counting,
+                                            format.readsQuotes())) {
+    // The scanners start with no text: the first record asks for the first piece.
+    if (format.readsQuotes()) {
+        using Scanner = QuotedScanner<RecordLines>;
+        m_records = std::make_unique<ScannedRecords<Scanner>>(
+            text, *m_lines, Scanner(std::string_view(), *m_lines, limits));
+    } else {
+        using Scanner = PlainScanner<RecordLines>;
+        m_records = std::make_unique<ScannedRecords<Scanner>>(
+            text, *m_lines, Scanner(format, std::string_view(), *m_lines, limits));
+    }
+}
+
+LineWriter::~LineWriter() = default;
+
+bool LineWriter::appendRow(int row, std::string_view lineEnd, std::string& out) {
+    if (row % 2 == 0) {
+        out += row == 0 ? m_rules.top : row == rows() - 1 ? m_rules.bottom : m_rules.separator;
+        out += lineEnd;
+        return true;
+    }
+    m_lines->startRecord(out, m_state.recordHeight(row / 2), lineEnd);
+    if (!m_records->readRecord() || !m_lines->fitted()) {
+        return false;
+    }
+    // After the last record, the text must hold no other.
+    return row != rows() - 2 || !m_records->holdsAnotherRecord();
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,248 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "cell_text.h"
+#include "parse_result.h"
+
+namespace ruleweave {
+
+// Reads CSV as spreadsheets write it, field by field. A field whose first
+// byte above 0x20 is a double quote is quoted: up to its closing quote ""
+// stands for one quote and commas and line feeds are data; after it, bytes up
+// to 0x20 are ignored and others are appended. Other fields are trimmed of
+// bytes up to 0x20. CR is skipped and TAB dropped everywhere. The sink is
+// told as PlainScanner tells it; a field's text holds a line feed for each
+// line break inside its quotes. Limits count records and raw field bytes,
+// quotes included.
+//
+// Every byte of a field is gathered in a buffer of the scanner's own, so the
+// text may come in pieces that end anywhere, inside quotes too.
+template <typename Sink>
+class QuotedScanner {
+public:
+    QuotedScanner(std::string_view text, Sink& sink, const TableLimits& limits = {})
+        : m_bytes(reinterpret_cast<const unsigned char*>(text.data())),
+          m_size(text.size()),
+          m_limits(limits),
+          m_sink(sink) {}
+
+    // The whole of the text given so far.
+    ParseFailure scan() {
+        while (!atEnd()) {
+            const ParseFailure failure = scanRecord();
+            if (failure != ParseFailure::None) {
+                return failure;
+            }
+        }
+        return ParseFailure::None;
+    }
+
+    // On through the end of the next record, or to the end of the text given.
+    ParseFailure scanRecord() {
+        m_endedRecord = false;
+        while (m_next < m_size) {
+            const ByteRole* roles = roleTable()[m_where];
+            takeOrdinaryRun(roles);
+            if (m_position > m_limits.fieldBytes) {
+                return ParseFailure::CannotProcess;
+            }
+            if (m_next == m_size) {
+                break;
+            }
+            switch (roles[m_bytes[m_next]]) {
+                case ByteRole::EndsField:
+                    ++m_next;
+                    endField();
+                    if (m_fieldIndex + 1 > m_limits.fields) {
+                        return ParseFailure::TooManyColumns;
+                    }
+                    ++m_fieldIndex;
+                    break;
+                case ByteRole::EndsRecord: {
+                    ++m_next;
+                    endField();
+                    const ParseFailure failure = m_sink.endRecord(m_fieldIndex);
+                    m_fieldIndex = 0;
+                    m_endedRecord = true;
+                    return failure;
+                }
+                case ByteRole::Quote:
+                    ++m_next;
+                    takeQuote();
+                    if (m_position > m_limits.fieldBytes) {
+                        return ParseFailure::CannotProcess;
+                    }
+                    break;
+                case ByteRole::Decides:
+                    // The byte is looked at again after the closing quote.
+                    m_where = kAfterQuotes;
+                    break;
+                case ByteRole::Ordinary:
+                case ByteRole::Skipped:
+                    ++m_next;
+                    break;
+            }
+        }
+        return ParseFailure::None;
+    }
+
+    bool atEnd() const noexcept { return m_next == m_size; }
+    bool endedRecord() const noexcept { return m_endedRecord; }
+    int fieldIndex() const noexcept { return m_fieldIndex; }
+
+    // Goes on in `text`, the next piece of the same text.
+    void continueIn(std::string_view text) noexcept {
+        m_bytes = reinterpret_cast<const unsigned char*>(text.data());
+        m_size = text.size();
+        m_next = 0;
+    }
+
+    // Where the whole text has been read: an open quote at its end would
+    // drop the rest of the text unseen.
+    ParseFailure finish() const noexcept {
+        return m_where == kInQuotes ? ParseFailure::CannotProcess : ParseFailure::None;
+    }
+
+private:
+    // Where the scan stands within a field.
+    enum Where : unsigned char {
+        kUnquoted,       // no opening quote (yet)
+        kInQuotes,       // after the opening quote
+        kQuoteInQuotes,  // after a quote inside quotes: closing, or the first of ""
+        kAfterQuotes,    // after the closing quote
+        kPlaces
+    };
+
+    enum class ByteRole : unsigned char {
+        Ordinary,  // stored in the field buffer
+        Skipped,   // CR everywhere, TAB everywhere
+        EndsField,
+        EndsRecord,
+        Quote,    // may open a field, end its quotes, or be the second of ""
+        Decides,  // after a quote inside quotes: that quote was the closing one
+    };
+
+    using RoleTable = ByteRole[kPlaces][256];
+
+    // What each byte does in each place, made once.
+    static const RoleTable& roleTable() {
+        static const struct Roles {
+            RoleTable table;
+            Roles() {
+                const auto set = [this](Where where, char byte, ByteRole role) {
+                    table[where][static_cast<unsigned char>(byte)] = role;
+                };
+                std::fill(std::begin(table[kUnquoted]), std::end(table[kUnquoted]),
+                          ByteRole::Ordinary);
+                set(kUnquoted, '\r', ByteRole::Skipped);
+                set(kUnquoted, '\t', ByteRole::Skipped);
+                set(kUnquoted, '\n', ByteRole::EndsRecord);
+                set(kUnquoted, ',', ByteRole::EndsField);
+                std::copy(std::begin(table[kUnquoted]), std::end(table[kUnquoted]),
+                          std::begin(table[kAfterQuotes]));
+                set(kUnquoted, '"', ByteRole::Quote);
+                std::fill(std::begin(table[kInQuotes]), std::end(table[kInQuotes]),
+                          ByteRole::Ordinary);
+                std::fill(std::begin(table[kQuoteInQuotes]), std::end(table[kQuoteInQuotes]),
+                          ByteRole::Decides);
+                for (const Where where : {kInQuotes, kQuoteInQuotes}) {
+                    set(where, '\r', ByteRole::Skipped);
+                    set(where, '\t', ByteRole::Skipped);
+                    set(where, '"', ByteRole::Quote);
+                }
+            }
+        } roles;
+        return roles.table;
+    }
+
+    // Copies the run of ordinary bytes from m_next into the field at once, up
+    // to the byte that would take it past its limit.
+    void takeOrdinaryRun(const ByteRole* roles) noexcept {
+        const std::size_t room = m_limits.fieldBytes + 1 - m_position;
+        const std::size_t limit = std::min(m_size, m_next + room);
+        std::size_t end = m_next;
+        while (end < limit && roles[m_bytes[end]] == ByteRole::Ordinary) {
+            ++end;
+        }
+        std::memcpy(m_field + m_position, m_bytes + m_next, end - m_next);
+        m_position += end - m_next;
+        m_next = end;
+    }
+
+    void takeQuote() noexcept {
+        if (m_where == kUnquoted) {
+            if (std::all_of(m_field, m_field + m_position, isBlankOrControl)) {
+                m_where = kInQuotes;
+                m_quoted = true;
+            }
+        } else {
+            m_where = m_where == kInQuotes ? kQuoteInQuotes : kInQuotes;
+        }
+        m_field[m_position++] = '"';
+    }
+
+    std::string_view unquotedValue() const noexcept {
+        std::string_view text(m_field, m_position);
+        while (!text.empty() && isBlankOrControl(text.front())) {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && isBlankOrControl(text.back())) {
+            text.remove_suffix(1);
+        }
+        return text;
+    }
+
+    // The bytes between the quotes with "" made one quote, then the bytes
+    // above 0x20 after the closing quote.
+    std::string_view quotedValue() noexcept {
+        const char* raw = m_field;
+        const char* const rawEnd = m_field + m_position;
+        while (*raw != '"') {
+            ++raw;
+        }
+        ++raw;
+        std::size_t size = 0;
+        while (raw < rawEnd) {
+            const char byte = *raw++;
+            if (byte == '"') {
+                if (raw == rawEnd || *raw != '"') {
+                    break;
+                }
+                ++raw;
+            }
+            m_value[size++] = byte;
+        }
+        for (; raw < rawEnd; ++raw) {
+            if (!isBlankOrControl(*raw)) {
+                m_value[size++] = *raw;
+            }
+        }
+        return {m_value, size};
+    }
+
+    void endField() {
+        m_sink.endField(m_fieldIndex, m_quoted ? quotedValue() : unquotedValue());
+        m_position = 0;
+        m_where = kUnquoted;
+        m_quoted = false;
+    }
+
+    const unsigned char* m_bytes;
+    std::size_t m_size;
+    std::size_t m_next = 0;
+    const TableLimits m_limits;
+    Sink& m_sink;
+    char m_field[256] = {};
+    char m_value[256] = {};
+    std::size_t m_position = 0;
+    int m_fieldIndex = 0;
+    Where m_where = kUnquoted;
+    bool m_quoted = false;
+    bool m_endedRecord = false;
+};
+
+}  // namespace ruleweave

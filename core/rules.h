@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "conversion_state.h"
+
+namespace ruleweave {
+
+// The fifteen glyphs of one line type, as Shift_JIS bytes.
+struct GlyphSet {
+    std::string_view topLeft, topHorizontal, topJoint, topRight;
+    std::string_view leftVertical, innerVertical, rightVertical;
+    std::string_view separatorLeft, separatorHorizontal, separatorCross, separatorRight;
+    std::string_view bottomLeft, bottomHorizontal, bottomJoint, bottomRight;
+};
+
+bool isValidLineType(int lineType) noexcept;
+// The glyphs of line type 1 to 4.
+const GlyphSet& glyphsFor(int lineType);
+
+// The horizontal rules of a measured table: above its first record, between
+// two records (every separator is the same line) and below its last.
+struct RuleLines {
+    std::string top;
+    std::string separator;
+    std::string bottom;
+};
+
+// Frames the table in `glyphs`: each column's run has one horizontal glyph
+// for every `glyphWidth` of its width, and a joint (or the right end) after it.
+RuleLines DrawRules(const ConversionState& state, const GlyphSet& glyphs, int glyphWidth);
+
+}  // namespace ruleweave

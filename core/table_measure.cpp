@@ -1,0 +1,165 @@
+#include "table_measure.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "plain_scanner.h"
+#include "quoted_scanner.h"
+
+namespace ruleweave {
+
+namespace {
+
+// Widens the columns and counts the records, storing nothing. A record's
+// widths count once it ends; fields after the last line feed count only in
+// the desktop layout.
+class Measure {
+public:
+    Measure(ConversionState& state, WidthCounting counting, const TableLimits& limits,
+            bool cellsMayBreak)
+        : m_state(state), m_counting(counting), m_limits(limits), m_cellsMayBreak(cellsMayBreak) {}
+
+    void endField(int fieldIndex, std::string_view text) {
+        const auto field = static_cast<std::size_t>(fieldIndex);
+        if (m_cellsMayBreak && std::memchr(text.data(), '\n', text.size()) != nullptr) {
+            m_widths[field] = widestLine(text);
+        } else {
+            // A text that cannot be wider than its column already is needs no
+            // closer look: after the first records, that is most of them.
+            const std::size_t most = m_counting.atMost(text.size());
+            m_widths[field] = most <= static_cast<std::size_t>(m_state.ColWidth[field])
+                                  ? most
+                                  : m_counting.of(text, m_state.SourceForms);
+        }
+        m_fields = fieldIndex + 1;
+    }
+
+    ParseFailure endRecord(int lastField) {
+        widenToRecord();
+        const int record = m_state.RowCount;
+        if (m_height > 1) {
+            auto& heights = m_state.RecordHeights;
+            heights.resize(static_cast<std::size_t>(record) + 1, 1);
+            heights.back() = static_cast<std::uint32_t>(m_height);
+            m_height = 1;
+        }
+        ++m_state.RowCount;
+        if (m_state.RowCount > m_limits.records) {
+            return refused(ParseFailure::TooManyRecords, record, lastField);
+        }
+        if (lastField + 1 > m_limits.fields) {
+            return refused(ParseFailure::TooManyColumns, record, lastField);
+        }
+        m_state.ColCount = std::max(m_state.ColCount, lastField + 1);
+        return ParseFailure::None;
+    }
+
+    void endText() {
+        if (!m_counting.countsColumns()) {
+            widenToRecord();
+        }
+    }
+
+    // Where the scan was refused: at a record's end (as the measure refused
+    // it), or else within the record being read, at `field`.
+    ParseResult result(ParseFailure failure, int field) const {
+        if (m_refusedRecord >= 0) {
+            return {failure, m_refusedRecord, m_refusedField};
+        }
+        return {failure, m_state.RowCount, field};
+    }
+
+private:
+    // The widest of a cell's lines; the record is as tall as its tallest cell.
+    std::size_t widestLine(std::string_view text) {
+        std::size_t widest = 0;
+        int lines = 0;
+        for (std::size_t start = 0; start <= text.size(); ++lines) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            widest = std::max(widest,
+                              m_counting.of(text.substr(start, end - start), m_state.SourceForms));
+            start = end + 1;
+        }
+        m_height = std::max(m_height, lines);
+        return widest;
+    }
+
+    void widenToRecord() {
+        for (int field = 0; field < m_fields; ++field) {
+            std::int32_t& width = m_state.ColWidth[static_cast<std::size_t>(field)];
+            width = std::max(width, static_cast<std::int32_t>(m_widths[field]));
+        }
+        m_fields = 0;
+    }
+
+    ParseFailure refused(ParseFailure failure, int record, int field) {
+        m_refusedRecord = record;
+        m_refusedField = field;
+        return failure;
+    }
+
+    ConversionState& m_state;
+    const WidthCounting m_counting;
+    const TableLimits m_limits;
+    const bool m_cellsMayBreak;
+    std::size_t m_widths[256] = {};
+    int m_fields = 0;
+    int m_height = 1;
+    int m_refusedRecord = -1;
+    int m_refusedField = 0;
+};
+
+template <typename Scanner>
+ParseResult measureWith(Scanner& scanner, Measure& measure, TextPieces& text) {
+    for (;;) {
+        const ParseFailure failure = scanner.scan();
+        if (failure != ParseFailure::None) {
+            return measure.result(failure, scanner.fieldIndex());
+        }
+        const std::string_view piece = text.next();
+        if (piece.empty()) {
+            break;
+        }
+        scanner.continueIn(piece);
+    }
+    const ParseFailure failure = scanner.finish();
+    if (failure != ParseFailure::None) {
+        return measure.result(failure, scanner.fieldIndex());
+    }
+    measure.endText();
+    return {};
+}
+
+}  // namespace
+
+ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCounting counting,
+                          TextPieces& text, const TableLimits& limits) {
+    // Counted afresh: the state may hold the last table's measures.
+    state.RowCount = 0;
+    state.ColCount = 0;
+    state.ColWidth.fill(0);
+    state.RecordHeights.clear();
+    const ParseResult measured = guardedStep([&] {
+        Measure measure(state, counting, limits, format.readsQuotes());
+        ParseResult result;
+        if (format.readsQuotes()) {
+            QuotedScanner<Measure> scanner(text.next(), measure, limits);
+            result = measureWith(scanner, measure, text);
+        } else {
+            PlainScanner<Measure> scanner(format, text.next(), measure, limits);
+            result = measureWith(scanner, measure, text);
+        }
+        return result;
+    });
+    if (measured.ok()) {
+        counting.evenWidths(state);
+    }
+    return measured;
+}
+
+ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCounting counting) {
+    WholeText text(state);
+    return MeasureSource(state, format, counting, text);
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,37 @@
+#include "width_counting.h"
+
+#include "display_width.h"
+#include "rules.h"
+#include "utf8_sequence.h"
+
+namespace ruleweave {
+
+// ASCII printed as it is takes a column a byte in both layouts: most fields
+// of a table need no look at their characters.
+std::size_t WidthCounting::of(std::string_view text, const LookAlikeForms& forms) const {
+    if (!m_terminal) {
+        return text.size();
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    if (!forms.restoresAny() && asciiRunEnd(bytes, 0, text.size()) == text.size()) {
+        return text.size();
+    }
+    return printedColumns(text, forms, m_ambiguous);
+}
+
+int WidthCounting::glyphWidth(int lineType) const {
+    return static_cast<int>(of(glyphsFor(lineType).topHorizontal, LookAlikeForms{}));
+}
+
+void WidthCounting::evenWidths(ConversionState& state) const {
+    if (!isValidLineType(state.LineType)) {
+        return;
+    }
+    const int glyph = glyphWidth(state.LineType);
+    for (int column = 0; column < state.ColCount; ++column) {
+        std::int32_t& width = state.ColWidth[static_cast<std::size_t>(column)];
+        width += (glyph - width % glyph) % glyph;
+    }
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "conversion_state.h"
+#include "east_asian_width.h"
+#include "look_alikes.h"
+
+namespace ruleweave {
+
+// How a layout counts widths: the desktop layout counts Shift_JIS bytes, the
+// terminal layout the columns a terminal draws for the text as printed.
+class WidthCounting {
+public:
+    static WidthCounting bytes() { return WidthCounting(false, AmbiguousWidth::Narrow); }
+    static WidthCounting terminalColumns(AmbiguousWidth ambiguous) {
+        return WidthCounting(true, ambiguous);
+    }
+
+    // The width of a cell's code page 932 text; `forms` are the look-alike
+    // forms its output restores.
+    std::size_t of(std::string_view text, const LookAlikeForms& forms) const;
+    // The most a text of `size` bytes can take: a byte of code page 932 is
+    // never printed wider than a column, or two with ambiguous characters wide.
+    std::size_t atMost(std::size_t size) const noexcept {
+        return m_terminal && m_ambiguous == AmbiguousWidth::Wide ? 2 * size : size;
+    }
+    // The width of one horizontal rule glyph of line type 1 to 4.
+    int glyphWidth(int lineType) const;
+    // Evening: rounds each column's width up to a whole number of the
+    // horizontal glyphs of the state's LineType (two-byte glyphs in the
+    // desktop layout need even widths; ASCII ones need nothing).
+    void evenWidths(ConversionState& state) const;
+    bool countsColumns() const noexcept { return m_terminal; }
+
+private:
+    WidthCounting(bool terminal, AmbiguousWidth ambiguous)
+        : m_terminal(terminal), m_ambiguous(ambiguous) {}
+
+    bool m_terminal;
+    AmbiguousWidth m_ambiguous;
+};
+
+}  // namespace ruleweave
