@@ -52,7 +52,7 @@ void Memo::addLine(const QString& line) {
     addLines(QStringList{line});
 }
 
-void Memo::addLines(const QStringList& lines) {
+void Memo::addLines(const QStringList& lines, UndoStep step) {
     if (lines.isEmpty()) {
         return;
     }
@@ -72,15 +72,16 @@ void Memo::addLines(const QStringList& lines) {
         }
         empty = false;
     }
-    // Added lines are not for undoing: without the undo record a large table
-    // goes in as fast as setting the whole text. The caret stays where it is.
-    QTextDocument* const edited = document();
-    const bool undoWasEnabled = edited->isUndoRedoEnabled();
-    edited->setUndoRedoEnabled(false);
-    QTextCursor cursor(edited);
+    // The caret stays where it is.
+    QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
+    if (step == UndoStep::JoinPrevious) {
+        cursor.joinPreviousEditBlock();
+    } else {
+        cursor.beginEditBlock();
+    }
     cursor.insertText(added);
-    edited->setUndoRedoEnabled(undoWasEnabled);
+    cursor.endEditBlock();
 }
 
 int Memo::lineCount() const {

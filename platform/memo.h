@@ -25,10 +25,14 @@ class Memo : public QPlainTextEdit {
 public:
     explicit Memo(QWidget* parent = nullptr);
 
+    // Whether added lines start an undo step of their own or belong to the
+    // step of the lines added just before them.
+    enum class UndoStep { New, JoinPrevious };
+
     void addLine(const QString& line);
     // The same text as adding the lines one by one, inserted as one edit at
     // the end, without moving the caret.
-    void addLines(const QStringList& lines);
+    void addLines(const QStringList& lines, UndoStep step = UndoStep::New);
 
     // Lines of the edit, less one when the last is empty: 0 exactly when the
     // text area holds no character at all.

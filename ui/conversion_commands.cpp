@@ -204,11 +204,13 @@ void TF_Main::outputTable(const QStringList& lines) {
     const bool memoHadFocus = focusWidget() == Memo1;
     Memo1->setEnabled(false);
     // Lines go in batches, with the pending events handled between them, so
-    // the window stays responsive without repainting for every line.
+    // the window stays responsive without repainting for every line. The
+    // whole table is one undo step.
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     for (int first = 0; first < lines.size(); first += kOutputBatchLines) {
-        Memo1->addLines(lines.mid(first, kOutputBatchLines));
+        Memo1->addLines(lines.mid(first, kOutputBatchLines),
+                        first == 0 ? Memo::UndoStep::New : Memo::UndoStep::JoinPrevious);
         if (sinceEvents.elapsed() >= kOutputSliceMs) {
             showOutputEnd();
             Application::ProcessMessages();
