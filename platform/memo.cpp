@@ -3,13 +3,16 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 
 #include "platform/even_line_layout.h"
+#include "platform/preformatted_html.h"
 
 namespace ruleweave {
 
@@ -82,6 +85,15 @@ void Memo::addLines(const QStringList& lines, UndoStep step) {
     }
     cursor.insertText(added);
     cursor.endEditBlock();
+}
+
+// The caller (the clipboard, a drag) takes the data over.
+QMimeData* Memo::createMimeDataFromSelection() const {
+    const QString text = textCursor().selection().toPlainText();
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setHtml(preformattedHtml(text, font()));
+    return data;
 }
 
 int Memo::lineCount() const {

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QMimeData;
+
 namespace ruleweave {
 
 class EvenLineLayout;
@@ -47,6 +49,9 @@ public:
     void setMenuShortcuts(const QList<QKeySequence>& shortcuts);
 
 protected:
+    // What copy, cut and dragging offer: the selected text as plain text, and
+    // the same text as preformatted HTML in the text area's font.
+    QMimeData* createMimeDataFromSelection() const override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
