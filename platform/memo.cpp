@@ -87,6 +87,14 @@ void Memo::addLines(const QStringList& lines, UndoStep step) {
     cursor.endEditBlock();
 }
 
+void Memo::setWordWrap(bool on) {
+    setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+bool Memo::wordWrap() const {
+    return lineWrapMode() != QPlainTextEdit::NoWrap;
+}
+
 // The caller (the clipboard, a drag) takes the data over.
 QMimeData* Memo::createMimeDataFromSelection() const {
     const QString text = textCursor().selection().toPlainText();

@@ -36,6 +36,11 @@ public:
     // the end, without moving the caret.
     void addLines(const QStringList& lines, UndoStep step = UndoStep::New);
 
+    // On: a line wider than the area continues on the next screen row.
+    // Off: no line wraps, and the horizontal scroll bar scrolls.
+    void setWordWrap(bool on);
+    bool wordWrap() const;
+
     // Lines of the edit, less one when the last is empty: 0 exactly when the
     // text area holds no character at all.
     int lineCount() const;

@@ -128,6 +128,9 @@ void TF_Main::createMenus() {
     T1 = addItem(S1, QStringLiteral("罫線ﾀｲﾌﾟ(&T)"));
     N16 = S1->addSeparator();
     F1 = addItem(S1, QStringLiteral("フォント(&F)"));
+    WordWrap1 = addItem(S1, QStringLiteral("右端で折り返す(&W)"));
+    WordWrap1->setCheckable(true);
+    WordWrap1->setChecked(true);
 
     H1 = MainMenu1->addAction(QStringLiteral("ヘルプ(&H)"));
     H1->setShortcut(QKeySequence(Qt::Key_F1));
@@ -245,6 +248,7 @@ void TF_Main::connectHandlers() {
     onMenuItem(AutoFormat1, settings, &TF_Main::AutoFormat1Click);
     onMenuItem(T1, settings, &TF_Main::T1Click);
     onMenuItem(F1, settings, &TF_Main::F1Click);
+    onMenuItem(WordWrap1, settings, &TF_Main::WordWrap1Click);
     onMenuItem(H1, H1, &TF_Main::H1Click);
 
     connect(ToolButton1, &QToolButton::clicked, this, &TF_Main::ToolButton1Click);

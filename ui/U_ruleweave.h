@@ -31,9 +31,8 @@ class WindowPlacement;
 // The main window: menus, toolbar, web pane, text area and status bar, and
 // the whole conversion state. Its command handlers are defined one file per
 // command group: conversion_commands.cpp, edit_commands.cpp, settings.cpp,
-// line_type_command.cpp, font_command.cpp, files_from_outside.cpp,
-// encoding_commands.cpp and
-// web/web_pane.cpp.
+// line_type_command.cpp, font_command.cpp, word_wrap_command.cpp,
+// files_from_outside.cpp, encoding_commands.cpp and web/web_pane.cpp.
 class TF_Main : public QMainWindow {
     Q_OBJECT
 
@@ -96,6 +95,7 @@ public:
     QAction* T1;                     // 罫線ﾀｲﾌﾟ: the line-type dialog
     QAction* N16;                    // separator before フォント
     QAction* F1;                     // フォント: the text area's font
+    QAction* WordWrap1;              // 右端で折り返す: lines wrap at the text area's edge
     QAction* CSV1;                   // CSV形式: comma-separated input
     QAction* Tab1;                   // Tab区切り: tab-separated input
     QMenu* Encoding1;                // 文字コード submenu: how Open and Import decode text
@@ -134,7 +134,7 @@ public:
     void EnableSystemClose(bool enable);
 
     // Edit and Settings menus (edit_commands.cpp, font_command.cpp,
-    // line_type_command.cpp, encoding_commands.cpp).
+    // line_type_command.cpp, encoding_commands.cpp, word_wrap_command.cpp).
     void N9Click();
     void N8Click();
     void N14Click();
@@ -150,6 +150,9 @@ public:
     void Utf81Click();
     void Utf161Click();
     void AutoFormat1Click();
+    void WordWrap1Click();
+    // Whether the text area's lines wrap, with the item's check mark.
+    void selectWordWrap(bool on);
     void UpdateEditMenu();
     // CSV (true) or TAB as the input format, with its check mark and panel text.
     void selectInputFormat(bool csv);

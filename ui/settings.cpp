@@ -133,6 +133,8 @@ void TF_Main::readSettings() {
         encodingFromSetting(ini.readInteger(kAttribute, QStringLiteral("Encoding"), 0)));
     // "AutoFormat": 1 on; anything else reads as off.
     AutoFormat1->setChecked(ini.readInteger(kAttribute, QStringLiteral("AutoFormat"), 0) == 1);
+    // "WordWrap": 0 off; anything else reads as on.
+    selectWordWrap(ini.readInteger(kAttribute, QStringLiteral("WordWrap"), 1) != 0);
 }
 
 void TF_Main::FormDestroy() {
@@ -159,6 +161,7 @@ void TF_Main::FormDestroy() {
                          settingOfEncoding(inputEncoding()));
         ini.writeBool(kAttribute, QStringLiteral("QuotedCsv"), Quoted1->isChecked());
         ini.writeBool(kAttribute, QStringLiteral("AutoFormat"), AutoFormat1->isChecked());
+        ini.writeBool(kAttribute, QStringLiteral("WordWrap"), WordWrap1->isChecked());
     } catch (const std::exception& error) {
         // The window is going away and the program ends all the same: the error
         // box reports the error here, since a destructor cannot pass it on.
