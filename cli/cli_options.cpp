@@ -9,6 +9,7 @@ const char* const kUsage =
     "\n"
     "  -f, --format csv|tab|auto         input format (default csv); auto: TAB when\n"
     "                                    the first record holds a TAB and no comma\n"
+    "                                    but between digits (\"1,200\")\n"
     "  -t, --line-type 1|2|3|4           1 heavy, 2 light, 3 heavy outer and light inner,\n"
     "                                    4 ASCII (default 1)\n"
     "      --input-encoding auto|shift_jis|utf-8|utf-16\n"

@@ -17,7 +17,8 @@ enum class Layout { Auto, Desktop, Terminal };
 
 struct Options {
     InputFormat format = InputFormat::csv();
-    // -f auto: TAB when the first record holds a TAB and no comma, else CSV.
+    // -f auto: TAB when the first record holds a TAB and no comma but between
+    // digits, else CSV.
     bool autoFormat = false;
     int lineType = 1;
     InputEncoding inputEncoding = InputEncoding::Auto;

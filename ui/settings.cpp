@@ -131,8 +131,9 @@ void TF_Main::readSettings() {
 
     selectInputEncoding(
         encodingFromSetting(ini.readInteger(kAttribute, QStringLiteral("Encoding"), 0)));
-    // "AutoFormat": 1 on; anything else reads as off.
-    AutoFormat1->setChecked(ini.readInteger(kAttribute, QStringLiteral("AutoFormat"), 0) == 1);
+    // "AutoFormat": 1 on, other numbers off. On when missing, as on a first
+    // start: a plainly TAB-separated text read as CSV merges its cells.
+    AutoFormat1->setChecked(ini.readInteger(kAttribute, QStringLiteral("AutoFormat"), 1) == 1);
     // "WordWrap": 0 off; anything else reads as on.
     selectWordWrap(ini.readInteger(kAttribute, QStringLiteral("WordWrap"), 1) != 0);
 }

@@ -703,6 +703,8 @@ TEST(CliAutoFormat, ReadsPlainTabTextAsTab) {
         {"a,b\n", "+-+-+\n|a|b|\n+-+-+\n"},
         // A comma in the first record: CSV, where TABs are dropped.
         {"a\tb,c\n", "+--+-+\n|ab|c|\n+--+-+\n"},
+        // A comma between digits groups a number, as a spreadsheet shows it.
+        {"Pen\t1,200\n", "+---+-----+\n|Pen|1,200|\n+---+-----+\n"},
     };
     for (const Case& c : cases) {
         const RunResult result = runCli({"-f", "auto", "-t", "4"}, "", c.input);

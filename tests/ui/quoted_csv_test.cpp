@@ -40,7 +40,8 @@ private slots:
         QCOMPARE(items[4], fixture.window->AutoFormat1);
         QCOMPARE(items[4]->text(), QStringLiteral("形式を自動判別(&A)"));
         QVERIFY(items[4]->isCheckable());
-        QVERIFY(!items[4]->isChecked());
+        // Checked on a first start.
+        QVERIFY(items[4]->isChecked());
     }
 
     // Panel 0 tells plain from quoted CSV; TAB stays TAB, whatever the item says.

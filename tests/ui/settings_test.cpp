@@ -56,6 +56,7 @@ private slots:
         QCOMPARE(window->Conversion.LineType, 1);
         QCOMPARE(window->StatusBar1->panelText(1), QStringLiteral("罫線ﾀｲﾌﾟ１"));
         QVERIFY(window->AutoEncoding1->isChecked());
+        QVERIFY(window->AutoFormat1->isChecked());
         QVERIFY(window->WordWrap1->isChecked());
         QVERIFY(!QFile::exists(m_path));
 
@@ -64,7 +65,7 @@ private slots:
                                   "[Form]\r\nTop=100\r\nLeft=100\r\nWidth=650\r\nHeight=450\r\n"
                                   "InitMax=0\r\n[Attribute]\r\nFontName=ＭＳ ゴシック\r\n"
                                   "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\n"
-                                  "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=0\r\nWordWrap=1\r\n")));
+                                  "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n")));
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -161,7 +162,7 @@ private slots:
                                   "[form]\r\ntop=5\r\nLeft=16\r\nWidth=650\r\nHEIGHT=300\r\n"
                                   "InitMax=0\r\n[Attribute]\r\nFontName=ＭＳ ゴシック\r\n"
                                   "FontSize=11\r\nFontStyle=0\r\nDataForm=1\r\nLineType=5\r\n"
-                                  "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=0\r\nWordWrap=1\r\n")));
+                                  "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n")));
     }
 
     // Lines the program does not write keep their bytes and line ends; a key
@@ -181,7 +182,7 @@ private slots:
                      "; by hand\n[Other]\nKeep=表示\n\n[form]\ntop=7\nLeft=16\nwidth=640\n"
                      "HEIGHT=300\r\nExtra=x\nInitMax=0\r\n[Attribute]\nfontname=ＭＳ 明朝\r\n"
                      "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\nEncoding=0\r\n"
-                     "QuotedCsv=0\r\nAutoFormat=0\r\nWordWrap=1\r\n")));
+                     "QuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n")));
     }
 
     void formatAndLineType_data() {

@@ -169,12 +169,10 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, table);
         QFETCH(QString, panel);
-        WindowFixture fixture;
+        WindowFixture fixture("[Attribute]\r\nAutoFormat=" + QByteArray(autoFormat ? "1" : "0") +
+                              "\r\n");
         TF_Main& window = *fixture.window;
         window.Conversion.LineType = 4;
-        if (autoFormat) {
-            window.AutoFormat1->trigger();
-        }
         QCOMPARE(window.AutoFormat1->isChecked(), autoFormat);
         WindowFixture::putOnClipboard(text);
         window.N13Click();
@@ -187,9 +185,8 @@ private slots:
     // Panel 0 names the format the last conversion used: TAB after a TAB
     // text, CSV引用符 after a quoted CSV text.
     void panel0FollowsEachConversion() {
-        WindowFixture fixture;
+        WindowFixture fixture("[Attribute]\r\nAutoFormat=1\r\n");
         TF_Main& window = *fixture.window;
-        window.AutoFormat1->trigger();
         window.Quoted1->trigger();
         WindowFixture::putOnClipboard("a\tb\n");
         window.N13Click();
@@ -199,18 +196,57 @@ private slots:
         QCOMPARE(panel0(window), QStringLiteral("CSV引用符"));
     }
 
+    // A range copied from a spreadsheet and pasted with Ctrl+I on a first
+    // start converts cell for cell, numbers grouped as the sheet shows them.
+    void aRangeConvertsCellForCellOnAFirstStart_data() {
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("numbers in the first row")
+            << QByteArray("りんご\t1,200\t150\r\nﾐｶﾝ\t80\t2,000\r\n")
+            << QStringLiteral(
+                   "┏━━━┳━━━┳━━━┓\n"
+                   "┃りんご┃ 1,200┃   150┃\n"
+                   "┣━━━╋━━━╋━━━┫\n"
+                   "┃ﾐｶﾝ   ┃    80┃ 2,000┃\n"
+                   "┗━━━┻━━━┻━━━┛\n");
+        QTest::newRow("a header row") << QByteArray("品名\t単価\r\nりんご\t1,200\r\n")
+                                      << QStringLiteral(
+                                             "┏━━━┳━━━┓\n"
+                                             "┃品名  ┃単価  ┃\n"
+                                             "┣━━━╋━━━┫\n"
+                                             "┃りんご┃ 1,200┃\n"
+                                             "┗━━━┻━━━┛\n");
+    }
+    void aRangeConvertsCellForCellOnAFirstStart() {
+        QFETCH(QByteArray, range);
+        QFETCH(QString, table);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(window.AutoFormat1->isChecked());
+        WindowFixture::putOnClipboard(range);
+        QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(fixture.messages.isEmpty());
+        QCOMPARE(window.Memo1->toPlainText(), table);
+        QCOMPARE(panel0(window), QStringLiteral("TAB"));
+    }
+
     void theKeyIsReadAndWritten_data() {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("on");
-        QTest::newRow("1") << QByteArray("1") << true;
-        QTest::newRow("0") << QByteArray("0") << false;
-        QTest::newRow("2 reads as 0") << QByteArray("2") << false;
-        QTest::newRow("text reads as 0") << QByteArray("yes") << false;
+        QTest::newRow("1") << QByteArray("AutoFormat=1") << true;
+        QTest::newRow("0") << QByteArray("AutoFormat=0") << false;
+        QTest::newRow("2 reads as 0") << QByteArray("AutoFormat=2") << false;
+        // As every number of the file: what is not one gives the default.
+        QTest::newRow("text reads as missing") << QByteArray("AutoFormat=yes") << true;
+        // A first start, or a file from before the key.
+        QTest::newRow("missing") << QByteArray("LineType=1") << true;
     }
     void theKeyIsReadAndWritten() {
         QFETCH(QByteArray, value);
         QFETCH(bool, on);
-        WindowFixture fixture("[Attribute]\r\nAutoFormat=" + value + "\r\n");
+        WindowFixture fixture("[Attribute]\r\n" + value + "\r\n");
         const QString ini = fixture.window->settingsPath();
         QCOMPARE(fixture.window->AutoFormat1->isChecked(), on);
         fixture.window->AutoFormat1->trigger();
