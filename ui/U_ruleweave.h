@@ -32,7 +32,7 @@ class WindowPlacement;
 // the whole conversion state. Its command handlers are defined one file per
 // command group: conversion_commands.cpp, edit_commands.cpp, settings.cpp,
 // line_type_command.cpp, font_command.cpp, word_wrap_command.cpp,
-// files_from_outside.cpp, encoding_commands.cpp and web/web_pane.cpp.
+// files_from_outside.cpp, encoding_commands.cpp and web_pane_commands.cpp.
 class TF_Main : public QMainWindow {
     Q_OBJECT
 
@@ -167,7 +167,7 @@ public:
     void readSettings();
     void FormDestroy();
 
-    // Web pane (web/web_pane.cpp).
+    // Web pane (web_pane_commands.cpp).
     void FormActivate();
     void ToolButton1Click();
     void ToolButton2Click();
