@@ -58,7 +58,7 @@ TF_Main::TF_Main(Options options, QWidget* parent) : QMainWindow(parent) {
 
     Timer1 = new Timer(kRefreshInterval, true, this);
     Timer2 = new Timer(kSnapBackInterval, false, this);
-    drawToolbarPictures(ImageList1);
+    drawToolbarPictures(ImageList1, palette());
 
     createMenus();
     createToolBar();

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <QtMath>
 
@@ -11,7 +12,9 @@ namespace ruleweave {
 
 namespace {
 
-using Drawing = void (*)(QPainter&);
+// Draws with the painter's pen and brush; `window` is the colour behind
+// the picture.
+using Drawing = void (*)(QPainter&, const QColor& window);
 
 // Straight edges run through pixel centres (x.5), so that a one-pixel
 // outline stays sharp at 16 x 16.
@@ -27,10 +30,10 @@ void drawArrow(QPainter& painter, bool pointsLeft) {
     painter.drawPolygon(arrow);
 }
 
-void drawBack(QPainter& painter) {
+void drawBack(QPainter& painter, const QColor&) {
     drawArrow(painter, true);
 }
-void drawForward(QPainter& painter) {
+void drawForward(QPainter& painter, const QColor&) {
     drawArrow(painter, false);
 }
 
@@ -59,40 +62,52 @@ void drawCircularArrow(QPainter& painter, const QColor& colour, qreal fromDegree
                         << tip + along * 3.5 << tip + outward * 3.2 << tip - outward * 3.2);
 }
 
-void drawReload(QPainter& painter) {
+void drawReload(QPainter& painter, const QColor&) {
     const QColor colour = painter.pen().color();
     drawCircularArrow(painter, colour, 160);
     drawCircularArrow(painter, colour, 340);
 }
 
-void drawHome(QPainter& painter) {
+// The door shows what lies behind the house.
+void drawHome(QPainter& painter, const QColor& window) {
     painter.drawPolygon(QPolygonF() << QPointF(8, 1) << QPointF(15.5, 8.5) << QPointF(0.5, 8.5));
     painter.drawRect(QRectF(2.5, 8.5, 11, 6));
-    painter.setBrush(Qt::white);
+    painter.setBrush(window);
     painter.drawRect(QRectF(6.5, 10.5, 3, 4));
 }
 
-QPixmap picture(Drawing draw, const QColor& fill, const QColor& outline) {
+// A fill and the outline around it; the reload picture is drawn in the
+// outline's colour alone.
+struct Colours {
+    QColor fill;
+    QColor outline;
+};
+
+QPixmap picture(Drawing draw, const Colours& colours, const QColor& window) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(outline, 1));
-    painter.setBrush(fill);
-    draw(painter);
+    painter.setPen(QPen(colours.outline, 1));
+    painter.setBrush(colours.fill);
+    draw(painter, window);
     return pixmap;
 }
 
 }  // namespace
 
-void drawToolbarPictures(ImageList& images) {
-    const QColor fill(0x2e, 0x7d, 0x32);
-    const QColor outline(0x1b, 0x4d, 0x1f);
-    const QColor grey(0xa0, 0xa0, 0xa0);
-    const QColor greyOutline(0x80, 0x80, 0x80);
+// Green on a light window, a lighter green with a still lighter outline on a
+// dark one; the greyed pictures stand out less in either.
+void drawToolbarPictures(ImageList& images, const QPalette& palette) {
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const bool dark = window.lightness() < 128;
+    const Colours normal = dark ? Colours{QColor(0x66, 0xbb, 0x6a), QColor(0xa5, 0xd6, 0xa7)}
+                                : Colours{QColor(0x2e, 0x7d, 0x32), QColor(0x1b, 0x4d, 0x1f)};
+    const Colours greyed = dark ? Colours{QColor(0x60, 0x60, 0x60), QColor(0x80, 0x80, 0x80)}
+                                : Colours{QColor(0xa0, 0xa0, 0xa0), QColor(0x80, 0x80, 0x80)};
     for (const Drawing draw : {&drawBack, &drawForward, &drawReload, &drawHome}) {
-        images.add(picture(draw, fill, outline));
-        images.add(picture(draw, grey, greyOutline));
+        images.add(picture(draw, normal, window));
+        images.add(picture(draw, greyed, window));
     }
 }
 
