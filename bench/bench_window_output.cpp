@@ -30,6 +30,7 @@ public:
     void GoBack() override {}
     void GoForward() override {}
     void Refresh() override {}
+    void scrollToTop() override {}
 
 private:
     QWidget* m_view;

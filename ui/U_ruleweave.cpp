@@ -19,7 +19,7 @@
 #include "ui/settings_location.h"
 #include "ui/toolbar_pictures.h"
 #include "web/browser_control.h"
-#include "web/deferred_browser.h"
+#include "web/pane_browser.h"
 
 namespace ruleweave {
 
@@ -180,7 +180,7 @@ void TF_Main::createPaneAndTextArea(const BrowserFactory& makeBrowser) {
     // of Splitter1Moved run once per drag.
     Splitter1->setOpaqueResize(false);
 
-    CppWebBrowser1 = makeBrowser ? makeBrowser(Splitter1) : new DeferredBrowser(Splitter1);
+    CppWebBrowser1 = makeBrowser ? makeBrowser(Splitter1) : makePaneBrowser(Splitter1);
     QWidget* pane = CppWebBrowser1->widget();
     pane->setMinimumHeight(1);
     Splitter1->addWidget(pane);
@@ -202,6 +202,8 @@ void TF_Main::createPaneAndTextArea(const BrowserFactory& makeBrowser) {
 
     setTabOrder(pane, Memo1);
     setTabOrder(Memo1, ToolBar1);
+    // The window opens ready to type or paste into the text area.
+    Memo1->setFocus();
 }
 
 void TF_Main::createStatusBar() {

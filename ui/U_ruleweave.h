@@ -40,7 +40,8 @@ public:
     using BrowserFactory = std::function<BrowserControl*(QWidget* parent)>;
 
     struct Options {
-        // Makes the web pane's browser; by default the real embedded browser.
+        // Makes the web pane's browser; by default the program's own
+        // (makePaneBrowser).
         BrowserFactory makeBrowser;
         // The settings file; by default the one settingsPathFor() gives for
         // the executable.

@@ -105,13 +105,15 @@ void TF_Main::Timer2Timer() {
 }
 
 // Help hands nearly all of the text area to the pane, and the next use,
-// finding the text area small, gives the pane its normal height back.
+// finding the text area small, gives the pane its normal height back, with
+// the top of the page, its summary, in view again.
 void TF_Main::H1Click() {
     const int textHeight = Memo1->height();
     if (textHeight >= kEnlargeFromTextHeight) {
         setPaneHeight(paneHeight() + textHeight - kTextHeightLeft);
     } else {
         setPaneHeight(TF_Main::kNormalPaneHeight);
+        CppWebBrowser1->scrollToTop();
     }
 }
 

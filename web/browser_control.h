@@ -29,6 +29,8 @@ public:
     virtual void GoBack() = 0;
     virtual void GoForward() = 0;
     virtual void Refresh() = 0;
+    // Shows the top of the page shown.
+    virtual void scrollToTop() = 0;
 
 signals:
     void DownloadBegin();
@@ -40,6 +42,11 @@ signals:
     // The keyboard focus entered or left the browser within its window.
     void Enter();
     void Exit();
+
+protected:
+    // Raises Enter and Exit as the focus moves into and out of `pane`, the
+    // widget that shows the pages, wherever it lands among its children.
+    void reportFocusMoves(QWidget* pane);
 };
 
 }  // namespace ruleweave

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the program and its browser plugin agree on. The plugin takes
-// BrowserControl and the built-in page's address from the program that
-// loads it, which exports them.
+// BrowserControl, the built-in page and the pane's context menu from the
+// program that loads it, which exports them.
 
 class QWidget;
 

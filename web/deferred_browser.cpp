@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "web/browser_plugin.h"
+#include "web/light_browser.h"
 
 namespace ruleweave {
 
@@ -94,12 +95,13 @@ void DeferredBrowser::createBrowser() {
     // The library stays loaded for the program's life.
     QLibrary plugin(m_pluginPath);
     const auto make = reinterpret_cast<CreateBrowserFunction>(plugin.resolve(kCreateBrowser));
-    if (!make) {
-        // The pane shows nothing, as for a page that cannot be loaded.
-        qWarning("ruleweave: no browser: %s", qPrintable(plugin.errorString()));
-        return;
+    if (make) {
+        m_browser = make(m_pane);
+    } else {
+        // The built-in page, as for a page that cannot be loaded.
+        qWarning("ruleweave: no browser engine: %s", qPrintable(plugin.errorString()));
+        m_browser = new LightBrowser(m_pane);
     }
-    m_browser = make(m_pane);
     m_pane->layout()->addWidget(m_browser->widget());
     m_pane->setFocusProxy(m_browser->widget());
     connect(m_browser, &BrowserControl::DownloadBegin, this, &BrowserControl::DownloadBegin);
@@ -138,6 +140,12 @@ void DeferredBrowser::GoForward() {
 void DeferredBrowser::Refresh() {
     if (m_browser) {
         m_browser->Refresh();
+    }
+}
+
+void DeferredBrowser::scrollToTop() {
+    if (m_browser) {
+        m_browser->scrollToTop();
     }
 }
 

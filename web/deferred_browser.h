@@ -10,11 +10,12 @@ namespace ruleweave {
 // no sandbox when running as root, no background networking.
 void prepareWebEngine(int argc, char** argv);
 
-// The embedded browser lives in a plugin of its own (ruleweave_browser.so):
+// The browser engine lives in a plugin of its own (ruleweave_browser.so):
 // loading Qt WebEngine alone takes several times as long as showing the
 // window. This control stands in the pane from the start, shows the pane's
 // background, and loads and makes the real browser once the pane has been
-// painted; a navigation asked for before then waits for it.
+// painted; a navigation asked for before then waits for it. Without the
+// plugin or Qt WebEngine, the light viewer takes its place.
 class DeferredBrowser : public BrowserControl {
     Q_OBJECT
 
@@ -28,6 +29,7 @@ public:
     void GoBack() override;
     void GoForward() override;
     void Refresh() override;
+    void scrollToTop() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

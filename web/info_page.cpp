@@ -1,9 +1,9 @@
 #include "info_page.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPalette>
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace ruleweave {
 
@@ -14,10 +14,16 @@ namespace {
 QString overridingUrl;
 
 const QString kBuiltInPage = QStringLiteral("qrc:/ruleweave/info_page.html");
+const QString kBuiltInPageFile = QStringLiteral(":/ruleweave/info_page.html");
 
-QString hexColour(const QPalette& palette, QPalette::ColorRole role) {
-    return palette.color(QPalette::Active, role).name().mid(1);
-}
+// The page's colours, written %name% in its text.
+const struct {
+    const char* name;
+    QPalette::ColorRole role;
+} kPageColours[] = {
+    {"window", QPalette::Window}, {"text", QPalette::WindowText}, {"base", QPalette::Base},
+    {"basetext", QPalette::Text}, {"link", QPalette::Link},       {"mid", QPalette::Mid},
+};
 
 }  // namespace
 
@@ -33,20 +39,21 @@ QString InfoPageUrl() {
     return QStringLiteral("https://") + host + QStringLiteral("/works/ruleweave/ruleweave000.htm");
 }
 
-// The page follows the window's light or dark colours, which it reads from
-// its address.
 QString builtInPageUrl() {
+    return kBuiltInPage;
+}
+
+// The page follows the window's light or dark colours.
+QString builtInPageHtml() {
+    QFile file(kBuiltInPageFile);
+    file.open(QIODevice::ReadOnly);
+    QString page = QString::fromUtf8(file.readAll());
     const QPalette palette = QApplication::palette();
-    QUrlQuery colours;
-    colours.addQueryItem(QStringLiteral("window"), hexColour(palette, QPalette::Window));
-    colours.addQueryItem(QStringLiteral("text"), hexColour(palette, QPalette::WindowText));
-    colours.addQueryItem(QStringLiteral("base"), hexColour(palette, QPalette::Base));
-    colours.addQueryItem(QStringLiteral("basetext"), hexColour(palette, QPalette::Text));
-    colours.addQueryItem(QStringLiteral("link"), hexColour(palette, QPalette::Link));
-    colours.addQueryItem(QStringLiteral("mid"), hexColour(palette, QPalette::Mid));
-    QUrl url(kBuiltInPage);
-    url.setQuery(colours);
-    return url.toString();
+    for (const auto& colour : kPageColours) {
+        page.replace(QLatin1Char('%') + QLatin1String(colour.name) + QLatin1Char('%'),
+                     palette.color(QPalette::Active, colour.role).name());
+    }
+    return page;
 }
 
 bool isBuiltInPage(const QUrl& url) {

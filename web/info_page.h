@@ -10,8 +10,10 @@ namespace ruleweave {
 // https; with none (the default), the program's own page, built in.
 QString InfoPageUrl();
 
-// The program's own page, in the colours of the application's palette.
+// The program's own page: its address, and its text in the colours of the
+// application's palette, light or dark.
 QString builtInPageUrl();
+QString builtInPageHtml();
 bool isBuiltInPage(const QUrl& url);
 
 // Points the pane at another page, as tests do with a server of their own;

@@ -1,7 +1,6 @@
 #include "web_engine_browser.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QWebEngineHistory>
@@ -9,6 +8,7 @@
 #include <QWebEngineView>
 
 #include "web/info_page.h"
+#include "web/pane_context_menu.h"
 
 namespace ruleweave {
 
@@ -22,6 +22,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent)
     m_layers->setContentsMargins(0, 0, 0, 0);
     m_layers->addWidget(m_view);
     m_pane->setFocusProxy(m_view);
+    offerContextMenu(m_view);
     connect(m_view, &QWebEngineView::loadStarted, this, &BrowserControl::DownloadBegin);
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
             &WebEngineBrowser::onLoadingChanged);
@@ -33,7 +34,7 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent)
     // The page keeps its back and forward actions in step with its history.
     connect(m_back, &QAction::enabledChanged, this, &WebEngineBrowser::reportMoves);
     connect(m_forward, &QAction::enabledChanged, this, &WebEngineBrowser::reportMoves);
-    connect(qApp, &QApplication::focusChanged, this, &WebEngineBrowser::onFocusChanged);
+    reportFocusMoves(m_pane);
 }
 
 QWidget* WebEngineBrowser::widget() {
@@ -55,14 +56,35 @@ QWebEngineView* WebEngineBrowser::fallback() {
     if (!m_fallback) {
         m_fallback = new QWebEngineView(m_pane);
         m_layers->addWidget(m_fallback);
+        offerContextMenu(m_fallback);
     }
-    m_fallback->load(QUrl(builtInPageUrl()));
+    m_fallback->setHtml(builtInPageHtml(), QUrl(builtInPageUrl()));
     return m_fallback;
 }
 
 void WebEngineBrowser::showLayer(QWebEngineView* layer) {
     m_layers->setCurrentWidget(layer);
     m_pane->setFocusProxy(layer);
+}
+
+QWebEngineView* WebEngineBrowser::shownLayer() const {
+    return static_cast<QWebEngineView*>(m_layers->currentWidget());
+}
+
+// The pane's own menu in place of the engine's: back, forward and reload
+// move through the browser's history whichever layer is shown; copy takes
+// the layer's selection.
+void WebEngineBrowser::offerContextMenu(QWebEngineView* layer) {
+    layer->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(layer, &QWidget::customContextMenuRequested, this, [this, layer](const QPoint& at) {
+        PaneMenuState state;
+        state.canGoBack = m_view->history()->canGoBack();
+        state.canGoForward = m_view->history()->canGoForward();
+        state.hasSelection = layer->hasSelection();
+        popUpPaneMenu(
+            *this, state, [layer] { layer->triggerPageAction(QWebEnginePage::Copy); }, layer,
+            layer->mapToGlobal(at));
+    });
 }
 
 void WebEngineBrowser::Navigate(const QString& url) {
@@ -85,6 +107,10 @@ void WebEngineBrowser::Refresh() {
     m_view->reload();
 }
 
+void WebEngineBrowser::scrollToTop() {
+    shownLayer()->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 0)"));
+}
+
 void WebEngineBrowser::reportMoves() {
     reportMove(kBack, m_back, m_reportedBack);
     reportMove(kForward, m_forward, m_reportedForward);
@@ -97,28 +123,6 @@ void WebEngineBrowser::reportMove(int command, const QAction* action,
         reported = enable;
         emit CommandStateChange(command, enable);
     }
-}
-
-// The page's own widget, which takes the focus, is created and replaced by
-// Qt WebEngine as it likes; watching the focus moves of the application
-// catches it wherever it sits under the pane.
-void WebEngineBrowser::onFocusChanged(QWidget* old, QWidget* now) {
-    // Only moves inside the pane's window count: a window losing or regaining
-    // the activation, or a dialog opening, leaves the focus where it was.
-    if (!old || !now || old->window() != m_pane->window() || now->window() != m_pane->window()) {
-        return;
-    }
-    const bool wasInside = holds(old);
-    const bool isInside = holds(now);
-    if (!wasInside && isInside) {
-        emit Enter();
-    } else if (wasInside && !isInside) {
-        emit Exit();
-    }
-}
-
-bool WebEngineBrowser::holds(const QWidget* widget) const {
-    return widget == m_pane || m_pane->isAncestorOf(widget);
 }
 
 }  // namespace ruleweave

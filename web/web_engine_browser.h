@@ -25,15 +25,16 @@ public:
     void GoBack() override;
     void GoForward() override;
     void Refresh() override;
+    void scrollToTop() override;
 
 private:
     void onLoadingChanged(const QWebEngineLoadingInfo& loading);
     QWebEngineView* fallback();
     void showLayer(QWebEngineView* layer);
+    QWebEngineView* shownLayer() const;
+    void offerContextMenu(QWebEngineView* layer);
     void reportMoves();
     void reportMove(int command, const QAction* action, std::optional<bool>& reported);
-    void onFocusChanged(QWidget* old, QWidget* now);
-    bool holds(const QWidget* widget) const;
 
     QWidget* m_pane;
     QStackedLayout* m_layers;

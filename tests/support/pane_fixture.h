@@ -1,6 +1,7 @@
 #pragma once
 
-// The main window with a scripted browser, and the pane's geometry at hand.
+// The main window with a scripted browser (or another), and the pane's
+// geometry at hand.
 
 #include <QSplitter>
 #include <QStringList>
@@ -17,6 +18,8 @@
 namespace ruleweave::test {
 
 struct PaneFixture : WindowFixture {
+    using WindowFixture::WindowFixture;
+
     // Shows the window and waits for its activation, which navigates.
     [[nodiscard]] bool showActive() {
         window->show();

@@ -1,9 +1,9 @@
 #pragma once
 
 // A main window for tests: settings in a temporary folder, a scripted
-// browser, and message boxes and dialogs answered by the test. The window
-// starts as in a fresh program, and every answer the test installs ends
-// with the fixture.
+// browser (or the one `makeBrowser` makes), and message boxes and dialogs
+// answered by the test. The window starts as in a fresh program, and every
+// answer the test installs ends with the fixture.
 
 #include <QAction>
 #include <QClipboard>
@@ -43,6 +43,7 @@ public:
     void GoBack() override { calls.append(QStringLiteral("GoBack")); }
     void GoForward() override { calls.append(QStringLiteral("GoForward")); }
     void Refresh() override { calls.append(QStringLiteral("Refresh")); }
+    void scrollToTop() override { calls.append(QStringLiteral("scrollToTop")); }
 
     QStringList calls;
 
@@ -52,6 +53,7 @@ private:
 
 struct WindowFixture {
     QTemporaryDir folder;
+    // The scripted browser; null where the test made another.
     ScriptedBrowser* browser = nullptr;
     std::unique_ptr<TF_Main> window;
     // Every message box shown, whole (text, buttons, icon), and its text alone.
@@ -62,7 +64,8 @@ struct WindowFixture {
     MessageBox::Result answer = MessageBox::Result::Ok;
 
     // `settings`, when given, is the settings file the window starts with.
-    explicit WindowFixture(const QByteArray& settings = {}) {
+    explicit WindowFixture(const QByteArray& settings = {},
+                           TF_Main::BrowserFactory makeBrowser = {}) {
         HomeUrl.clear();
         ScreenCursor::set(ScreenCursor::Shape::Default);
         MessageBox::setResponder([this](const MessageBox::Request& request) {
@@ -74,7 +77,7 @@ struct WindowFixture {
             return answer;
         });
         TF_Main::Options options;
-        options.makeBrowser = [this](QWidget* parent) {
+        options.makeBrowser = makeBrowser ? std::move(makeBrowser) : [this](QWidget* parent) {
             browser = new ScriptedBrowser(parent);
             return browser;
         };

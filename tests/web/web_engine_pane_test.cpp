@@ -1,6 +1,7 @@
 // The pane with the real embedded browser, loading pages from a server on
 // 127.0.0.1 that the test starts itself.
 #include <QApplication>
+#include <QMenu>
 #include <QPalette>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,6 +41,13 @@ QByteArray page(const QByteArray& title, const QByteArray& next = {}) {
     return "<title>loading</title><script>requestAnimationFrame(() => requestAnimationFrame(() => "
            "{ document.title = '" +
            title + "'; }));</script>" + link;
+}
+
+// An address on this machine where no server listens.
+QString unreachablePage() {
+    return QStringLiteral("http://127.0.0.1:%1%2")
+        .arg(LoopbackHttpServer::unusedPort())
+        .arg(kInfoPath);
 }
 
 const QMap<QString, QByteArray> kPages = {
@@ -102,6 +110,32 @@ struct BrowserWindow {
 
     QString shownTitle() const { return shown() ? shown()->title() : QString(); }
 
+    // The value of a script run on the page shown.
+    QString evaluate(const QString& script) const {
+        QString value;
+        bool done = false;
+        shown()->page()->runJavaScript(script, [&](const QVariant& result) {
+            value = result.toString();
+            done = true;
+        });
+        QTest::qWaitFor([&done] { return done; }, kLoadTimeout);
+        return value;
+    }
+
+    // The pane's context menu, opened as the user does, by a right click
+    // that the page may take only once it takes input.
+    QMenu* openContextMenu() const {
+        QWidget* content = shown()->focusProxy() ? shown()->focusProxy() : shown();
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QTest::mouseClick(content, Qt::RightButton, {}, QPoint(10, 10));
+            if (QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; },
+                                2000)) {
+                return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            }
+        }
+        return nullptr;
+    }
+
     // A click of the user: the browser keeps pages that scripts leave
     // without one out of the way back. A click that comes before the page
     // takes input starts nothing and is tried again.
@@ -162,38 +196,25 @@ private slots:
         QVERIFY(pane.window->Timer1->isRunning());
     }
 
-    void builtInPageWithoutAHost() {
-        setInfoPageUrl(builtInPageUrl());
-        BrowserWindow pane;
-
-        QVERIFY(pane.showActive());
-
-        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), kBuiltInTitle, kLoadTimeout);
-        QVERIFY(isBuiltInPage(pane.view->url()));
-        QCOMPARE(pane.views().size(), 1);
-    }
-
-    // The page takes the window's colours, light or dark.
+    // The built-in page over a page that failed takes the window's
+    // colours, light or dark.
     void builtInPageFollowsThePalette() {
         const QPalette light = QApplication::palette();
         QPalette dark = light;
         dark.setColor(QPalette::Window, QColor(0x20, 0x22, 0x24));
         dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xec));
         QApplication::setPalette(dark);
-        setInfoPageUrl(builtInPageUrl());
+        setInfoPageUrl(unreachablePage());
         BrowserWindow pane;
         QVERIFY(pane.showActive());
-        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), kBuiltInTitle, kLoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.shownTitle(), kBuiltInTitle, kLoadTimeout);
 
-        QString colours;
-        pane.view->page()->runJavaScript(
-            QStringLiteral("const s = getComputedStyle(document.documentElement);"
-                           "s.backgroundColor + ' ' + s.color"),
-            [&colours](const QVariant& result) { colours = result.toString(); });
+        const QString colours =
+            pane.evaluate(QStringLiteral("const s = getComputedStyle(document.body);"
+                                         "s.backgroundColor + ' ' + s.color"));
         QApplication::setPalette(light);
 
-        QTRY_COMPARE_WITH_TIMEOUT(colours, QStringLiteral("rgb(32, 34, 36) rgb(238, 238, 236)"),
-                                  kLoadTimeout);
+        QCOMPARE(colours, QStringLiteral("rgb(32, 34, 36) rgb(238, 238, 236)"));
     }
 
     // A page that cannot be reached is covered by the built-in page; the
@@ -201,9 +222,7 @@ private slots:
     void unreachablePageShowsTheBuiltInPage() {
         LoopbackHttpServer server(kPages);
         QVERIFY(server.listen());
-        const QString nowhere = QStringLiteral("http://127.0.0.1:%1%2")
-                                    .arg(LoopbackHttpServer::unusedPort())
-                                    .arg(kInfoPath);
+        const QString nowhere = unreachablePage();
         setInfoPageUrl(nowhere);
         BrowserWindow pane;
 
@@ -273,6 +292,48 @@ private slots:
         pane.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(pane.window.get()));
         QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), QStringLiteral("info"), kLoadTimeout);
+    }
+
+    // The pane's own menu in Japanese, also over a page that failed; the
+    // engine's own items (save, view source ...) are not offered.
+    void contextMenu() {
+        setInfoPageUrl(unreachablePage());
+        BrowserWindow pane;
+        QVERIFY(pane.showActive());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.shownTitle(), kBuiltInTitle, kLoadTimeout);
+
+        QMenu* menu = pane.openContextMenu();
+        QVERIFY(menu);
+        QStringList captions;
+        for (const QAction* item : menu->actions()) {
+            if (!item->isSeparator()) {
+                captions.append(item->text());
+            }
+        }
+        menu->close();
+
+        QCOMPARE(captions, QStringList({QStringLiteral("戻る"), QStringLiteral("進む"),
+                                        QStringLiteral("再読み込み")}));
+    }
+
+    // F1 enlarges the pane and the user reads down the page; restored, the
+    // pane shows the top of the page again.
+    void helpRestoresThePaneAtTheTopOfThePage() {
+        LoopbackHttpServer server({{kInfoPath, "<title>tall</title><div style='height:5000px'>"}});
+        QVERIFY(server.listen());
+        setInfoPageUrl(server.url(kInfoPath));
+        BrowserWindow pane;
+        QVERIFY(pane.showActive());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.view->title(), QStringLiteral("tall"), kLoadTimeout);
+        QTest::keyClick(pane.window.get(), Qt::Key_F1);
+        QCOMPARE(pane.evaluate(QStringLiteral("window.scrollTo(0, 600); String(window.scrollY)")),
+                 QStringLiteral("600"));
+
+        QTest::keyClick(pane.window.get(), Qt::Key_F1);
+
+        QCOMPARE(pane.window->paneHeight(), 90);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.evaluate(QStringLiteral("String(window.scrollY)")),
+                                  QStringLiteral("0"), kLoadTimeout);
     }
 
     void focusEnteringAndLeavingThePane() {

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QToolBar>
-#include <QUrlQuery>
 #include <QtTest>
 
 #include "platform/image_list.h"
@@ -73,19 +73,19 @@ private slots:
         QCOMPARE(fixture.browser->calls, QStringList{navigateTo(HomeUrl)});
     }
 
-    // The page is built in, and takes the application's colours from its
-    // address.
-    void builtInPageAddress() {
+    // The page is built in, and every colour it names is filled in from the
+    // application's palette.
+    void builtInPage() {
         QVERIFY(QFile::exists(QStringLiteral(":/ruleweave/info_page.html")));
-        const QUrl page(builtInPageUrl());
-        QVERIFY(isBuiltInPage(page));
+        QVERIFY(isBuiltInPage(QUrl(builtInPageUrl())));
         QVERIFY(!isBuiltInPage(QUrl(kLocalPage)));
-        const QUrlQuery colours(page);
+        const QString page = builtInPageHtml();
+        QVERIFY(page.contains(QStringLiteral("<title>ruleweave について</title>")));
+        const QRegularExpression unfilled(QStringLiteral("%[a-z]+%"));
+        QVERIFY2(!page.contains(unfilled), qPrintable(unfilled.match(page).captured()));
         const QPalette palette = QApplication::palette();
-        QCOMPARE(QLatin1Char('#') + colours.queryItemValue(QStringLiteral("window")),
-                 palette.color(QPalette::Window).name());
-        QCOMPARE(QLatin1Char('#') + colours.queryItemValue(QStringLiteral("text")),
-                 palette.color(QPalette::WindowText).name());
+        QVERIFY(page.contains(palette.color(QPalette::Window).name()));
+        QVERIFY(page.contains(palette.color(QPalette::WindowText).name()));
     }
 
     void init() { setInfoPageUrl(kLocalPage); }
@@ -312,18 +312,22 @@ private slots:
         QCOMPARE(fixture.textHeight(), pane + text - paneAfter);
     }
 
+    // Restored, the pane shows the top of its page, the summary, again.
     void f1TwiceRestoresTheNormalHeight() {
         PaneFixture fixture;
         QVERIFY(fixture.showActive());
         QVERIFY(fixture.layOut(90, 400));
+        fixture.browser->calls.clear();
 
         QTest::keyClick(fixture.window.get(), Qt::Key_F1);
         QCOMPARE(fixture.window->paneHeight(), 460);
         QCOMPARE(fixture.textHeight(), 30);
+        QCOMPARE(fixture.browser->calls, QStringList());
 
         QTest::keyClick(fixture.window.get(), Qt::Key_F1);
         QCOMPARE(fixture.window->paneHeight(), 90);
         QCOMPARE(fixture.textHeight(), 400);
+        QCOMPARE(fixture.browser->calls, QStringList{QStringLiteral("scrollToTop")});
     }
 };
 
