@@ -1,5 +1,8 @@
-# The Debian package: `cpack -G DEB` in the build folder makes
-# ruleweave_<version>_<arch>.deb from what `cmake --install` puts under /usr.
+# The Debian packages: `cpack -G DEB` in the build folder makes
+# ruleweave_<version>_<arch>.deb and ruleweave-browser_<version>_<arch>.deb
+# from what `cmake --install` puts under /usr. The program needs no browser
+# engine: only the browser plugin, in the second package, brings in Qt
+# WebEngine, and only a build with an information host uses it.
 set(CPACK_PACKAGE_NAME ruleweave)
 set(CPACK_PACKAGE_VENDOR "The ruleweave developers")
 set(CPACK_PACKAGE_CONTACT "The ruleweave developers <maintainers@ruleweave.example>")
@@ -30,5 +33,29 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/ruleweave/ruleweave")
 # Qt's translations put Qt's own dialogs and buttons into Japanese.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n")
+
+# One package for each install component.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ruleweave browser)
+set(CPACK_DEBIAN_RULEWEAVE_PACKAGE_NAME ruleweave)
+set(CPACK_DEBIAN_BROWSER_PACKAGE_NAME ruleweave-browser)
+set(CPACK_DEBIAN_BROWSER_PACKAGE_SECTION web)
+set(CPACK_DEBIAN_BROWSER_PACKAGE_DEPENDS "ruleweave (= ${PROJECT_VERSION})")
+# Each package's description, summary first. CPack would set the project's
+# summary over every package's description, so it goes into the program's
+# own and is left unset.
+set(CPACK_DEBIAN_RULEWEAVE_DESCRIPTION
+    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+string(JOIN "\n" CPACK_DEBIAN_BROWSER_DESCRIPTION
+    "browser engine for the information pane of ruleweave"
+    "ruleweave shows its own built-in information page without a browser"
+    "engine. A build set up with an information host (RULEWEAVE_INFO_HOST)"
+    "shows the page from that host instead, through this plugin over Qt"
+    "WebEngine; without it, such a build shows the built-in page.")
+# A build with a host wants the engine; one without never loads it.
+if(RULEWEAVE_INFO_HOST)
+    set(CPACK_DEBIAN_RULEWEAVE_PACKAGE_RECOMMENDS ruleweave-browser)
+endif()
 
 include(CPack)

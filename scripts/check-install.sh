@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks what `cmake --install` and `cpack -G DEB` make of a build folder
 # (default: build): the installed tree, its desktop file, AppStream metadata
-# and man pages, and the Debian package, unpacked (never installed) and run.
+# and man pages, and the Debian packages, unpacked (never installed) and run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -62,21 +62,41 @@ for program in ruleweave ruleweave-cli; do
     done
 done
 
-echo "-- Debian package"
+echo "-- Debian packages"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb="$build/ruleweave_${version}_$(dpkg --print-architecture).deb"
-rm -f "$deb"
+arch=$(dpkg --print-architecture)
+deb="$build/ruleweave_${version}_$arch.deb"
+browser_deb="$build/ruleweave-browser_${version}_$arch.deb"
+rm -f "$deb" "$browser_deb"
 if ! report=$(cd "$build" && cpack -G DEB 2>&1); then
     fail "cpack: $report"
 fi
 [ -f "$deb" ] || fail "cpack made no $deb"
-depends=$(dpkg-deb -f "$deb" Depends)
-for needed in fonts-ipafont-gothic qt6-translations-l10n libc6 libqt6widgets6 libqt6webenginewidgets6; do
-    grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
-done
+[ -f "$browser_deb" ] || fail "cpack made no $browser_deb"
+# Fails unless the Depends of the package file $1 name every package after it.
+depends_on() {
+    local deb=$1 depends needed
+    shift
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for needed in "$@"; do
+        grep -qE "(^|, )$needed( |,|$)" <<<"$depends" ||
+            fail "$(basename "$deb"): Depends lacks $needed: $depends"
+    done
+}
+depends_on "$deb" fonts-ipafont-gothic qt6-translations-l10n libc6 libqt6widgets6
+# The program runs without a browser engine; only its plugin needs one.
+if grep -q webengine <<<"$(dpkg-deb -f "$deb" Depends Pre-Depends)"; then
+    fail "$(basename "$deb") requires Qt WebEngine: $(dpkg-deb -f "$deb" Depends)"
+fi
+depends_on "$browser_deb" libqt6webenginewidgets6 ruleweave
+grep -qF "ruleweave (= $version)" <<<"$(dpkg-deb -f "$browser_deb" Depends)" ||
+    fail "$(basename "$browser_deb") is not tied to ruleweave $version"
 dpkg-deb -x "$deb" "$work/deb"
+dpkg-deb -x "$browser_deb" "$work/deb"
 (cd "$work/deb" && find . -type f | sed 's|^\.||' | sort) >"$work/packaged"
-diff -u "$work/installed" "$work/packaged" || fail "the package holds other files than the install"
+diff -u "$work/installed" "$work/packaged" || fail "the packages hold other files than the install"
+dpkg-deb -c "$browser_deb" | grep -q "/ruleweave_browser.so$" ||
+    fail "$(basename "$browser_deb") lacks the browser plugin"
 expected_table='┏━━━━┳━━┳━━┓
 ┃品名    ┃数量┃単価┃
 ┣━━━━╋━━╋━━┫
@@ -109,4 +129,4 @@ told=$(settings_of installed_run /usr/bin/ruleweave) ||
 told=$(XDG_CONFIG_HOME="$config" settings_of "$work/deb/usr/bin/ruleweave")
 [ "$told" = "$work/deb/usr/bin/ruleweave.INI" ] ||
     fail "the packaged ruleweave run from its unpacked folder keeps its settings in '$told'"
-echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB"
+echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB, $(basename "$browser_deb"): $(du -k "$browser_deb" | cut -f1) KiB"
