@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Times how long the main window takes to appear against a bare Qt main
-# window with a menu and a text area, on an X server and window manager of
-# its own, starts interleaved; prints both medians and their ratio, and the
-# unique memory of each once it has settled.
+# Starts the program and a bare Qt main window with a menu and a text area
+# (bench/minimal_window.cpp) in turns, on an X server and window manager of
+# their own, and reports for each, as medians over the starts:
+#   - how long the window takes to appear;
+#   - the longest time the window takes to answer the window system in its
+#     first 5 s (a _NET_WM_PING sent every 10 ms, timed to its answer);
+#   - the resident and the unique memory of the program and every process it
+#     started, 5 s after the window appeared;
+# then the processes of one start of each, one by one.
 #
-#   bench/startup.sh [RUNS]        RUNS defaults to 9 (at least 7)
-#   RULEWEAVE_BENCH_PROGRAM=path   times another build of the program
+#   bench/startup.sh [RUNS]          RUNS defaults to 9 (at least 7)
+#   RULEWEAVE_BENCH_PROGRAM=path     the program to measure (default: this build)
+#   BEFORE=path/to/older/ruleweave   an older build beside it, in the same turns
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +22,7 @@ runs=${1:-9}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-cmake --build build-bench -j 2 --target ruleweave minimal_window startup_watch >/dev/null
+cmake --build build-bench -j 2 --target ruleweave ruleweave_browser minimal_window startup_watch >/dev/null
 program=${RULEWEAVE_BENCH_PROGRAM:-build-bench/ui/ruleweave}
 minimal=build-bench/bench/minimal_window
 watch=build-bench/bench/startup_watch
@@ -30,8 +36,8 @@ export DISPLAY=":$display"
 work=$(mktemp -d)
 Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $openbox $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 openbox=
+trap 'kill $openbox $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do
     [ -e "/tmp/.X11-unix/X${display}" ] && break
     sleep 0.05
@@ -39,34 +45,71 @@ done
 openbox --sm-disable >/dev/null 2>&1 &
 openbox=$!
 sleep 1
-
-# The program's settings file lives beside it; a copy in the work folder
-# keeps the build's own settings untouched and every start the same.
-cp "$program" "$work/ruleweave"
-cp "$(dirname "$program")/ruleweave_browser.so" "$work/"
 unset QT_QPA_PLATFORM
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-visible() { "$watch" -- "$@" | sed -n 's/^visible_ms=//p'; }
+# Each program runs as a copy in a folder of its own, where it keeps its
+# settings file: the build's own settings stay untouched, every start the same.
+copy() {
+    mkdir -p "$work/$1"
+    cp "$2" "$work/$1/ruleweave"
+    local plugin
+    plugin="$(dirname "$2")/ruleweave_browser.so"
+    [ ! -f "$plugin" ] || cp "$plugin" "$work/$1/"
+    echo "$work/$1/ruleweave"
+}
+names=(minimal ruleweave)
+commands=("$minimal" "$(copy ruleweave "$program")")
+if [ -n "${BEFORE:-}" ]; then
+    names+=(before)
+    commands+=("$(copy before "$BEFORE")")
+fi
 
-# One start of each first, not counted: the disk cache is warm for both.
-visible "$minimal" >/dev/null
-visible "$work/ruleweave" >/dev/null
-for i in $(seq "$runs"); do
-    visible "$minimal" >>"$work/minimal.txt"
-    visible "$work/ruleweave" >>"$work/ruleweave.txt"
+# One start of each first, not counted: the disk cache is warm for all.
+for command in "${commands[@]}"; do
+    "$watch" -- "$command" >/dev/null
 done
-minimalMs=$(median <"$work/minimal.txt")
-programMs=$(median <"$work/ruleweave.txt")
-echo "starts of each: $runs"
-echo "minimal window   (ms): $(tr '\n' ' ' <"$work/minimal.txt")"
-echo "ruleweave        (ms): $(tr '\n' ' ' <"$work/ruleweave.txt")"
-echo "median minimal window: ${minimalMs} ms"
-echo "median ruleweave:      ${programMs} ms"
-awk -v p="$programMs" -v m="$minimalMs" 'BEGIN { printf "ratio: %.2f\n", p / m }'
+for run in $(seq "$runs"); do
+    for i in "${!names[@]}"; do
+        "$watch" --watch-ms 5000 -- "${commands[$i]}" >"$work/${names[$i]}.$run.txt"
+    done
+done
 
-# Unique memory (private pages of the program and all its processes), 5 s
-# after the window appeared, when the pane has loaded its page.
-memory() { "$watch" --settle-ms 5000 -- "$@" | sed -n 's/^unique_kib=//p'; }
-echo "unique memory, minimal window: $(memory "$minimal") KiB"
-echo "unique memory, ruleweave:      $(memory "$work/ruleweave") KiB"
+value() { sed -n "s/^$1=//p" "$work/$2".*.txt; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+row() {
+    local label=$1 key=$2 name
+    printf '%-44s' "$label"
+    for name in "${names[@]}"; do
+        printf '%16s' "$(value "$key" "$name" | median)"
+    done
+    printf '\n'
+}
+processes() { grep -c '^process=' "$1"; }
+
+echo "starts of each: $runs; medians; 'ruleweave' is $program${BEFORE:+, 'before' is $BEFORE}"
+printf '%-44s' ""
+printf '%16s' "${names[@]/minimal/minimal window}"
+printf '\n'
+row "window appears (ms)" visible_ms
+row "longest answer to a ping, first 5 s (ms)" longest_answer_ms
+row "resident memory, all processes, 5 s (KiB)" rss_kib
+row "unique memory, all processes, 5 s (KiB)" unique_kib
+printf '%-44s' "worst longest answer over the starts (ms)"
+for name in "${names[@]}"; do
+    printf '%16s' "$(value longest_answer_ms "$name" | sort -n | tail -1)"
+done
+printf '\n'
+printf '%-44s' "processes"
+for name in "${names[@]}"; do
+    printf '%16s' "$(processes "$work/$name.1.txt")"
+done
+printf '\n'
+awk -v p="$(value rss_kib ruleweave | median)" -v m="$(value rss_kib minimal | median)" \
+    'BEGIN { printf "resident memory, ruleweave / minimal window: %.2f\n", p / m }'
+awk -v p="$(value longest_answer_ms ruleweave | median)" \
+    -v m="$(value longest_answer_ms minimal | median)" \
+    'BEGIN { printf "longest answer, ruleweave / minimal window: %.2f\n", p / m }'
+for name in "${names[@]}"; do
+    echo "processes of $name, first counted start:"
+    sed -n 's/^process=/  /p' "$work/$name.1.txt"
+done
