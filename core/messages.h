@@ -14,6 +14,7 @@ inline constexpr const char* kNoSuchFile = "指定されたファイルまたは
 inline constexpr const char* kTooManyOpenFiles = "オープンファイルが多すぎる";
 inline constexpr const char* kAccessDenied = "アクセスは許可されていない";
 inline constexpr const char* kInvalidAccessCode = "アクセスコードが正しくない";
+inline constexpr const char* kSymbolicLinkLoop = "シンボリックリンクの階層が多すぎる";
 
 inline constexpr const char* kNoClipboardText = "クリップボードにテキストデータがありません。";
 

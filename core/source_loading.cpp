@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "cp932.h"
 #include "encoding_detection.h"
@@ -114,104 +115,195 @@ LoadResult loadedInto(ConversionState& state, FinishedText finished) {
     return loaded;
 }
 
+// A read as large as a stream may bring at once: only the pages written ever
+// take memory, and a device that fills any read (/dev/zero) takes no more
+// than the text it gives.
+constexpr std::size_t kReadStep = 256 * 1024;
+
+// Reads from `fd` into `into`, on through interrupted reads; a FIFO opened
+// without waiting whose writer has written nothing yet is waited on from then
+// on. The number read, 0 at the end, or -1 with errno set.
+ssize_t readSome(int fd, char* into, std::size_t count) {
+    for (;;) {
+        const ssize_t got = ::read(fd, into, count);
+        if (got >= 0) {
+            return got;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            return -1;
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            return -1;
+        }
+    }
+}
+
 // Reads a stream whose length is unknown (pipe, FIFO, device) into `buffer`,
-// which keeps room for two more bytes, and sets `size` to its text: up to the
-// first NUL, through the kStreamLineFeeds-th line feed, or to the end. In
-// UTF-16 text these are its code units, so its first bytes are read before
-// anything is cut; `order` is then set to its byte order.
-FileError readStream(int fd, SourceBuffer& buffer, std::size_t& size, InputEncoding encoding,
-                     std::optional<ByteOrder>& order) {
-    // Room for the most a stream may bring at once, and one byte past it to
-    // tell a text that is too long. Only the pages written ever take memory,
-    // and nothing is copied as the text grows.
+// which keeps room for two more bytes, and sets `size` to its text as `end`
+// finds it; `end` then knows its byte order if it is UTF-16.
+FileError readStream(int fd, SourceBuffer& buffer, std::size_t& size, TextEnd& end) {
+    // Room for the most a stream may bring, and one byte past it to tell a
+    // text that is too long. Nothing is copied as the text grows.
     constexpr std::size_t kMostRead = kStreamTextLimit + 1;
-    constexpr std::size_t kRecognitionBytes = 1000;
     buffer.reset(new char[kMostRead + 2]);
     size = 0;
-    std::size_t scanned = 0;
-    int lineFeeds = 0;
-    const bool mayBeUtf16 = encoding == InputEncoding::Auto || encoding == InputEncoding::Utf16;
-    bool decided = !mayBeUtf16;
-    order.reset();
-    // Looks at the bytes read since the last call; true when the text has ended.
-    const auto textEnded = [&](bool atEnd) {
-        if (!decided) {
-            if (size < kRecognitionBytes && !atEnd) {
-                return false;
+    for (;;) {
+        ssize_t got = 0;
+        if (size < kMostRead) {
+            got = readSome(fd, buffer.get() + size, std::min(kMostRead - size, kReadStep));
+            if (got < 0) {
+                return FileError::Unreported;
             }
-            decided = true;
-            order = utf16Order({buffer.get(), size}, encoding);
+            size += static_cast<std::size_t>(got);
         }
-        if (!order) {
-            const char* const from = buffer.get() + scanned;
-            const void* nul = std::memchr(from, '\0', size - scanned);
-            const char* const textEnd =
-                nul != nullptr ? static_cast<const char*>(nul) : buffer.get() + size;
-            for (const char* at = from;
-                 (at = static_cast<const char*>(std::memchr(at, '\n', textEnd - at))) != nullptr;
-                 ++at) {
-                if (++lineFeeds == kStreamLineFeeds) {
-                    size = static_cast<std::size_t>(at + 1 - buffer.get());
-                    return true;
-                }
-            }
-            scanned = size = static_cast<std::size_t>(textEnd - buffer.get());
-            return nul != nullptr;
-        }
-        for (; scanned + 2 <= size; scanned += 2) {
-            const auto first = static_cast<unsigned char>(buffer[scanned]);
-            const auto second = static_cast<unsigned char>(buffer[scanned + 1]);
-            const unsigned unit =
-                *order == ByteOrder::LittleEndian ? second << 8 | first : first << 8 | second;
-            if (unit == 0) {
-                size = scanned;
-                return true;
-            }
-            if (unit == '\n' && ++lineFeeds == kStreamLineFeeds) {
-                size = scanned + 2;
-                return true;
-            }
-        }
-        return false;
-    };
-    const auto ended = [&size] {
-        return size > kStreamTextLimit ? FileError::TextTooLong : FileError::None;
-    };
-    while (size < kMostRead) {
-        // In steps, so that a device that fills any read (/dev/zero) takes
-        // no more memory than the text it gives.
-        const std::size_t step = std::min<std::size_t>(kMostRead - size, 256 * 1024);
-        const ssize_t got = ::read(fd, buffer.get() + size, step);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            // A FIFO opened without waiting has a writer that has written
-            // nothing yet: from now on, wait for it.
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                const int flags = ::fcntl(fd, F_GETFL);
-                if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
-                    continue;
-                }
-            }
-            return FileError::Unreported;
-        }
-        if (got == 0) {
-            textEnded(true);
-            return ended();
-        }
-        size += static_cast<std::size_t>(got);
-        if (textEnded(false)) {
-            return ended();
+        const bool atEnd = got == 0;
+        if (end.ended({buffer.get(), size}, atEnd) || atEnd) {
+            break;
         }
     }
-    if (!decided) {
-        textEnded(true);
+    size = end.length();
+    return size > kStreamTextLimit ? FileError::TextTooLong : FileError::None;
+}
+
+// A buffer of `capacity` bytes, or nothing where memory has no room for it.
+SourceBuffer bufferOf(std::size_t capacity) {
+    return SourceBuffer(new (std::nothrow) char[capacity]);
+}
+
+std::size_t physicalMemory() noexcept {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * pageSize : 0;
+}
+
+// Reads a regular file into `buffer`, which keeps room for two more bytes, and
+// sets `size` to its text as `end` finds it. Its length is only where reading
+// starts from: a file in /proc says 0 and has text, and a file may grow while
+// it is read. Nothing is read past the text's end, so a file of zeros after a
+// little text (a sparse file of any size) costs no more than the text.
+FileError readRegularFile(int fd, std::size_t length, SourceBuffer& buffer, std::size_t& size,
+                          TextEnd& end) {
+    // A file larger than memory (a sparse one, most likely) is read into a
+    // buffer that grows with its text.
+    constexpr std::size_t kFirstCapacity = std::size_t{64} << 20;
+    std::size_t capacity = length < physicalMemory() ? length + 2 : kFirstCapacity;
+    buffer = bufferOf(capacity);
+    if (!buffer && capacity > kFirstCapacity) {
+        capacity = kFirstCapacity;
+        buffer = bufferOf(capacity);
     }
-    return ended();
+    if (!buffer) {
+        return FileError::TextTooLong;
+    }
+    size = 0;
+    for (;;) {
+        if (size + 2 == capacity) {
+            // Full: a look past the length tells a file that has more.
+            char more[4096];
+            const ssize_t got = readSome(fd, more, sizeof more);
+            if (got < 0) {
+                return FileError::Unreported;
+            }
+            if (got == 0) {
+                break;
+            }
+            const std::size_t grown =
+                std::max(2 * capacity, size + static_cast<std::size_t>(got) + kReadStep);
+            SourceBuffer larger = bufferOf(grown);
+            if (!larger) {
+                return FileError::TextTooLong;
+            }
+            std::memcpy(larger.get(), buffer.get(), size);
+            std::memcpy(larger.get() + size, more, static_cast<std::size_t>(got));
+            buffer = std::move(larger);
+            capacity = grown;
+            size += static_cast<std::size_t>(got);
+        } else {
+            // The read fills every page, so they are mapped in one go and not
+            // cleared first.
+            // Each read as long as all before it: few reads for a large
+            // text, and never much read past a NUL near its start.
+            const std::size_t step = std::min(capacity - 2 - size, std::max(size, 16 * kReadStep));
+            prefaultForWriting(buffer.get() + size, step);
+            const ssize_t got = readSome(fd, buffer.get() + size, step);
+            if (got < 0) {
+                return FileError::Unreported;
+            }
+            if (got == 0) {
+                break;
+            }
+            size += static_cast<std::size_t>(got);
+        }
+        if (end.ended({buffer.get(), size}, false)) {
+            size = end.length();
+            return FileError::None;
+        }
+    }
+    end.ended({buffer.get(), size}, true);
+    size = end.length();
+    return FileError::None;
 }
 
 }  // namespace
+
+TextEnd::TextEnd(InputEncoding encoding, Source source)
+    : m_encoding(encoding),
+      m_stream(source == Source::Stream),
+      m_decided(encoding != InputEncoding::Auto && encoding != InputEncoding::Utf16) {}
+
+bool TextEnd::ended(std::string_view text, bool atEnd) {
+    m_length = text.size();
+    if (!m_decided) {
+        // UTF-16 is told by its first bytes, NULs and all.
+        if (text.size() < kUtf16PatternBytes && !atEnd) {
+            return false;
+        }
+        m_decided = true;
+        m_utf16 = utf16Order(text, m_encoding);
+    }
+    return m_utf16 ? endedInUtf16(text) : endedInBytes(text);
+}
+
+bool TextEnd::endedInBytes(std::string_view text) {
+    const char* const from = text.data() + m_scanned;
+    const void* nul = std::memchr(from, '\0', text.size() - m_scanned);
+    const char* const textEnd =
+        nul != nullptr ? static_cast<const char*>(nul) : text.data() + text.size();
+    if (m_stream) {
+        for (const char* at = from;
+             (at = static_cast<const char*>(std::memchr(at, '\n', textEnd - at))) != nullptr;
+             ++at) {
+            if (++m_lineFeeds == kStreamLineFeeds) {
+                m_length = static_cast<std::size_t>(at + 1 - text.data());
+                return true;
+            }
+        }
+    }
+    m_scanned = m_length = static_cast<std::size_t>(textEnd - text.data());
+    return nul != nullptr;
+}
+
+bool TextEnd::endedInUtf16(std::string_view text) {
+    for (; m_scanned + 2 <= text.size(); m_scanned += 2) {
+        const auto first = static_cast<unsigned char>(text[m_scanned]);
+        const auto second = static_cast<unsigned char>(text[m_scanned + 1]);
+        const unsigned unit =
+            *m_utf16 == ByteOrder::LittleEndian ? second << 8 | first : first << 8 | second;
+        if (unit == 0) {
+            m_length = m_scanned;
+            return true;
+        }
+        if (unit == '\n' && m_stream && ++m_lineFeeds == kStreamLineFeeds) {
+            m_length = m_scanned + 2;
+            return true;
+        }
+    }
+    return false;
+}
 
 std::optional<ByteOrder> utf16Order(std::string_view bytes, InputEncoding encoding) {
     if (encoding == InputEncoding::Utf16) {
@@ -241,8 +333,9 @@ FileError fileErrorFromErrno(int error) noexcept {
         case ENOENT:
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP:
             return FileError::NoSuchFile;
+        case ELOOP:
+            return FileError::SymbolicLinkLoop;
         case EMFILE:
         case ENFILE:
             return FileError::TooManyOpenFiles;
@@ -267,6 +360,8 @@ const char* fileErrorMessage(FileError error) noexcept {
             return messages::kAccessDenied;
         case FileError::InvalidAccessCode:
             return messages::kInvalidAccessCode;
+        case FileError::SymbolicLinkLoop:
+            return messages::kSymbolicLinkLoop;
         case FileError::None:
         case FileError::Unreported:
         case FileError::TextTooLong:
@@ -312,29 +407,35 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) 
     if (S_ISDIR(info.st_mode)) {
         return {FileError::AccessDenied, EISDIR};
     }
-    if (!S_ISREG(info.st_mode)) {
-        SourceBuffer buffer;
-        std::size_t size = 0;
-        std::optional<ByteOrder> utf16;
-        const FileError error = readStream(fd, buffer, size, encoding, utf16);
-        if (error != FileError::None) {
-            return {error, error == FileError::Unreported ? errno : 0};
-        }
-        return loadedInto(
-            state, finishSourceText(std::move(buffer), size, encoding, utf16, state.SourceForms));
+    // The text is read straight into the source text, with room for the line
+    // feed and the NUL, instead of into a copy of it.
+    const bool regular = S_ISREG(info.st_mode);
+    TextEnd end(encoding, regular ? TextEnd::Source::File : TextEnd::Source::Stream);
+    SourceBuffer buffer;
+    std::size_t size = 0;
+    const FileError error =
+        regular ? readRegularFile(fd, static_cast<std::size_t>(info.st_size), buffer, size, end)
+                : readStream(fd, buffer, size, end);
+    if (error != FileError::None) {
+        return {error, error == FileError::Unreported ? errno : 0};
     }
-    // A file of known length is read straight into the source text, with room
-    // for the line feed and the NUL, instead of into a copy of it. The read
-    // fills every page, so they are mapped in one go and not cleared first.
-    const auto length = static_cast<std::size_t>(info.st_size);
-    SourceBuffer buffer(new char[length + 2]);
-    prefaultForWriting(buffer.get(), length + 2);
-    const ssize_t got = readFully(fd, buffer.get(), length);
-    if (got < 0) {
-        return {FileError::Unreported, errno};
+    return loadedInto(
+        state, finishSourceText(std::move(buffer), size, encoding, end.utf16(), state.SourceForms));
+}
+
+LoadResult loadStreamText(std::string_view text, const TextEnd& end, ConversionState& state,
+                          InputEncoding encoding) {
+    state.SourceText.reset();
+    state.SourceForms = {};
+    if (text.size() > kStreamTextLimit) {
+        return {FileError::TextTooLong, 0};
     }
-    return loadedInto(state, finishWholeText(std::move(buffer), static_cast<std::size_t>(got),
-                                             encoding, state.SourceForms));
+    SourceBuffer buffer(new char[text.size() + 2]);
+    if (!text.empty()) {
+        std::memcpy(buffer.get(), text.data(), text.size());
+    }
+    return loadedInto(state, finishSourceText(std::move(buffer), text.size(), encoding, end.utf16(),
+                                              state.SourceForms));
 }
 
 bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard, InputEncoding encoding) {

@@ -25,16 +25,22 @@ enum class InputEncoding {
 inline constexpr std::size_t kStreamTextLimit = std::size_t{64} << 20;
 inline constexpr int kStreamLineFeeds = 5000;
 
-// Why opening the source file failed. Only the first four have a message.
+// Why opening the source file failed. Only the first five have a message of
+// their own.
 enum class FileError {
     None,
     NoSuchFile,
     TooManyOpenFiles,
     AccessDenied,
     InvalidAccessCode,
-    Unreported,  // another cause of a failed open, or a failed read: no message
-    // A stream with more than kStreamTextLimit bytes of text: rejected with the
-    // parser's general text, after the file's name.
+    SymbolicLinkLoop,  // a link on the path leads round to itself
+    // Another cause of a failed open, or a failed read: reported with the
+    // system's reason.
+    Unreported,
+    // A text the loaders do not take: a stream with more than kStreamTextLimit
+    // bytes of text, a file whose text memory cannot hold, or a stream given
+    // up on while it sent nothing. Rejected with the parser's general text,
+    // after the file's name.
     TextTooLong,
 };
 
@@ -54,6 +60,37 @@ struct LoadResult {
 // The byte order of text that is decoded as UTF-16 as `encoding` says;
 // nothing for any other text. Only its first kUtf16PatternBytes tell.
 std::optional<ByteOrder> utf16Order(std::string_view bytes, InputEncoding encoding);
+
+// Where a text ends, found while it is read: at its first NUL (in UTF-16
+// text, told by its first kUtf16PatternBytes, at its first NUL code unit),
+// and a stream's also through its kStreamLineFeeds-th line feed. Nothing is
+// read past that end.
+class TextEnd {
+public:
+    enum class Source { File, Stream };
+    TextEnd(InputEncoding encoding, Source source);
+
+    // Looks at the bytes read so far, `text`, which start with those of the
+    // earlier calls; `atEnd` when no more will come. True when the text has
+    // ended; length() is then its length.
+    bool ended(std::string_view text, bool atEnd);
+    // The text's length in the bytes looked at last.
+    std::size_t length() const noexcept { return m_length; }
+    // The byte order of UTF-16 text, once decided; nothing for other text.
+    const std::optional<ByteOrder>& utf16() const noexcept { return m_utf16; }
+
+private:
+    bool endedInBytes(std::string_view text);
+    bool endedInUtf16(std::string_view text);
+
+    InputEncoding m_encoding;
+    bool m_stream;
+    bool m_decided;
+    std::optional<ByteOrder> m_utf16;
+    std::size_t m_scanned = 0;  // bytes looked at for the end
+    std::size_t m_length = 0;
+    int m_lineFeeds = 0;
+};
 
 // Whether a text other than UTF-16 is decoded as UTF-8, decided as the
 // loaders decide it, over a text read a piece at a time (each piece ending
@@ -88,10 +125,16 @@ int openSourceFile(const std::string& path);
 // no program writes to counts as empty; it is never waited on.
 LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding = InputEncoding::Auto);
 
-// Reads the open file `fd` into state.SourceText: a regular file whole, a
-// stream up to its first NUL, through its 5000th line feed or to its end,
-// whichever comes first.
+// Reads the open file `fd` into state.SourceText: a regular file up to its
+// first NUL or its end, a stream up to its first NUL, through its 5000th line
+// feed or to its end, whichever comes first.
 LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding);
+
+// Gives state.SourceText a stream's text read elsewhere (without blocking,
+// say), as loadOpenFile would: `text` is what was read, cut where `end`
+// found the text's end.
+LoadResult loadStreamText(std::string_view text, const TextEnd& end, ConversionState& state,
+                          InputEncoding encoding);
 
 // The clipboard as the loader sees it; the window supplies the real one.
 class ClipboardAccess {

@@ -122,6 +122,15 @@ TEST_F(LoadSourceFileErrors, MissingFolderOnThePath) {
     EXPECT_EQ(load("").error, FileError::NoSuchFile);
 }
 
+TEST_F(LoadSourceFileErrors, SymbolicLinkLoopHasItsOwnMessage) {
+    fs::create_symlink("second.csv", dir.path() / "first.csv");
+    fs::create_symlink("first.csv", dir.path() / "second.csv");
+    const LoadResult result = load(dir.path() / "first.csv");
+    EXPECT_EQ(result.error, FileError::SymbolicLinkLoop);
+    EXPECT_STREQ(fileErrorMessage(result.error), "シンボリックリンクの階層が多すぎる");
+    EXPECT_EQ(state.SourceText, nullptr);
+}
+
 TEST_F(LoadSourceFileErrors, FolderIsRefused) {
     const LoadResult result = load(dir.path());
     EXPECT_EQ(result.error, FileError::AccessDenied);
@@ -154,7 +163,7 @@ TEST(FileErrorMapping, EachErrnoHasItsErrorAndMessage) {
         {ENOENT, FileError::NoSuchFile, "指定されたファイルまたはディレクトリがない"},
         {ENOTDIR, FileError::NoSuchFile, "指定されたファイルまたはディレクトリがない"},
         {ENAMETOOLONG, FileError::NoSuchFile, "指定されたファイルまたはディレクトリがない"},
-        {ELOOP, FileError::NoSuchFile, "指定されたファイルまたはディレクトリがない"},
+        {ELOOP, FileError::SymbolicLinkLoop, "シンボリックリンクの階層が多すぎる"},
         {EMFILE, FileError::TooManyOpenFiles, "オープンファイルが多すぎる"},
         {ENFILE, FileError::TooManyOpenFiles, "オープンファイルが多すぎる"},
         {EACCES, FileError::AccessDenied, "アクセスは許可されていない"},
@@ -422,7 +431,45 @@ TEST(RegularFileLoading, IsNotCutLikeAStream) {
     EXPECT_TRUE(sourceOf(state) == carriageReturns + "a,b\n");
 }
 
-TEST(FileErrorMessage, OnlyTheFourCausesHaveText) {
+// A file whose length reads 0 may have text all the same (those in /proc do).
+TEST(RegularFileLoading, ReadsAFileWhoseLengthReadsZeroToItsEnd) {
+    ConversionState state;
+    state.FileName = "/proc/self/status";
+    struct stat info {};
+    ASSERT_EQ(::stat(state.FileName.c_str(), &info), 0);
+    ASSERT_EQ(info.st_size, 0);
+    ASSERT_TRUE(LoadSourceFile(state).ok());
+    EXPECT_THAT(sourceOf(state), ::testing::StartsWith("Name:\t"));
+    EXPECT_THAT(sourceOf(state), ::testing::HasSubstr("\nVmRSS:"));
+}
+
+// Memory the process holds now, in bytes.
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0;
+    std::size_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Reading stops at the first NUL: a sparse file of any size holding a little
+// text takes no more memory than that text, also one larger than memory.
+TEST(RegularFileLoading, StopsAtTheFirstNulOfAHugeSparseFile) {
+    const TempDir dir;
+    for (const off_t size : {off_t{4} << 30, off_t{1} << 40}) {
+        SCOPED_TRACE(size);
+        const fs::path path = dir.write("sparse.csv", "a,b\nc,d");
+        ASSERT_EQ(::truncate(path.c_str(), size), 0);
+        ConversionState state;
+        state.FileName = path.string();
+        const std::size_t before = residentBytes();
+        ASSERT_TRUE(LoadSourceFile(state).ok());
+        EXPECT_LT(residentBytes(), before + (std::size_t{64} << 20));
+        EXPECT_EQ(sourceOf(state), "a,b\nc,d\n");
+    }
+}
+
+TEST(FileErrorMessage, OnlyTheNamedCausesHaveText) {
     EXPECT_STREQ(fileErrorMessage(FileError::InvalidAccessCode), "アクセスコードが正しくない");
     EXPECT_EQ(fileErrorMessage(FileError::Unreported), nullptr);
     EXPECT_EQ(fileErrorMessage(FileError::None), nullptr);
