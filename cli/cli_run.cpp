@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "cli/cli_options.h"
 #include "core/conversion.h"
@@ -129,14 +130,18 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
         std::fprintf(err, "ruleweave-cli: %s\n%s", parsed.error.c_str(), kUsage);
         return kUsageOrFile;
     }
-    const Options& options = *parsed.options;
-    if (options.help) {
-        std::fputs(kUsage, out);
+    Options options = *parsed.options;
+    if (options.help || options.version) {
+        std::fputs(options.help ? kUsage : "ruleweave-cli " RULEWEAVE_VERSION "\n", out);
+        if (std::fflush(out) != 0 || std::ferror(out)) {
+            std::fprintf(err, "ruleweave-cli: cannot write: %s\n", std::strerror(errno));
+            return kUsageOrFile;
+        }
         return kTablePrinted;
     }
-    if (options.version) {
-        std::fputs("ruleweave-cli " RULEWEAVE_VERSION "\n", out);
-        return kTablePrinted;
+    // Messages name standard input "-", as it is given.
+    if (fromStandardInput(options)) {
+        options.file = "-";
     }
 
     const FileDescriptor file(fromStandardInput(options) ? -1 : openSourceFile(options.file));
@@ -148,7 +153,14 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
     ConversionState state;
     state.LineType = options.lineType;
     StreamOutput output(out);
-    const ConversionResult result = convertFile(state, requestFor(options, out), fd, output);
+    ConversionResult result;
+    try {
+        result = convertFile(state, requestFor(options, out), fd, output);
+    } catch (const std::bad_alloc&) {
+        // A text too large for memory is refused as one too long to take.
+        result.outcome = ConversionResult::Outcome::Rejected;
+        result.parse = {ParseFailure::CannotProcess};
+    }
     if (isRegularFile(fd)) {
         // Standard input is left at its end, as a program that reads it leaves it.
         ::lseek(fd, 0, SEEK_END);

@@ -319,10 +319,10 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 IsEmpty(),
                 Eq("./../data/columns_256.csv" + kColumnsText)},
-        rejected("StandardInputHasNoName", {}, repeated("a\n", 5000), kRecordsText),
+        rejected("StandardInputIsNamedDash", {}, repeated("a\n", 5000), "-" + kRecordsText),
         rejected("DashNamesStandardInput", {"-"}, repeated("a\n", 5000), "-" + kRecordsText),
-        rejected("FieldTooLong", {"-f", "tab"}, std::string(256, 'x') + "\n", kGeneralText),
-        rejected("QuotedOpenQuoteAtTheEnd", {"--quoted"}, "a,\"b\nc\n", kGeneralText),
+        rejected("FieldTooLong", {"-f", "tab"}, std::string(256, 'x') + "\n", "-" + kGeneralText),
+        rejected("QuotedOpenQuoteAtTheEnd", {"--quoted"}, "a,\"b\nc\n", "-" + kGeneralText),
         CliCase{"MissingFile",
                 {"missing.csv"},
                 "",
@@ -504,6 +504,7 @@ public:
     Spawn& operator=(const Spawn&) = delete;
 
     void dup(int fd, int target) { posix_spawn_file_actions_adddup2(&m_actions, fd, target); }
+    void close(int target) { posix_spawn_file_actions_addclose(&m_actions, target); }
     void open(int target, const fs::path& path, int flags) {
         posix_spawn_file_actions_addopen(&m_actions, target, path.c_str(), flags, 0600);
     }
@@ -590,7 +591,7 @@ TEST(CliStreams, EndlessRecordsEndWithTheRecordsMessage) {
     const StreamRun run = runOnStream({}, {"yes", "a,b"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.out, IsEmpty());
-    EXPECT_EQ(run.err, kRecordsText);
+    EXPECT_EQ(run.err, "-" + kRecordsText);
     EXPECT_LE(run.peakKiB, kPeakLimitKiB);
 }
 
@@ -625,6 +626,89 @@ TEST(CliStreams, RegularFileIsNotLimited) {
     fs::remove_all(pattern);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "+-+-+\n|a|b|\n+-+-+\n");
+}
+
+// A file whose length reads 0 is read to its end all the same, in pieces or whole.
+TEST(CliSources, FileOfLengthZeroIsReadToItsEnd) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"/proc/self/status"},
+          std::vector<std::string>{"--quoted", "/proc/self/status"}}) {
+        const RunResult result = runCli(arguments, "", "");
+        EXPECT_EQ(result.exitCode, 0) << arguments[0];
+        EXPECT_THAT(result.out, HasSubstr("ruleweave-cli")) << arguments[0];
+        EXPECT_THAT(result.out, HasSubstr("VmRSS")) << arguments[0];
+    }
+}
+
+TEST(CliSources, SymbolicLinkLoopHasItsOwnMessage) {
+    std::string pattern = (fs::temp_directory_path() / "ruleweave-loop-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    fs::create_symlink("second.csv", dir / "first.csv");
+    fs::create_symlink("first.csv", dir / "second.csv");
+    const RunResult result = runCli({(dir / "first.csv").string()}, "", "");
+    fs::remove_all(dir);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "シンボリックリンクの階層が多すぎる\n");
+}
+
+// Help and version that cannot be written (a full disk, a closed output) are bad usage.
+TEST(CliUsage, HelpThatCannotBeWrittenEndsWithStatus2) {
+    for (const char* option : {"--help", "--version"}) {
+        for (const bool closed : {false, true}) {
+            SCOPED_TRACE(std::string(option) + (closed ? " closed" : " /dev/full"));
+            Spawn spawn;
+            if (closed) {
+                spawn.close(1);
+            } else {
+                spawn.open(1, "/dev/full", O_WRONLY);
+            }
+            const pid_t pid = spawn.start({RULEWEAVE_CLI_PATH, option});
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 2);
+        }
+    }
+}
+
+// A text that memory cannot hold is refused with the general message: a
+// 24 MiB file is read whole (UTF-16 is) by a program given as much memory in
+// all.
+TEST(CliSources, TextTooLargeForMemoryIsRejected) {
+    std::string pattern = (fs::temp_directory_path() / "ruleweave-large-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const fs::path file = dir / "large.csv";
+    {
+        std::ofstream text(file, std::ios::binary);
+        text << "\xFF\xFE";
+        const std::string records = repeated(std::string("a\0,\0b\0\n\0", 8), 1 << 15);
+        for (int i = 0; i < 96; ++i) {
+            text << records;
+        }
+    }
+    Spawn spawn;
+    spawn.open(1, dir / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
+    spawn.open(2, dir / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's own limit: an address-space limit would stop the sanitizer itself.
+    ::setenv("ASAN_OPTIONS", "max_allocation_size_mb=4:allocator_may_return_null=1", 1);
+    const pid_t pid = spawn.start({RULEWEAVE_CLI_PATH, file.string()});
+    ::unsetenv("ASAN_OPTIONS");
+#else
+    const pid_t pid = spawn.start({"prlimit", "--as=" + std::to_string(24 << 20), "--",
+                                   RULEWEAVE_CLI_PATH, file.string()});
+#endif
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string out = readFile(dir / "stdout");
+    const std::string err = readFile(dir / "stderr");
+    fs::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_THAT(out, IsEmpty());
+    EXPECT_EQ(err, file.string() + kGeneralText);
 }
 
 // A spreadsheet's UTF-16 export converts as its UTF-8 export does.
