@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace ruleweave {
 
 namespace {
@@ -55,8 +58,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     return commandLine;
 }
 
-void printInformation(const CommandLine& commandLine, const QString& settingsPath, std::FILE* out,
-                      std::FILE* error) {
+int printInformation(const CommandLine& commandLine, const QString& settingsPath, std::FILE* out,
+                     std::FILE* error) {
+    constexpr int kBadUsage = 2;
     switch (commandLine.action) {
         case CommandLine::Action::Help:
             std::fprintf(out, kUsage, QFile::encodeName(settingsPath).constData());
@@ -67,10 +71,15 @@ void printInformation(const CommandLine& commandLine, const QString& settingsPat
         case CommandLine::Action::UnknownOption:
             std::fprintf(error, "ruleweave: unknown option %s\nTry 'ruleweave --help'.\n",
                          commandLine.unknownOption.toLocal8Bit().constData());
-            break;
+            return kBadUsage;
         case CommandLine::Action::Run:
-            break;
+            return 0;
     }
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(error, "ruleweave: cannot write: %s\n", std::strerror(errno));
+        return kBadUsage;
+    }
+    return 0;
 }
 
 }  // namespace ruleweave

@@ -27,8 +27,9 @@ CommandLine parseCommandLine(const QStringList& arguments);
 
 // Prints what a command line other than Run asks for: the usage, naming the
 // program's settings file `settingsPath`, or the version on `out`, an unknown
-// option on `error`.
-void printInformation(const CommandLine& commandLine, const QString& settingsPath, std::FILE* out,
-                      std::FILE* error);
+// option on `error`. Returns the exit status: 0 for the usage or the version
+// written, 2 for an unknown option or for an output that cannot be written.
+int printInformation(const CommandLine& commandLine, const QString& settingsPath, std::FILE* out,
+                     std::FILE* error);
 
 }  // namespace ruleweave

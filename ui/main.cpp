@@ -36,16 +36,14 @@ int main(int argc, char** argv) {
     const QString settingsPath =
         settingsPathFor(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     if (asked.action == CommandLine::Action::Help || asked.action == CommandLine::Action::Version) {
-        printInformation(asked, settingsPath, stdout, stderr);
-        return 0;
+        return printInformation(asked, settingsPath, stdout, stderr);
     }
     prepareWebEngine(argc, argv);
     Application application(argc, argv);
     // Qt has taken its own options out by now.
     const CommandLine commandLine = parseCommandLine(QCoreApplication::arguments().mid(1));
     if (commandLine.action != CommandLine::Action::Run) {
-        printInformation(commandLine, settingsPath, stdout, stderr);
-        return 0;
+        return printInformation(commandLine, settingsPath, stdout, stderr);
     }
     try {
         QApplication::setApplicationName(QStringLiteral("ruleweave"));

@@ -235,40 +235,66 @@ private slots:
     }
 
     // The real program answers --help and --version with exit code 0, also
-    // without any display, and ends at an unknown option without a window.
+    // without any display, and ends at an unknown option without a window,
+    // with exit code 2. Help that cannot be written (a full disk, a closed
+    // output) is bad usage too.
     void theProgramPrintsItsHelpAndVersion_data() {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("output");  // "/dev/full", "closed" or the pipe
+        QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("error");
-        QTest::newRow("--help") << QStringList{QStringLiteral("--help")}
-                                << QStringLiteral("Usage: ruleweave [FILE...]\n") << QString();
-        QTest::newRow("-h") << QStringList{QStringLiteral("-h")}
-                            << QStringLiteral("Usage: ruleweave [FILE...]\n") << QString();
+        const QString usage = QStringLiteral("Usage: ruleweave [FILE...]\n");
+        const QString version = QStringLiteral("ruleweave " RULEWEAVE_VERSION "\n");
+        const QString cannotWrite = QStringLiteral("ruleweave: cannot write: ");
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QString() << 0 << usage
+                                << QString();
+        QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << QString() << 0 << usage
+                            << QString();
         QTest::newRow("--version")
-            << QStringList{QStringLiteral("--version")}
-            << QStringLiteral("ruleweave " RULEWEAVE_VERSION "\n") << QString();
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << QString()
-                                        << QStringLiteral("ruleweave: unknown option --bogus\n");
+            << QStringList{QStringLiteral("--version")} << QString() << 0 << version << QString();
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--bogus")} << QString() << 2 << QString()
+            << QStringLiteral("ruleweave: unknown option --bogus\n");
+        QTest::newRow("--help into a full disk")
+            << QStringList{QStringLiteral("--help")} << QStringLiteral("/dev/full") << 2
+            << QString() << cannotWrite + QStringLiteral("No space left on device");
+        QTest::newRow("--version into a closed output")
+            << QStringList{QStringLiteral("--version")} << QStringLiteral("closed") << 2
+            << QString() << cannotWrite;
     }
     void theProgramPrintsItsHelpAndVersion() {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, output);
+        QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, error);
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        if (!error.isEmpty()) {
+        if (arguments.first() == QLatin1String("--bogus")) {
             // Qt's options are taken out before an unknown one is reported.
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         } else {
             environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         }
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(RULEWEAVE_EXECUTABLE), arguments);
+        if (output == QLatin1String("closed")) {
+            program.start(
+                QStringLiteral("/bin/sh"),
+                QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-"),
+                            QStringLiteral(RULEWEAVE_EXECUTABLE)} +
+                    arguments);
+        } else {
+            if (!output.isEmpty()) {
+                program.setStandardOutputFile(output);
+            }
+            program.start(QStringLiteral(RULEWEAVE_EXECUTABLE), arguments);
+        }
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.exitCode(), exitCode);
         const QString printed = QString::fromUtf8(program.readAllStandardOutput());
         const QString complaint = QString::fromUtf8(program.readAllStandardError());
         if (out.isEmpty()) {
