@@ -5,29 +5,35 @@
 #include <QtTest>
 
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 #include "platform/file_replacing.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/unprivileged.h"
 
 namespace ruleweave::test {
 
 namespace {
+
+const QString kDiskFull = QStringLiteral("ディスクの空き領域が不足しています。");
+const QString kTooLarge = QStringLiteral("ファイルが大きすぎます。");
+const QString kNotRegular = QStringLiteral("通常のファイルではありません。");
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void write(const QString& path, const QByteArray& bytes) {
+bool write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 struct stat statOf(const QString& path) {
@@ -36,28 +42,26 @@ struct stat statOf(const QString& path) {
     return info;
 }
 
-// Files grow no larger than `bytes` while it lives; writes past it fail
-// (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
 
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
+// The names in a folder, hidden ones included: a failed save leaves no
+// temporary file behind.
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+uid_t nobodyUid() {
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody != nullptr ? nobody->pw_uid : 65534;
+}
+
+gid_t nobodyGid() {
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody != nullptr ? nobody->pw_gid : 65534;
+}
 
 }  // namespace
 
@@ -65,12 +69,21 @@ class FileReplacingTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(m_dir.isValid()); }
+    void init() {
+        QVERIFY(m_dir.isValid());
+        // Other users (the child processes below) may enter it.
+        QVERIFY(::chmod(native(m_dir.path()).constData(), 0755) == 0);
+    }
     void cleanup() {
-        QDir dir(m_dir.path());
-        dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& name : dir.entryList()) {
-            QFile::remove(dir.filePath(name));
+        ::chmod(native(m_dir.path()).constData(), 0755);
+        for (const QString& name : namesIn(m_dir.path())) {
+            const QString path = m_dir.filePath(name);
+            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+                ::chmod(native(path).constData(), 0755);
+                QDir(path).removeRecursively();
+            } else {
+                QFile::remove(path);
+            }
         }
     }
 
@@ -78,15 +91,17 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("new.txt"));
         QVERIFY(replaceFileContents(path, "table\r\n").ok());
         QCOMPARE(readAll(path), QByteArray("table\r\n"));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(static_cast<mode_t>(statOf(path).st_mode & 07777), 0666 & ~mask);
     }
 
     // The new text goes to a file of its own that takes the old one's place,
     // with the old one's permissions.
     void replacesAnExistingFileKeepingItsPermissions() {
         const QString path = m_dir.filePath(QStringLiteral("old.txt"));
-        write(path, "old text, longer than the new one");
-        QVERIFY(QFile::setPermissions(
-            path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(write(path, "old text, longer than the new one"));
+        QVERIFY(::chmod(native(path).constData(), 0640) == 0);
         const struct stat before = statOf(path);
 
         QVERIFY(replaceFileContents(path, "new").ok());
@@ -94,16 +109,15 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("new"));
         const struct stat after = statOf(path);
         QVERIFY(after.st_ino != before.st_ino);
-        QCOMPARE(static_cast<mode_t>(after.st_mode & 07777), mode_t{0644});
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("old.txt")});
+        QCOMPARE(static_cast<mode_t>(after.st_mode & 07777), mode_t{0640});
+        QCOMPARE(namesIn(m_dir.path()), QStringList{QStringLiteral("old.txt")});
     }
 
     void replacesTheFileALinkNamesAndKeepsTheLink() {
         const QString target = m_dir.filePath(QStringLiteral("target.txt"));
         const QString link = m_dir.filePath(QStringLiteral("link.txt"));
-        write(target, "old");
-        QVERIFY(QFile::link(target, link));
+        QVERIFY(write(target, "old"));
+        QVERIFY(QFile::link(QStringLiteral("target.txt"), link));
 
         QVERIFY(replaceFileContents(link, "new").ok());
 
@@ -112,9 +126,51 @@ private slots:
         QCOMPARE(readAll(target), QByteArray("new"));
     }
 
-    // A disk that fills up halfway: the old file stays byte for byte, and no
-    // piece of the new one is left beside it. A short text fails only when
-    // the last of it is written out, a long one on the way.
+    // Every name of a file with several sees the new text: it is written in place.
+    void aFileWithOtherHardLinksIsWrittenInPlace() {
+        const QString path = m_dir.filePath(QStringLiteral("one.txt"));
+        const QString other = m_dir.filePath(QStringLiteral("other.txt"));
+        QVERIFY(write(path, "old text, longer than the new one"));
+        QVERIFY(::link(native(path).constData(), native(other).constData()) == 0);
+        const ino_t before = statOf(path).st_ino;
+
+        QVERIFY(replaceFileContents(path, "new").ok());
+
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(readAll(other), QByteArray("new"));
+        QCOMPARE(statOf(path).st_ino, before);
+        QCOMPARE(statOf(path).st_nlink, nlink_t{2});
+    }
+
+    // A FIFO, a socket and what a link to them names are no files to replace:
+    // the save is refused and they stay what they are.
+    void whatIsNoRegularFileIsRefused() {
+        const QString fifo = m_dir.filePath(QStringLiteral("fifo"));
+        QVERIFY(::mkfifo(native(fifo).constData(), 0666) == 0);
+        const QString socketPath = m_dir.filePath(QStringLiteral("socket"));
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, native(socketPath).constData(), sizeof address.sun_path);
+        QVERIFY(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+        const QString link = m_dir.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(fifo, link));
+
+        for (const QString& path : {fifo, socketPath, link}) {
+            const FileReplaceResult result = replaceFileContents(path, "new");
+            QCOMPARE(result.outcome, FileReplaceResult::Outcome::CannotWrite);
+            QCOMPARE(result.reason, kNotRegular);
+        }
+        ::close(socket);
+        QVERIFY(S_ISFIFO(statOf(fifo).st_mode));
+        QVERIFY(S_ISSOCK(statOf(socketPath).st_mode));
+        QVERIFY(S_ISLNK(statOf(link).st_mode));
+        QCOMPARE(namesIn(m_dir.path()).size(), 3);
+    }
+
+    // A disk that fills up halfway (here a limit on the size of files): the
+    // old file stays byte for byte, the reason is named, and no piece of the
+    // new one is left beside it.
     void aFailedWriteLeavesTheOldFile_data() {
         QTest::addColumn<int>("size");
         QTest::newRow("short") << 100;
@@ -124,61 +180,126 @@ private slots:
         QFETCH(int, size);
         const QString path = m_dir.filePath(QStringLiteral("kept.txt"));
         const QByteArray old = "old text\r\n";
-        write(path, old);
+        QVERIFY(write(path, old));
         FileReplaceResult result;
         {
             const FileSizeLimit limit(64);
+            QVERIFY(limit.applied());
             result = replaceFileContents(path, QByteArray(size, 'x'));
         }
         QCOMPARE(result.outcome, FileReplaceResult::Outcome::CannotWrite);
-        QVERIFY(!result.reason.isEmpty());
+        QCOMPARE(result.reason, kTooLarge);
         QCOMPARE(readAll(path), old);
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("kept.txt")});
+        QCOMPARE(namesIn(m_dir.path()), QStringList{QStringLiteral("kept.txt")});
     }
 
     void aFileThatCannotBeCreatedSaysWhy() {
         const QString path = m_dir.filePath(QStringLiteral("missing-folder/new.txt"));
         const FileReplaceResult result = replaceFileContents(path, "new");
         QCOMPARE(result.outcome, FileReplaceResult::Outcome::CannotCreate);
-        QVERIFY(!result.reason.isEmpty());
+        QCOMPARE(result.reason, QStringLiteral("ファイルまたはフォルダがありません。"));
     }
 
     // A folder that takes no new file, holding a file that may be written:
-    // the file is written in place. The superuser may write anywhere, so the
+    // the file is written in place, once the new text is sure to fit; on a
+    // full disk the old text stays. The superuser may write anywhere, so the
     // writer is a child process running as an ordinary user.
+    void aFolderThatTakesNoNewFileIsWrittenInPlace_data() {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("room") << false;
+        QTest::newRow("disk full") << true;
+    }
     void aFolderThatTakesNoNewFileIsWrittenInPlace() {
-        QVERIFY(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755) == 0);
+        QFETCH(bool, diskFull);
         const QString folder = m_dir.filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkdir(folder));
         const QString path = folder + QStringLiteral("/open.txt");
-        write(path, "old text");
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
-        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        const QByteArray old = "old text, longer than the new one";
+        QVERIFY(write(path, old));
+        QVERIFY(::chmod(native(path).constData(), 0666) == 0);
+        QVERIFY(::chmod(native(folder).constData(), 0555) == 0);
         const ino_t before = statOf(path).st_ino;
+        const QByteArray text = diskFull ? QByteArray(100000, 'x') : QByteArray("new");
 
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-                ::_exit(3);
-            }
+        const int outcome = runUnprivileged([&] {
             // Confirms the folder refuses a new file to this user.
-            const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/probe"));
+            const QByteArray probe = native(folder + QStringLiteral("/probe"));
             if (::open(probe.constData(), O_WRONLY | O_CREAT, 0600) >= 0 || errno != EACCES) {
-                ::_exit(4);
+                return false;
             }
-            ::_exit(replaceFileContents(path, "new").ok() ? 0 : 1);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        ::chmod(QFile::encodeName(folder).constData(), 0755);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
-        QCOMPARE(readAll(path), QByteArray("new"));
+            const FileSizeLimit limit(diskFull ? 64 : RLIM_INFINITY);
+            const FileReplaceResult result = replaceFileContents(path, text);
+            return diskFull ? result.reason == kTooLarge : result.ok();
+        });
+
+        QCOMPARE(outcome, kCheckHeld);
+        QCOMPARE(readAll(path), diskFull ? old : text);
         QCOMPARE(statOf(path).st_ino, before);
-        QFile::remove(path);
-        QDir().rmdir(folder);
+    }
+
+    // A real full disk in each way of saving: a new file, a file replaced and
+    // a file written in place. Nothing is lost, and the box can say why.
+    void aFullDiskLosesNothing() {
+        const QString disk = m_dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkdir(disk));
+        const QByteArray old(20000, 'o');
+        const QByteArray text(100000, 'n');
+        const int outcome = runOnSmallDisk(native(disk).toStdString(), 64 * 1024, [&] {
+            const QString existing = disk + QStringLiteral("/old.txt");
+            const QString linked = disk + QStringLiteral("/linked.txt");
+            const QString fresh = disk + QStringLiteral("/new.txt");
+            if (!write(existing, old) || !write(linked, old) ||
+                ::link(native(linked).constData(), native(linked + "2").constData()) != 0) {
+                return false;
+            }
+            for (const QString& path : {existing, linked, fresh}) {
+                const FileReplaceResult result = replaceFileContents(path, text);
+                if (result.outcome != FileReplaceResult::Outcome::CannotWrite ||
+                    result.error != ENOSPC || result.reason != kDiskFull) {
+                    return false;
+                }
+            }
+            return readAll(existing) == old && readAll(linked) == old &&
+                   namesIn(disk) == QStringList{QStringLiteral("linked.txt"),
+                                                QStringLiteral("linked.txt2"),
+                                                QStringLiteral("old.txt")};
+        });
+        QCOMPARE(outcome, kCheckHeld);
+    }
+
+    // The superuser saving another user's file leaves it theirs, setuid bit and all.
+    void ownerGroupAndSetuidBitAreKept() {
+        const QString path = m_dir.filePath(QStringLiteral("theirs.txt"));
+        QVERIFY(write(path, "old"));
+        QVERIFY(::chown(native(path).constData(), nobodyUid(), nobodyGid()) == 0);
+        QVERIFY(::chmod(native(path).constData(), 06755) == 0);
+
+        QVERIFY(replaceFileContents(path, "new").ok());
+
+        const struct stat after = statOf(path);
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(after.st_uid, nobodyUid());
+        QCOMPARE(after.st_gid, nobodyGid());
+        QCOMPARE(static_cast<mode_t>(after.st_mode & 07777), mode_t{06755});
+    }
+
+    // An ordinary user replacing a file it may not give away becomes its
+    // owner: the setuid and setgid bits do not come with it.
+    void aSetuidBitIsNotCarriedToANewOwner() {
+        const QString folder = m_dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(::chmod(native(folder).constData(), 0777) == 0);
+        const QString path = folder + QStringLiteral("/program");
+        QVERIFY(write(path, "old"));
+        QVERIFY(::chmod(native(path).constData(), 06777) == 0);
+
+        const int outcome = runUnprivileged([&] { return replaceFileContents(path, "new").ok(); });
+
+        QCOMPARE(outcome, kCheckHeld);
+        const struct stat after = statOf(path);
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(after.st_uid, nobodyUid());
+        QCOMPARE(static_cast<mode_t>(after.st_mode & 07777), mode_t{0777});
     }
 
 private:
