@@ -2,8 +2,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +16,9 @@
 #include <vector>
 
 #include "core/cp932.h"
+#include "core/file_descriptor.h"
+#include "platform/file_replacing.h"
+#include "platform/system_errors.h"
 
 namespace ruleweave {
 
@@ -129,14 +137,8 @@ Place find(const Lines& lines, const QString& section, const QString& key) {
     return place;
 }
 
-Lines readLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
+Lines linesOf(std::string_view rest) {
     Lines lines;
-    std::string_view rest(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         Line line{std::string(rest.substr(0, end)), end == std::string_view::npos ? "" : "\n"};
@@ -150,27 +152,66 @@ Lines readLines(const QString& path) {
     return lines;
 }
 
-void writeLines(const QString& path, const Lines& lines) {
-    std::string bytes;
+QByteArray bytesOf(const Lines& lines) {
+    QByteArray bytes;
     for (const Line& line : lines) {
-        bytes += line.text;
-        bytes += line.end;
+        bytes.append(line.text.data(), static_cast<qsizetype>(line.text.size()));
+        bytes.append(line.end.data(), static_cast<qsizetype>(line.end.size()));
     }
-    QSaveFile file(path);
-    // Where no file can be created beside it, write the existing file in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        // commit() does not report a buffer that fails to reach the disk.
-        !file.flush() || !file.commit()) {
-        throw IniFileError(path);
-    }
+    return bytes;
 }
 
-std::optional<std::string> readValue(const QString& path, const QString& section,
+// Reads the file's lines into `lines`: none where there is no such file.
+// 0, or the errno of a file that is there but cannot be read.
+int readLines(const QString& path, Lines& lines) {
+    lines.clear();
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    }
+    std::string bytes;
+    for (;;) {
+        constexpr std::size_t kStep = 1024 * 1024;
+        const std::size_t used = bytes.size();
+        bytes.resize(used + kStep);
+        const ssize_t got = readFully(file.get(), bytes.data() + used, kStep);
+        if (got < 0) {
+            return errno;
+        }
+        bytes.resize(used + static_cast<std::size_t>(got));
+        if (static_cast<std::size_t>(got) < kStep) {
+            break;
+        }
+    }
+    lines = linesOf(bytes);
+    return 0;
+}
+
+// Gives `key` in `section` the value `value`: a key found keeps its spelling
+// and its line end; new lines end in CR LF, and a last line without a line
+// end gets one before a line goes in after it.
+void setValue(Lines& lines, const QString& section, const QString& key, const QString& value) {
+    const Place place = find(lines, section, key);
+    const std::string newValue = encode(value);
+    if (place.key != kNone) {
+        Line& line = lines[place.key];
+        line.text = std::string(entryOf(line.text)->key) + '=' + newValue;
+        return;
+    }
+    const std::size_t at = place.section != kNone ? place.end : lines.size();
+    if (at > 0 && lines[at - 1].end.empty()) {
+        lines[at - 1].end = "\r\n";
+    }
+    Lines added;
+    if (place.section == kNone) {
+        added.push_back(Line{'[' + encode(section) + ']'});
+    }
+    added.push_back(Line{encode(key) + '=' + newValue});
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+}
+
+std::optional<std::string> readValue(const Lines& lines, const QString& section,
                                      const QString& key) {
-    const Lines lines = readLines(path);
     const Place place = find(lines, section, key);
     if (place.key == kNone) {
         return std::nullopt;
@@ -182,6 +223,24 @@ std::optional<std::string> readValue(const QString& path, const QString& section
     }
     return std::string(leadingCharacters(value, IniFile::kMaxStringBytes));
 }
+
+// An exclusive lock on a folder, held while the object lives. Programs that
+// save a settings file lock its folder, which stays the same while the file
+// is replaced. Where the folder cannot be opened, nothing is locked.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder)
+        : m_folder(
+              ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (m_folder.get() >= 0) {
+            while (::flock(m_folder.get(), LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+
+private:
+    FileDescriptor m_folder;  // closing it releases the lock
+};
 
 std::optional<std::uint32_t> digitValue(char digit, int base) {
     std::uint32_t value = 0;
@@ -241,19 +300,40 @@ std::optional<int> parseInteger(std::string_view text) {
 
 }  // namespace
 
-IniFileError::IniFileError(const QString& path)
-    : std::runtime_error(
-          QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(path)).toStdString()) {
+IniFileError::IniFileError(const QString& path, const QString& reason)
+    : std::runtime_error(QStringLiteral("%1 に書き込めません\n%2")
+                             .arg(QDir::toNativeSeparators(path), reason)
+                             .toStdString()) {}
+
+struct IniFile::Contents {
+    Lines lines;
+};
+
+IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+IniFile::~IniFile() = default;
+
+const IniFile::Contents& IniFile::contents() const {
+    if (!m_contents) {
+        // A file that cannot be read gives the defaults, as a missing one does.
+        m_contents = std::make_unique<Contents>();
+        readLines(m_path, m_contents->lines);
+        // Keys written before the first read read as written.
+        for (const Write& write : m_writes) {
+            setValue(m_contents->lines, write.section, write.key, write.value);
+        }
+    }
+    return *m_contents;
 }
 
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& defaultValue) const {
-    const auto value = readValue(m_path, section, key);
+    const auto value = readValue(contents().lines, section, key);
     return value ? decode(*value) : defaultValue;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
-    const auto value = readValue(m_path, section, key);
+    const auto value = readValue(contents().lines, section, key);
     if (!value) {
         return defaultValue;
     }
@@ -264,29 +344,11 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-// A key found keeps its spelling and its line end; new lines end in CR LF,
-// and a last line without a line end gets one before a line goes in after it.
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    Lines lines = readLines(m_path);
-    const Place place = find(lines, section, key);
-    const std::string newValue = encode(value);
-    if (place.key != kNone) {
-        Line& line = lines[place.key];
-        line.text = std::string(entryOf(line.text)->key) + '=' + newValue;
-        writeLines(m_path, lines);
-        return;
+    m_writes.push_back({section, key, value});
+    if (m_contents) {
+        setValue(m_contents->lines, section, key, value);
     }
-    const std::size_t at = place.section != kNone ? place.end : lines.size();
-    if (at > 0 && lines[at - 1].end.empty()) {
-        lines[at - 1].end = "\r\n";
-    }
-    Lines added;
-    if (place.section == kNone) {
-        added.push_back(Line{'[' + encode(section) + ']'});
-    }
-    added.push_back(Line{encode(key) + '=' + newValue});
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
-    writeLines(m_path, lines);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {
@@ -295,6 +357,28 @@ void IniFile::writeInteger(const QString& section, const QString& key, int value
 
 void IniFile::writeBool(const QString& section, const QString& key, bool value) {
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::save() {
+    if (m_writes.empty()) {
+        return;
+    }
+    const FolderLock lock(QFileInfo(m_path).path());
+    auto saved = std::make_unique<Contents>();
+    if (const int error = readLines(m_path, saved->lines)) {
+        throw IniFileError(
+            m_path,
+            QStringLiteral("読み込めないファイルは書き換えません: %1").arg(systemErrorText(error)));
+    }
+    for (const Write& write : m_writes) {
+        setValue(saved->lines, write.section, write.key, write.value);
+    }
+    const FileReplaceResult written = replaceFileContents(m_path, bytesOf(saved->lines));
+    if (!written.ok()) {
+        throw IniFileError(m_path, written.reason);
+    }
+    m_writes.clear();
+    m_contents = std::move(saved);
 }
 
 }  // namespace ruleweave

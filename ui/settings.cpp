@@ -163,6 +163,9 @@ void TF_Main::FormDestroy() {
         ini.writeBool(kAttribute, QStringLiteral("QuotedCsv"), Quoted1->isChecked());
         ini.writeBool(kAttribute, QStringLiteral("AutoFormat"), AutoFormat1->isChecked());
         ini.writeBool(kAttribute, QStringLiteral("WordWrap"), WordWrap1->isChecked());
+        // All keys at once, so that another copy of the program ending at the
+        // same time never mixes its keys with these.
+        ini.save();
     } catch (const std::exception& error) {
         // The window is going away and the program ends all the same: the error
         // box reports the error here, since a destructor cannot pass it on.

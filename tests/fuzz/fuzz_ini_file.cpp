@@ -1,6 +1,6 @@
 // The settings-file reader on arbitrary bytes as the file: every read gives
-// an answer within its limits, and a write changes the key written and
-// nothing another read can see.
+// an answer within its limits, a write changes the key written and nothing
+// another read can see, and the file saved reads the same.
 
 #include <QDir>
 #include <QFile>
@@ -92,5 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString face = QStringLiteral("ＭＳ ゴシック");
     ini.writeString(QStringLiteral("Attribute"), QStringLiteral("FontName"), face);
     FUZZ_CHECK(ini.readString(QStringLiteral("Attribute"), QStringLiteral("FontName"), {}) == face);
+    // The file saved reads as the object did.
+    const std::vector<QString> written = readAll(ini);
+    ini.save();
+    const IniFile saved(scratchPath());
+    FUZZ_CHECK(readAll(saved) == written);
     return 0;
 }

@@ -1,12 +1,21 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 
 #include "core/cp932.h"
 #include "platform/ini_file.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/unprivileged.h"
 
 namespace ruleweave::test {
 
@@ -28,6 +37,53 @@ QByteArray readBytes(const QString& path) {
         return {};
     }
     return file.readAll();
+}
+
+// The message of the error save() throws; empty where it saves.
+QString saveError(IniFile& ini) {
+    try {
+        ini.save();
+    } catch (const IniFileError& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+// A folder's permissions, changed while the object lives.
+class FolderMode {
+public:
+    FolderMode(const QString& folder, mode_t mode) : m_folder(QFile::encodeName(folder)) {
+        struct stat info {};
+        ::stat(m_folder.constData(), &info);
+        m_saved = info.st_mode & 07777;
+        ::chmod(m_folder.constData(), mode);
+    }
+    ~FolderMode() { ::chmod(m_folder.constData(), m_saved); }
+    FolderMode(const FolderMode&) = delete;
+    FolderMode& operator=(const FolderMode&) = delete;
+
+private:
+    QByteArray m_folder;
+    mode_t m_saved = 0700;
+};
+
+// Waits until process `pid` waits for a lock, as /proc/locks shows ("->").
+bool waitUntilBlockedOnALock(pid_t pid) {
+    const QByteArray waiting = " " + QByteArray::number(pid) + " ";
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (locks.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : locks.readAll().split('\n')) {
+                if (line.contains("->") && line.contains(waiting)) {
+                    return true;
+                }
+            }
+        }
+        QThread::yieldCurrentThread();
+    }
+    return false;
 }
 
 }  // namespace
@@ -123,19 +179,22 @@ private slots:
         QCOMPARE(ini.readInteger(QStringLiteral("ゾーン"), "key", 0), 9);
 
         ini.writeInteger("FORM", "Top", 100);
+        ini.save();
         QCOMPARE(readBytes(m_path),
                  inCodePage932(QStringLiteral("top=1\r\n[fORM]\r\ntOp=100\r\nTop=8\r\n"
                                               "[ゾーン]\r\nKey=9\r\n")));
     }
 
+    // The keys written are read back at once, and reach the file together.
     void writingCreatesTheFileSectionsAndKeys() {
         IniFile ini(m_path);
         ini.writeInteger("Form", "Top", -12);
-        // Each key is in the file as soon as it is written.
-        QCOMPARE(readBytes(m_path), QByteArray("[Form]\r\nTop=-12\r\n"));
+        QCOMPARE(ini.readInteger("Form", "Top", 0), -12);
+        QVERIFY(!QFile::exists(m_path));
         ini.writeBool("Form", "InitMax", true);
         ini.writeString("Attribute", "FontName", QStringLiteral("ＭＳ ゴシック"));
         ini.writeBool("Attribute", "DataForm", false);
+        ini.save();
         QCOMPARE(readBytes(m_path),
                  QByteArray("[Form]\r\nTop=-12\r\nInitMax=1\r\n[Attribute]\r\nFontName=") +
                      inCodePage932(QStringLiteral("ＭＳ ゴシック")) +
@@ -152,6 +211,7 @@ private slots:
         ini.writeInteger("Form", "Top", 100);
         ini.writeInteger("Form", "Left", 5);
         ini.writeInteger("Attribute", "LineType", 3);
+        ini.save();
         QCOMPARE(readBytes(m_path),
                  inCodePage932(
                      QStringLiteral("; written by hand\r\n[Other]\r\nKey=表示\r\nnot a key\r\n\r\n"
@@ -164,13 +224,11 @@ private slots:
         writeBytes(blocker, "x");
         const QString path = blocker + QStringLiteral("/tool.INI");
         IniFile ini(path);
-        try {
-            ini.writeInteger("Form", "Top", 1);
-            QFAIL("writing below a regular file succeeded");
-        } catch (const IniFileError& error) {
-            QCOMPARE(QString::fromUtf8(error.what()),
-                     QDir::toNativeSeparators(path) + QStringLiteral(" に書き込めません"));
-        }
+        ini.writeInteger("Form", "Top", 1);
+        QCOMPARE(
+            saveError(ini),
+            QDir::toNativeSeparators(path) +
+                QStringLiteral(" に書き込めません\nパスの途中にフォルダでないものがあります。"));
     }
 
     // A disk that fills while the file is written (here a file size limit):
@@ -179,18 +237,88 @@ private slots:
         const QByteArray old = "[Form]\r\nTop=5\r\n";
         writeBytes(m_path, old);
         IniFile ini(m_path);
-        bool reported = false;
+        ini.writeString("Attribute", "FontName", QString(200, QLatin1Char('x')));
+        QString error;
         {
-            const ruleweave::test::FileSizeLimit limit(64);
+            const FileSizeLimit limit(64);
             QVERIFY(limit.applied());
-            try {
-                ini.writeString("Attribute", "FontName", QString(200, QLatin1Char('x')));
-            } catch (const IniFileError&) {
-                reported = true;
-            }
+            error = saveError(ini);
         }
-        QVERIFY(reported);
+        QCOMPARE(error, m_path + QStringLiteral(" に書き込めません\nファイルが大きすぎます。"));
         QCOMPARE(readBytes(m_path), old);
+    }
+
+    // The same where the folder takes no new file, so that the file is written
+    // in place: the new text must fit before the old one is touched. Folder
+    // permissions do not refuse root: the writer is an ordinary user.
+    void aFullDiskKeepsTheOldFileWrittenInPlace() {
+        const QByteArray old = "[Form]\r\nTop=5\r\n[Other]\r\nimportant=keep me\r\n";
+        writeBytes(m_path, old);
+        QVERIFY(QFile::setPermissions(
+            m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+        const FolderMode locked(m_folder.path(), 0555);
+        const int outcome = runUnprivileged([this] {
+            IniFile ini(m_path);
+            ini.writeString("Attribute", "FontName", QString(200, QLatin1Char('x')));
+            const FileSizeLimit limit(64);
+            return saveError(ini).endsWith(QStringLiteral("\nファイルが大きすぎます。"));
+        });
+        QCOMPARE(outcome, kCheckHeld);
+        QCOMPARE(readBytes(m_path), old);
+    }
+
+    // A file that is there but cannot be read is not written over with the
+    // keys alone, which would lose the rest of it; the box says so.
+    void anUnreadableFileIsNotWritten() {
+        const QByteArray old = "[Other]\r\nimportant=keep me\r\n[Form]\r\nTop=5\r\n";
+        writeBytes(m_path, old);
+        QVERIFY(QFile::setPermissions(m_path, QFile::WriteOwner | QFile::WriteOther));
+        const FolderMode open(m_folder.path(), 0777);
+        const int outcome = runUnprivileged([this] {
+            IniFile ini(m_path);
+            if (ini.readInteger("Form", "Top", 100) != 100) {
+                return false;
+            }
+            ini.writeInteger("Form", "Top", 1);
+            return saveError(ini) ==
+                   m_path + QStringLiteral(
+                                " に書き込めません\n読み込めないファイルは書き換えません: "
+                                "アクセスが拒否されました。");
+        });
+        QCOMPARE(outcome, kCheckHeld);
+        QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(readBytes(m_path), old);
+    }
+
+    // Two programs saving at once take turns, each writing into the file as
+    // the other left it: here the other holds the lock, changes the file and
+    // lets go while this one waits.
+    void savingWaitsForAnotherSaveAndKeepsWhatItWrote() {
+        writeBytes(m_path, "[Form]\r\nTop=5\r\n");
+        IniFile ini(m_path);
+        QCOMPARE(ini.readInteger("Form", "Top", 0), 5);
+        ini.writeInteger("Form", "Left", 7);
+
+        const int folder = ::open(QFile::encodeName(m_folder.path()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        QCOMPARE(::flock(folder, LOCK_EX), 0);
+        const pid_t saver = ::fork();
+        QVERIFY(saver >= 0);
+        if (saver == 0) {
+            // The lock belongs to the parent's descriptor alone.
+            ::close(folder);
+            ini.save();
+            ::_exit(0);
+        }
+        const bool waited = waitUntilBlockedOnALock(saver);
+        writeBytes(m_path, "[Form]\r\nTop=6\r\nWidth=600\r\n");
+        ::close(folder);
+        int status = 0;
+        QCOMPARE(::waitpid(saver, &status, 0), saver);
+        QVERIFY(waited);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QCOMPARE(readBytes(m_path), QByteArray("[Form]\r\nTop=6\r\nWidth=600\r\nLeft=7\r\n"));
     }
 
 private:

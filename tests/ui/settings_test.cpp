@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "core/cp932.h"
@@ -22,6 +25,41 @@ QByteArray inCodePage932(const QString& text) {
 }
 
 const QString kFullWidthSpace = QStringLiteral("　");
+
+// What happens to the files in a folder: each file opened ("open"),
+// written ("written") or put in place by a rename ("replaced").
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                            IN_OPEN | IN_MODIFY | IN_MOVED_TO);
+    }
+    ~FolderWatch() { ::close(m_fd); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // The events of the file `name` since the last call.
+    QStringList events(const QString& name) const {
+        QStringList seen;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t got = ::read(m_fd, buffer, sizeof buffer); got > 0;
+             got = ::read(m_fd, buffer, sizeof buffer)) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && QFile::decodeName(event->name) == name) {
+                    seen.append((event->mask & IN_OPEN) != 0     ? QStringLiteral("open")
+                                : (event->mask & IN_MODIFY) != 0 ? QStringLiteral("written")
+                                                                 : QStringLiteral("replaced"));
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return seen;
+    }
+
+private:
+    int m_fd;
+};
 
 }  // namespace
 
@@ -330,9 +368,32 @@ private slots:
         auto window = openWindow();
         window.reset();
 
-        // The first key fails and the keys after it are not tried.
-        QCOMPARE(m_messages, QStringList{QDir::toNativeSeparators(m_path) +
-                                         QStringLiteral(" に書き込めません")});
+        // Nothing is written, and the box says why.
+        QCOMPARE(m_messages,
+                 QStringList{QDir::toNativeSeparators(m_path) +
+                             QStringLiteral(" に書き込めません\n"
+                                            "パスの途中にフォルダでないものがあります。")});
+    }
+
+    // However long, the file is read once while the window is made and
+    // written once, whole, when it goes.
+    void theFileIsReadOnceAndWrittenOnce() {
+        QString text = QStringLiteral("[Other]\r\n");
+        for (int i = 0; i < 10000; ++i) {
+            text += QStringLiteral("key%1=value\r\n").arg(i);
+        }
+        writeFile(text);
+        const FolderWatch watch(m_folder.path());
+
+        auto window = openWindow();
+        QCOMPARE(watch.events(QStringLiteral("ruleweave.INI")),
+                 QStringList{QStringLiteral("open")});
+
+        window.reset();
+        QCOMPARE(watch.events(QStringLiteral("ruleweave.INI")),
+                 (QStringList{QStringLiteral("open"), QStringLiteral("replaced")}));
+        QVERIFY(fileBytes().contains("\r\nkey9999=value\r\n[Form]\r\n"));
+        QVERIFY(m_messages.isEmpty());
     }
 
 private:
