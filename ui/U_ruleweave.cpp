@@ -14,6 +14,7 @@
 #include "platform/close_guard.h"
 #include "platform/fonts.h"
 #include "platform/memo.h"
+#include "platform/source_file_reader.h"
 #include "platform/status_bar.h"
 #include "platform/timer.h"
 #include "ui/settings_location.h"
@@ -66,6 +67,8 @@ TF_Main::TF_Main(Options options, QWidget* parent) : QMainWindow(parent) {
     createStatusBar();
     connectHandlers();
     createFileDrop();
+    m_fileReader = new SourceFileReader(
+        this, Memo1, options.streamSilenceLimit.value_or(std::chrono::seconds(5)));
 
     // The settings place the window, by default at 100, 100, 650 x 450.
     readSettings();

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ namespace ruleweave {
 
 class BrowserControl;
 class CloseGuard;
+class SourceFileReader;
 class Memo;
 class StatusBar;
 class Timer;
@@ -52,6 +54,9 @@ public:
         // The folders of an installed program; by default those this build
         // installs to.
         std::optional<QStringList> installedFolders;
+        // How long a stream (a pipe, a FIFO) may send nothing before Open
+        // gives up on it; by default 5 s.
+        std::optional<std::chrono::milliseconds> streamSilenceLimit;
     };
 
     explicit TF_Main(Options options = {}, QWidget* parent = nullptr);
@@ -213,6 +218,7 @@ private:
     WindowPlacement* m_placement = nullptr;
     int m_fontStyleSpareBits = 0;
     CloseGuard* m_closeGuard;
+    SourceFileReader* m_fileReader;
     bool m_busy = false;
     QList<bool> m_recordedTopLevelStates;
     // Whether a window of this program had the focus before the last change

@@ -21,7 +21,9 @@
 #include "platform/memo.h"
 #include "platform/message_box.h"
 #include "platform/screen_cursor.h"
+#include "platform/source_file_reader.h"
 #include "platform/status_bar.h"
+#include "platform/system_errors.h"
 #include "ui/U_ruleweave.h"
 
 namespace ruleweave {
@@ -71,6 +73,16 @@ QString describeUnencodable(const std::string& utf8, std::size_t offset) {
                "「?」に置き換えて保存しますか?")
         .arg(line)
         .arg(character);
+}
+
+// Why a file could not be read: one of the fixed texts alone, otherwise the
+// file and the system's reason.
+QString loadFailure(const LoadResult& loaded, const QString& path) {
+    if (const char* message = fileErrorMessage(loaded.error)) {
+        return text(message);
+    }
+    return QStringLiteral("ファイル %1 を読み込めません。\n%2")
+        .arg(path, systemErrorText(loaded.systemError));
 }
 
 }  // namespace
@@ -130,14 +142,16 @@ void TF_Main::RunConversion(Source source) {
             setWindowTitle(kCaptionPrefix + OpenDialog1.FileName);
         }
 
-        // A stream too long to take is rejected as the parser rejects a text.
+        // A stream too long to take, or gone silent, is rejected as the
+        // parser rejects a text.
         bool tooLong = false;
         if (source == Source::File) {
-            const LoadResult loaded = LoadSourceFile(Conversion, inputEncoding());
+            const LoadResult loaded = m_fileReader->load(Conversion, inputEncoding());
             tooLong = loaded.error == FileError::TextTooLong;
             if (!loaded.ok() && !tooLong) {
-                if (const char* message = fileErrorMessage(loaded.error)) {
-                    MessageBox::show(this, text(message));
+                // Closing the window ended the reading: it closes, no more to say.
+                if (!m_fileReader->closeRequested()) {
+                    MessageBox::show(this, loadFailure(loaded, OpenDialog1.FileName));
                 }
                 leaveBusyState();
                 return;

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,9 +64,12 @@ struct WindowFixture {
     std::function<void(const MessageBox::Request&)> onMessage;
     MessageBox::Result answer = MessageBox::Result::Ok;
 
-    // `settings`, when given, is the settings file the window starts with.
+    // `settings`, when given, is the settings file the window starts with;
+    // `makeBrowser`, when given, makes its browser; `adjust` changes the
+    // window's other options before it is made.
     explicit WindowFixture(const QByteArray& settings = {},
-                           TF_Main::BrowserFactory makeBrowser = {}) {
+                           TF_Main::BrowserFactory makeBrowser = {},
+                           const std::function<void(TF_Main::Options&)>& adjust = {}) {
         HomeUrl.clear();
         ScreenCursor::set(ScreenCursor::Shape::Default);
         MessageBox::setResponder([this](const MessageBox::Request& request) {
@@ -84,6 +88,9 @@ struct WindowFixture {
         options.settingsPath = folder.filePath(QStringLiteral("ruleweave.INI"));
         if (!settings.isEmpty()) {
             writeFile(QStringLiteral("ruleweave.INI"), settings);
+        }
+        if (adjust) {
+            adjust(options);
         }
         window = std::make_unique<TF_Main>(options);
         F_Main = window.get();

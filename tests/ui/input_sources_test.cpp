@@ -4,19 +4,24 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <thread>
 
 #include "platform/memo.h"
+#include "platform/screen_cursor.h"
 #include "tests/support/window_fixture.h"
 
 namespace ruleweave::test {
@@ -170,6 +175,139 @@ private slots:
         QVERIFY(!window.isBusy());
         QVERIFY(!window.Conversion.SourceText);
     }
+
+    // A stream whose writer is there but sends nothing: the window goes on
+    // answering, busy, with its text area out of use, until the silence
+    // limit refuses the stream with the general text.
+    void aSilentStreamLeavesTheWindowAnsweringThenIsRefused() {
+        WindowFixture fixture({}, {}, silenceOf(std::chrono::milliseconds(300)));
+        TF_Main& window = *fixture.window;
+        const Pipe pipe;
+        const QString stream = pipe.readPath();
+        bool answeredWhileWaiting = false;
+        QTimer::singleShot(50, &window, [&] {
+            answeredWhileWaiting = window.isBusy() && !window.Memo1->isEnabled() &&
+                                   ScreenCursor::current() == ScreenCursor::Shape::HourGlass &&
+                                   fixture.messages.isEmpty();
+        });
+
+        fixture.open(stream);
+
+        QVERIFY(answeredWhileWaiting);
+        QCOMPARE(fixture.messages,
+                 QStringList{stream + QStringLiteral("\n\nこのファイルは処理できません。")});
+        QVERIFY(!window.isBusy());
+        QVERIFY(window.Memo1->isEnabled());
+        QVERIFY(window.Memo1->toPlainText().isEmpty());
+    }
+
+    // Each piece that comes in time keeps the stream alive, however long it
+    // takes in all.
+    void aStreamThatSendsInPiecesIsReadToItsEnd() {
+        WindowFixture fixture({}, {}, silenceOf(std::chrono::milliseconds(2000)));
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        Pipe pipe;
+        QTimer::singleShot(100, &window, [&] { pipe.write("a,"); });
+        QTimer::singleShot(1200, &window, [&] { pipe.write("b\nc,d"); });
+        QTimer::singleShot(2300, &window, [&] { pipe.closeWriter(); });
+
+        fixture.open(pipe.readPath());
+
+        QVERIFY(fixture.messages.isEmpty());
+        QCOMPARE(window.Memo1->toPlainText(),
+                 QStringLiteral("+-+-+\n|a|b|\n+-+-+\n|c|d|\n+-+-+\n"));
+    }
+
+    // Closing the window while a stream is read ends the reading at once,
+    // without a message, and the window closes once the conversion is over.
+    void closingTheWindowWhileAStreamIsReadClosesIt() {
+        WindowFixture fixture({}, {}, silenceOf(std::chrono::minutes(1)));
+        TF_Main& window = *fixture.window;
+        window.show();
+        const Pipe pipe;
+        QTimer::singleShot(50, &window, [&] { QVERIFY(!window.close()); });
+        QElapsedTimer reading;
+        reading.start();
+
+        fixture.open(pipe.readPath());
+
+        QVERIFY(reading.elapsed() < 30000);
+        QVERIFY(fixture.messages.isEmpty());
+        QVERIFY(!window.isBusy());
+        QTRY_VERIFY(!window.isVisible());
+    }
+
+    // Every file that cannot be opened or read says why, as ruleweave-cli
+    // does; a file whose length reads 0 is read to its end.
+    void everyFailedOpenSaysWhy() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        const QString socketPath = fixture.path(QStringLiteral("socket"));
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(socketPath).constData(),
+                 sizeof address.sun_path);
+        QCOMPARE(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        const QString loop = fixture.path(QStringLiteral("loop.csv"));
+        QVERIFY(QFile::link(loop, loop));
+
+        fixture.open(socketPath);
+        fixture.open(loop);
+        ::close(socket);
+
+        QCOMPARE(fixture.messages,
+                 (QStringList{QStringLiteral("ファイル %1 を読み込めません。\n"
+                                             "デバイスまたはアドレスがありません。")
+                                  .arg(socketPath),
+                              QStringLiteral("シンボリックリンクの階層が多すぎる")}));
+        QCOMPARE(window.windowTitle(), QStringLiteral("ruleweave  -  ") + loop);
+
+        fixture.messages.clear();
+        fixture.open(QStringLiteral("/proc/self/limits"));
+        QVERIFY(fixture.messages.isEmpty());
+        QVERIFY(window.Memo1->toPlainText().contains(QStringLiteral("Max open files")));
+    }
+
+private:
+    static std::function<void(TF_Main::Options&)> silenceOf(std::chrono::milliseconds limit) {
+        return [limit](TF_Main::Options& options) { options.streamSilenceLimit = limit; };
+    }
+
+    // A pipe whose writing end this test holds: nothing comes until it writes.
+    class Pipe {
+    public:
+        Pipe() {
+            int ends[2] = {-1, -1};
+            QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+            m_read = ends[0];
+            m_write = ends[1];
+        }
+        ~Pipe() {
+            closeWriter();
+            ::close(m_read);
+        }
+        Pipe(const Pipe&) = delete;
+        Pipe& operator=(const Pipe&) = delete;
+
+        // The reading end as a file to open.
+        QString readPath() const { return QStringLiteral("/proc/self/fd/%1").arg(m_read); }
+        void write(const QByteArray& bytes) {
+            QCOMPARE(::write(m_write, bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                     static_cast<ssize_t>(bytes.size()));
+        }
+        void closeWriter() {
+            if (m_write >= 0) {
+                ::close(m_write);
+                m_write = -1;
+            }
+        }
+
+    private:
+        int m_read = -1;
+        int m_write = -1;
+    };
 };
 
 }  // namespace ruleweave::test
