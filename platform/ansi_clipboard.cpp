@@ -1,6 +1,7 @@
 #include "ansi_clipboard.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -41,8 +42,14 @@ std::optional<std::string> AnsiClipboard::textBlock() {
     // The bytes as offered, for the loader's encoding rule; text in a stated
     // character set comes as Qt decodes it, in UTF-8.
     const QString plainText = QStringLiteral("text/plain");
-    return data->hasFormat(plainText) ? data->data(plainText).toStdString()
-                                      : data->text().toStdString();
+    QElapsedTimer asking;
+    asking.start();
+    const std::string text = data->hasFormat(plainText) ? data->data(plainText).toStdString()
+                                                        : data->text().toStdString();
+    if (text.empty() && asking.elapsed() >= m_unanswered.count()) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 }  // namespace ruleweave

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <QWidget>
 #include <QtTest>
@@ -251,7 +252,42 @@ private slots:
         QVERIFY(!clipboard.textBlock().has_value());
     }
 
+    // An owner that offers text and sends none before the window system
+    // gives up has no text; an empty text sent at once is a text.
+    void clipboardOwnerThatNeverSendsHasNoBlock() {
+        auto* mute = new MuteMimeData(std::chrono::milliseconds(300));
+        QGuiApplication::clipboard()->setMimeData(mute);
+        QVERIFY(!AnsiClipboard(std::chrono::milliseconds(200)).textBlock().has_value());
+
+        auto* empty = new QMimeData;
+        empty->setData(QStringLiteral("text/plain"), QByteArray());
+        QGuiApplication::clipboard()->setMimeData(empty);
+        QCOMPARE(AnsiClipboard(std::chrono::milliseconds(200)).textBlock(),
+                 std::optional<std::string>(""));
+        QGuiApplication::clipboard()->clear();
+    }
+
 private:
+    // Offers text and, as the window system's clipboard does when its owner
+    // never answers, gives none after waiting.
+    class MuteMimeData : public QMimeData {
+    public:
+        explicit MuteMimeData(std::chrono::milliseconds wait) : m_wait(wait) {}
+        QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+        bool hasFormat(const QString& format) const override {
+            return format == QLatin1String("text/plain");
+        }
+
+    protected:
+        QVariant retrieveData(const QString&, QMetaType) const override {
+            QThread::msleep(static_cast<unsigned long>(m_wait.count()));
+            return QByteArray();
+        }
+
+    private:
+        std::chrono::milliseconds m_wait;
+    };
+
     QTemporaryDir m_folder;
 };
 
