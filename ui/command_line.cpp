@@ -14,8 +14,8 @@ const char* const kUsage =
     "Usage: ruleweave [FILE...]\n"
     "Turns CSV or TAB-separated text into a table framed with ruled lines, in a\n"
     "window with a Japanese user interface. Each FILE is converted in order at\n"
-    "start-up, as File > 開く converts a file; files dropped on the window are\n"
-    "converted the same way.\n"
+    "start-up, as File > 開く converts a file (\"-\" is standard input); files\n"
+    "dropped on the window are converted the same way.\n"
     "\n"
     "  -h, --help     show this help\n"
     "      --version  show the version\n"
@@ -36,7 +36,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     bool version = false;
     bool onlyFiles = false;
     for (const QString& argument : arguments) {
-        if (onlyFiles || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
+        if (argument == QLatin1String("-")) {
+            commandLine.files.append(QString::fromLatin1(kStandardInput));
+        } else if (onlyFiles || !argument.startsWith(QLatin1Char('-'))) {
             commandLine.files.append(QFileInfo(argument).absoluteFilePath());
         } else if (argument == QLatin1String("--")) {
             onlyFiles = true;

@@ -7,6 +7,9 @@
 
 namespace ruleweave {
 
+// The path by which the window reads its standard input, "-" on the command line.
+inline constexpr const char* kStandardInput = "/dev/stdin";
+
 // What the desktop program was asked for on its command line:
 //   ruleweave [FILE...]   convert each FILE at start-up, as File > Open does
 //   ruleweave --help | --version
@@ -16,7 +19,7 @@ struct CommandLine {
     enum class Action { Run, Help, Version, UnknownOption };
 
     Action action = Action::Run;
-    // Absolute paths, in the order given.
+    // Absolute paths, in the order given; "-" becomes kStandardInput.
     QStringList files;
     QString unknownOption;
 };

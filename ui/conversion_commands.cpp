@@ -25,6 +25,7 @@
 #include "platform/status_bar.h"
 #include "platform/system_errors.h"
 #include "ui/U_ruleweave.h"
+#include "ui/command_line.h"
 
 namespace ruleweave {
 
@@ -73,6 +74,12 @@ QString describeUnencodable(const std::string& utf8, std::size_t offset) {
                "「?」に置き換えて保存しますか?")
         .arg(line)
         .arg(character);
+}
+
+// The name a file goes by in the caption and the messages: standard input
+// has none of its own.
+QString shownName(const QString& path) {
+    return path == QLatin1String(kStandardInput) ? QStringLiteral("標準入力") : path;
 }
 
 // Why a file could not be read: one of the fixed texts alone, otherwise the
@@ -139,7 +146,7 @@ void TF_Main::RunConversion(Source source) {
     try {
         if (source == Source::File) {
             Conversion.FileName = QFile::encodeName(OpenDialog1.FileName).toStdString();
-            setWindowTitle(kCaptionPrefix + OpenDialog1.FileName);
+            setWindowTitle(kCaptionPrefix + shownName(OpenDialog1.FileName));
         }
 
         // A stream too long to take, or gone silent, is rejected as the
@@ -151,7 +158,7 @@ void TF_Main::RunConversion(Source source) {
             if (!loaded.ok() && !tooLong) {
                 // Closing the window ended the reading: it closes, no more to say.
                 if (!m_fileReader->closeRequested()) {
-                    MessageBox::show(this, loadFailure(loaded, OpenDialog1.FileName));
+                    MessageBox::show(this, loadFailure(loaded, shownName(OpenDialog1.FileName)));
                 }
                 leaveBusyState();
                 return;
@@ -190,7 +197,8 @@ void TF_Main::RunConversion(Source source) {
                 setWindowTitle(kCaptionPrefix + QStringLiteral("from Clip Board"));
             }
         } else {
-            const QString sourceName = source == Source::File ? fileName() : kClipboardSourceName;
+            const QString sourceName =
+                source == Source::File ? shownName(fileName()) : kClipboardSourceName;
             MessageBox::show(this, sourceName + text(converted.parse.message()));
         }
 

@@ -7,6 +7,9 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/memo.h"
 #include "platform/status_bar.h"
 #include "tests/support/window_fixture.h"
@@ -95,6 +98,10 @@ private slots:
         QTest::newRow("unknown option")
             << QStringList{QStringLiteral("-x"), QStringLiteral("--y")}
             << int(Action::UnknownOption) << QStringList{} << QStringLiteral("-x");
+        QTest::newRow("dash is standard input, also after --")
+            << QStringList{QStringLiteral("-"), QStringLiteral("--"), QStringLiteral("-")}
+            << int(Action::Run)
+            << QStringList{QStringLiteral("/dev/stdin"), QStringLiteral("/dev/stdin")} << QString();
         QTest::newRow("after --, names only")
             << QStringList{QStringLiteral("--"), QStringLiteral("--help")} << int(Action::Run)
             << QStringList{here + QStringLiteral("--help")} << QString();
@@ -108,6 +115,30 @@ private slots:
         QCOMPARE(int(parsed.action), action);
         QCOMPARE(parsed.files, files);
         QCOMPARE(parsed.unknownOption, unknownOption);
+    }
+
+    // "-" reads standard input, which the caption and the messages call 標準入力.
+    void standardInputGoesByItsOwnName() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+        QCOMPARE(
+            ::write(ends[1], kRejected.constData(), static_cast<std::size_t>(kRejected.size())),
+            static_cast<ssize_t>(kRejected.size()));
+        ::close(ends[1]);
+        const int savedInput = ::dup(STDIN_FILENO);
+        ::dup2(ends[0], STDIN_FILENO);
+        ::close(ends[0]);
+
+        window.openFiles(parseCommandLine({QStringLiteral("-")}).files);
+
+        ::dup2(savedInput, STDIN_FILENO);
+        ::close(savedInput);
+        QCOMPARE(window.windowTitle(), kCaptionPrefix + QStringLiteral("標準入力"));
+        QCOMPARE(fixture.messages,
+                 QStringList{QStringLiteral("標準入力\n\nこのファイルは処理できません。\n"
+                                            "カラム数がオーバーしました。")});
     }
 
     // Each named file goes through the window as File > Open of it does:
