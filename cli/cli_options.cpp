@@ -1,5 +1,9 @@
 #include "cli_options.h"
 
+#include <getopt.h>
+
+#include <string_view>
+
 namespace ruleweave::cli {
 
 const char* const kUsage =
@@ -34,141 +38,228 @@ const char* const kUsage =
     "  -h, --help                        show this help\n"
     "      --version                     show the version\n"
     "\n"
+    "A value follows its option as \"-t2\", \"-t 2\", \"--line-type=2\" or\n"
+    "\"--line-type 2\"; a long option may be shortened while it stays unambiguous\n"
+    "(--form=tab); \"--\" ends the options.\n"
+    "\n"
+    "Limits, as in the desktop program: at most 4999 records, 255 fields in a\n"
+    "record and 255 bytes in a field.\n"
+    "\n"
     "Exit status: 0 table printed, 1 text rejected, 2 bad usage or unreadable file.\n";
 
 namespace {
 
-bool takeValue(const std::vector<std::string>& arguments, std::size_t& index,
-               const std::string& name, std::string& value, std::string& error) {
-    const std::string& argument = arguments[index];
-    const std::string prefix = name + "=";
-    if (argument.compare(0, prefix.size(), prefix) == 0) {
-        value = argument.substr(prefix.size());
-        return true;
-    }
-    if (index + 1 >= arguments.size()) {
-        error = "option " + name + " needs a value";
-        return false;
-    }
-    value = arguments[++index];
-    return true;
+// One option: its long name, its short letter (0 for none), the values it
+// takes as messages list them (nullptr for an option without a value), and
+// what it does; `apply` is false where the value is not one it takes.
+struct OptionSpec {
+    const char* name;
+    char letter;
+    const char* values;
+    bool (*apply)(Options& options, std::string_view value);
+};
+
+const OptionSpec kOptionSpecs[] = {
+    {"format", 'f', "csv, tab, auto",
+     [](Options& options, std::string_view value) {
+         if (value != "csv" && value != "tab" && value != "auto") {
+             return false;
+         }
+         options.format.csvMarked = value != "tab";
+         options.format.tabMarked = value == "tab";
+         options.autoFormat = value == "auto";
+         return true;
+     }},
+    {"line-type", 't', "1, 2, 3, 4",
+     [](Options& options, std::string_view value) {
+         if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
+             return false;
+         }
+         options.lineType = value[0] - '0';
+         return true;
+     }},
+    {"input-encoding", 0, "auto, shift_jis, utf-8, utf-16",
+     [](Options& options, std::string_view value) {
+         if (value == "auto") {
+             options.inputEncoding = InputEncoding::Auto;
+         } else if (value == "shift_jis") {
+             options.inputEncoding = InputEncoding::ShiftJis;
+         } else if (value == "utf-8") {
+             options.inputEncoding = InputEncoding::Utf8;
+         } else if (value == "utf-16") {
+             options.inputEncoding = InputEncoding::Utf16;
+         } else {
+             return false;
+         }
+         return true;
+     }},
+    {"output-encoding", 0, "shift_jis, utf-8",
+     [](Options& options, std::string_view value) {
+         if (value != "shift_jis" && value != "utf-8") {
+             return false;
+         }
+         options.outputEncoding =
+             value == "shift_jis" ? OutputEncoding::ShiftJis : OutputEncoding::Utf8;
+         return true;
+     }},
+    {"crlf", 0, nullptr, [](Options& options, std::string_view) { return options.crlf = true; }},
+    {"quoted", 0, nullptr,
+     [](Options& options, std::string_view) { return options.format.quotedMarked = true; }},
+    {"layout", 0, "auto, desktop, terminal",
+     [](Options& options, std::string_view value) {
+         if (value == "auto") {
+             options.layout = Layout::Auto;
+         } else if (value == "desktop") {
+             options.layout = Layout::Desktop;
+         } else if (value == "terminal") {
+             options.layout = Layout::Terminal;
+         } else {
+             return false;
+         }
+         return true;
+     }},
+    {"ambiguous-wide", 0, nullptr,
+     [](Options& options, std::string_view) { return options.ambiguousWide = true; }},
+    {"help", 'h', nullptr, [](Options& options, std::string_view) { return options.help = true; }},
+    {"version", 0, nullptr,
+     [](Options& options, std::string_view) { return options.version = true; }},
+};
+
+// getopt_long's code for an option: its letter, or past every letter for a
+// long-only one.
+constexpr int kLongOnlyCode = 256;
+
+int codeOf(std::size_t index) {
+    const char letter = kOptionSpecs[index].letter;
+    return letter != 0 ? letter : kLongOnlyCode + static_cast<int>(index);
 }
 
-bool isOption(const std::string& argument, const char* shortName, const char* longName) {
-    if (argument == shortName || argument == longName) {
-        return true;
+const OptionSpec* specOfCode(int code) {
+    for (std::size_t i = 0; i < std::size(kOptionSpecs); ++i) {
+        if (codeOf(i) == code) {
+            return &kOptionSpecs[i];
+        }
     }
-    const std::string prefix = std::string(longName) + "=";
-    return argument.compare(0, prefix.size(), prefix) == 0;
+    return nullptr;
+}
+
+std::string longName(const OptionSpec& spec) {
+    return std::string("--") + spec.name;
+}
+
+// The option as the user wrote it: "--name" for a long option, "-x" for a letter.
+std::string writtenName(const OptionSpec& spec, std::string_view argument) {
+    if (argument.substr(0, 2) == "--" || spec.letter == 0) {
+        return longName(spec);
+    }
+    return std::string("-") + spec.letter;
+}
+
+// The message for an argument getopt_long took for no known long option: it
+// names several options (ambiguous) or none.
+std::string unknownLongOption(std::string_view argument, Language language) {
+    const std::string_view given = argument.substr(0, argument.find('='));
+    std::string candidates;
+    int count = 0;
+    for (const OptionSpec& spec : kOptionSpecs) {
+        const std::string name = longName(spec);
+        if (name.compare(0, given.size(), given) == 0) {
+            candidates += (count++ == 0 ? "" : ", ") + name;
+        }
+    }
+    if (count > 1) {
+        return worded(language, wording::kAmbiguousOption, {given, candidates});
+    }
+    return worded(language, wording::kUnknownOption, {given});
+}
+
+std::string conflictIn(const Options& options, Language language) {
+    if (options.layout == Layout::Terminal && options.outputEncoding == OutputEncoding::ShiftJis) {
+        return worded(language, wording::kTerminalShiftJis);
+    }
+    if (options.format.quotedMarked && options.format.tabMarked) {
+        return worded(language, wording::kQuotedTab);
+    }
+    if (options.format.quotedMarked && options.layout == Layout::Terminal) {
+        return worded(language, wording::kQuotedTerminal);
+    }
+    return {};
 }
 
 }  // namespace
 
-ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
+ParsedOptions parseOptions(const std::vector<std::string>& arguments, Language language) {
+    // getopt_long's tables: a leading ':' has a missing value reported apart
+    // from an unknown option, and nothing is printed by getopt itself.
+    std::string letters = ":";
+    std::vector<option> longOptions;
+    for (std::size_t i = 0; i < std::size(kOptionSpecs); ++i) {
+        const OptionSpec& spec = kOptionSpecs[i];
+        const int hasArg = spec.values != nullptr ? required_argument : no_argument;
+        if (spec.letter != 0) {
+            letters += spec.letter;
+            if (hasArg == required_argument) {
+                letters += ':';
+            }
+        }
+        longOptions.push_back({spec.name, hasArg, nullptr, codeOf(i)});
+    }
+    longOptions.push_back({});
+
+    // getopt_long reorders the pointers, never the words themselves.
+    std::vector<std::string> words{"ruleweave-cli"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
     Options options;
-    std::string error;
-    bool onlyFiles = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        std::string value;
-        if (onlyFiles || argument == "-" || argument.empty() || argument[0] != '-') {
-            if (options.fileGiven) {
-                return {std::nullopt, "more than one FILE given"};
+    optind = 0;  // a fresh scan, whatever an earlier call left
+    opterr = 0;
+    for (;;) {
+        const int code =
+            getopt_long(argc, argv.data(), letters.c_str(), longOptions.data(), nullptr);
+        if (code == -1) {
+            break;
+        }
+        // The word holding the option: the one before its value where the
+        // value is a word of its own ("-t 2", "--line-type 2").
+        const bool separateValue = optarg != nullptr && optarg == argv[optind - 1];
+        const std::string_view argument = argv[optind - (separateValue ? 2 : 1)];
+        const OptionSpec* spec = specOfCode(code == '?' || code == ':' ? optopt : code);
+        if (code == ':') {
+            return {std::nullopt,
+                    worded(language, wording::kNeedsValue, {writtenName(*spec, argument)})};
+        }
+        if (code == '?') {
+            if (optopt == 0) {
+                return {std::nullopt, unknownLongOption(argument, language)};
             }
-            options.file = argument;
-            options.fileGiven = true;
-        } else if (argument == "--") {
-            onlyFiles = true;
-        } else if (argument == "-h" || argument == "--help") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--crlf") {
-            options.crlf = true;
-        } else if (argument == "--ambiguous-wide") {
-            options.ambiguousWide = true;
-        } else if (isOption(argument, "", "--layout")) {
-            if (!takeValue(arguments, i, "--layout", value, error)) {
-                return {std::nullopt, error};
+            if (spec == nullptr) {
+                return {std::nullopt, worded(language, wording::kUnknownOption,
+                                             {std::string("-") + static_cast<char>(optopt)})};
             }
-            if (value == "auto") {
-                options.layout = Layout::Auto;
-            } else if (value == "desktop") {
-                options.layout = Layout::Desktop;
-            } else if (value == "terminal") {
-                options.layout = Layout::Terminal;
-            } else {
-                return {std::nullopt, "unknown layout: " + value + " (auto, desktop or terminal)"};
-            }
-        } else if (argument == "--quoted") {
-            options.format.quotedMarked = true;
-        } else if (isOption(argument, "-f", "--format")) {
-            if (!takeValue(arguments, i, argument[1] == '-' ? "--format" : "-f", value, error)) {
-                return {std::nullopt, error};
-            }
-            if (value == "csv") {
-                options.format.csvMarked = true;
-                options.format.tabMarked = false;
-                options.autoFormat = false;
-            } else if (value == "tab") {
-                options.format.csvMarked = false;
-                options.format.tabMarked = true;
-                options.autoFormat = false;
-            } else if (value == "auto") {
-                options.format.csvMarked = true;
-                options.format.tabMarked = false;
-                options.autoFormat = true;
-            } else {
-                return {std::nullopt, "unknown format: " + value + " (csv, tab or auto)"};
-            }
-        } else if (isOption(argument, "-t", "--line-type")) {
-            if (!takeValue(arguments, i, argument[1] == '-' ? "--line-type" : "-t", value, error)) {
-                return {std::nullopt, error};
-            }
-            if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
-                return {std::nullopt, "unknown line type: " + value + " (1, 2, 3 or 4)"};
-            }
-            options.lineType = value[0] - '0';
-        } else if (isOption(argument, "", "--input-encoding")) {
-            if (!takeValue(arguments, i, "--input-encoding", value, error)) {
-                return {std::nullopt, error};
-            }
-            if (value == "auto") {
-                options.inputEncoding = InputEncoding::Auto;
-            } else if (value == "shift_jis") {
-                options.inputEncoding = InputEncoding::ShiftJis;
-            } else if (value == "utf-8") {
-                options.inputEncoding = InputEncoding::Utf8;
-            } else if (value == "utf-16") {
-                options.inputEncoding = InputEncoding::Utf16;
-            } else {
-                return {std::nullopt,
-                        "unknown input encoding: " + value + " (auto, shift_jis, utf-8 or utf-16)"};
-            }
-        } else if (isOption(argument, "", "--output-encoding")) {
-            if (!takeValue(arguments, i, "--output-encoding", value, error)) {
-                return {std::nullopt, error};
-            }
-            if (value == "shift_jis") {
-                options.outputEncoding = OutputEncoding::ShiftJis;
-            } else if (value == "utf-8") {
-                options.outputEncoding = OutputEncoding::Utf8;
-            } else {
-                return {std::nullopt,
-                        "unknown output encoding: " + value + " (shift_jis or utf-8)"};
-            }
-        } else {
-            return {std::nullopt, "unknown option: " + argument};
+            return {std::nullopt, worded(language, wording::kTakesNoValue, {longName(*spec)})};
+        }
+        const std::string_view value = optarg != nullptr ? optarg : "";
+        if (!spec->apply(options, value)) {
+            return {std::nullopt, worded(language, wording::kBadValue,
+                                         {writtenName(*spec, argument), value, spec->values})};
         }
     }
-    if (options.layout == Layout::Terminal && options.outputEncoding == OutputEncoding::ShiftJis) {
-        return {std::nullopt, "--layout terminal prints UTF-8, not Shift_JIS"};
+    if (argc - optind > 1) {
+        return {std::nullopt,
+                worded(language, wording::kTwoFiles, {argv[optind], argv[optind + 1]})};
     }
-    if (options.format.quotedMarked && options.format.tabMarked) {
-        return {std::nullopt, "--quoted reads CSV only, not -f tab"};
+    if (optind < argc) {
+        options.file = argv[optind];
+        options.fileGiven = true;
     }
-    if (options.format.quotedMarked && options.layout == Layout::Terminal) {
-        return {std::nullopt, "--quoted prints the desktop layout only, not --layout terminal"};
+    if (std::string conflict = conflictIn(options, language); !conflict.empty()) {
+        return {std::nullopt, conflict};
     }
     return {options, {}};
 }

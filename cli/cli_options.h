@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_messages.h"
 #include "core/conversion.h"
 #include "core/input_format.h"
 #include "core/source_loading.h"
@@ -36,10 +37,13 @@ struct Options {
 
 struct ParsedOptions {
     std::optional<Options> options;
-    std::string error;  // why the arguments were refused
+    std::string error;  // why the arguments were refused, one line in `language`
 };
 
-ParsedOptions parseOptions(const std::vector<std::string>& arguments);
+// Reads the arguments as GNU programs do: "-t2" and "-t 2", "--line-type=2"
+// and "--line-type 2", a long option shortened to any unambiguous beginning,
+// options and FILE in any order, and "--" ending the options.
+ParsedOptions parseOptions(const std::vector<std::string>& arguments, Language language);
 
 extern const char* const kUsage;
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "core/conversion.h"
 #include "core/file_descriptor.h"
@@ -20,17 +21,19 @@ bool fromStandardInput(const Options& options) {
     return !options.fileGiven || options.file == "-";
 }
 
-// Reports a source that could not be opened or read; the exit code.
-int unreadable(const Options& options, FileError error, int systemError, std::FILE* err) {
+// Reports a source that could not be opened or read: the desktop program's
+// message where it has one, then which source and why; the exit code.
+int unreadable(const Options& options, FileError error, int systemError, Language language,
+               std::FILE* err) {
     if (const char* message = fileErrorMessage(error)) {
         std::fprintf(err, "%s\n", message);
-    } else if (fromStandardInput(options)) {
-        std::fprintf(err, "ruleweave-cli: cannot read standard input: %s\n",
-                     std::strerror(systemError));
-    } else {
-        std::fprintf(err, "ruleweave-cli: %s: %s\n", options.file.c_str(),
-                     std::strerror(systemError));
     }
+    const std::string reason = readFailureReason(language, systemError);
+    const std::string line =
+        fromStandardInput(options)
+            ? worded(language, wording::kCannotReadStandardInput, {reason})
+            : worded(language, wording::kCannotReadFile, {options.file, reason});
+    std::fprintf(err, "ruleweave-cli: %s\n", line.c_str());
     return kUsageOrFile;
 }
 
@@ -89,7 +92,7 @@ ConversionRequest requestFor(const Options& options, std::FILE* out) {
 
 // The exit code of a conversion that ended as `result` says, with its message.
 int reported(const ConversionResult& result, StreamOutput& output, const Options& options,
-             std::FILE* err) {
+             Language language, std::FILE* err) {
     using Outcome = ConversionResult::Outcome;
     switch (result.outcome) {
         case Outcome::TableWritten:
@@ -103,7 +106,7 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
             std::fprintf(err, "%s%s\n", options.file.c_str(), result.parse.message());
             return kTextRejected;
         case Outcome::Unreadable:
-            return unreadable(options, result.fileError, result.systemError, err);
+            return unreadable(options, result.fileError, result.systemError, language, err);
         case Outcome::TextChanged:
             // What was written stays: the table ends unfinished.
             output.flush();
@@ -125,9 +128,11 @@ bool isRegularFile(int fd) {
 }  // namespace
 
 int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out, std::FILE* err) {
-    const ParsedOptions parsed = parseOptions(arguments);
+    const Language language = environmentLanguage();
+    const ParsedOptions parsed = parseOptions(arguments, language);
     if (!parsed.options) {
-        std::fprintf(err, "ruleweave-cli: %s\n%s", parsed.error.c_str(), kUsage);
+        std::fprintf(err, "ruleweave-cli: %s\n%s\n", parsed.error.c_str(),
+                     worded(language, wording::kTryHelp).c_str());
         return kUsageOrFile;
     }
     Options options = *parsed.options;
@@ -147,7 +152,7 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
     const FileDescriptor file(fromStandardInput(options) ? -1 : openSourceFile(options.file));
     if (!fromStandardInput(options) && file.get() < 0) {
         const int error = errno;
-        return unreadable(options, fileErrorFromErrno(error), error, err);
+        return unreadable(options, fileErrorFromErrno(error), error, language, err);
     }
     const int fd = fromStandardInput(options) ? ::fileno(in) : file.get();
     ConversionState state;
@@ -165,7 +170,7 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
         // Standard input is left at its end, as a program that reads it leaves it.
         ::lseek(fd, 0, SEEK_END);
     }
-    return reported(result, output, options, err);
+    return reported(result, output, options, language, err);
 }
 
 }  // namespace ruleweave::cli

@@ -236,7 +236,7 @@ CliCase badUsage(const char* name, std::vector<std::string> arguments) {
             "",
             2,
             IsEmpty(),
-            ::testing::AllOf(StartsWith("ruleweave-cli: "), HasSubstr("Usage: ruleweave-cli"))};
+            ::testing::AllOf(StartsWith("ruleweave-cli: "), HasSubstr("'ruleweave-cli --help'"))};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -329,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 2,
                 IsEmpty(),
-                Eq("指定されたファイルまたはディレクトリがない\n")},
-        CliCase{"Folder", {"."}, "", "", 2, IsEmpty(), Eq("アクセスは許可されていない\n")},
+                StartsWith("指定されたファイルまたはディレクトリがない\n")},
+        CliCase{"Folder", {"."}, "", "", 2, IsEmpty(), StartsWith("アクセスは許可されていない\n")},
         // After "--" even an option's name is a file.
         CliCase{"DoubleDashMakesOptionsFiles",
                 {"--", "--crlf"},
@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "a\n",
                 2,
                 IsEmpty(),
-                Eq("指定されたファイルまたはディレクトリがない\n")}),
+                StartsWith("指定されたファイルまたはディレクトリがない\n")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// The lines ruleweave-cli adds to the desktop program's messages: usage
+// errors, and where and why a file or a text was refused. They are in
+// Japanese or English as the locale says; the desktop program's own texts
+// stay as they are.
+namespace ruleweave::cli {
+
+enum class Language { English, Japanese };
+
+// Japanese when the first of LC_ALL, LC_MESSAGES and LANG that is set (and not
+// empty) starts with "ja", as a program's messages follow the locale;
+// English otherwise. A null pointer is an unset variable.
+Language languageOf(const char* lcAll, const char* lcMessages, const char* lang) noexcept;
+// The language the environment of this process asks for.
+Language environmentLanguage() noexcept;
+
+// One text in both languages; "{1}", "{2}" ... stand for the values.
+struct Wording {
+    const char* english;
+    const char* japanese;
+};
+
+std::string worded(Language language, const Wording& wording,
+                   std::initializer_list<std::string_view> values = {});
+
+namespace wording {
+
+inline constexpr Wording kTryHelp{"Try 'ruleweave-cli --help'.",
+                                  "詳しくは 'ruleweave-cli --help' を実行してください。"};
+
+inline constexpr Wording kUnknownOption{"unknown option '{1}'", "不明なオプション '{1}' です"};
+inline constexpr Wording kAmbiguousOption{"option '{1}' is ambiguous: {2}",
+                                          "オプション '{1}' は曖昧です: {2}"};
+inline constexpr Wording kNeedsValue{"option '{1}' needs a value",
+                                     "オプション '{1}' には値が必要です"};
+inline constexpr Wording kTakesNoValue{"option '{1}' takes no value",
+                                       "オプション '{1}' は値を取りません"};
+inline constexpr Wording kBadValue{"option '{1}' does not take '{2}' (one of: {3})",
+                                   "オプション '{1}' に '{2}' は指定できません (使える値: {3})"};
+inline constexpr Wording kTwoFiles{"one FILE at most: '{1}' and '{2}' given",
+                                   "FILE は一つだけです: '{1}' と '{2}' が指定されました"};
+inline constexpr Wording kTerminalShiftJis{
+    "--layout terminal prints UTF-8, not --output-encoding shift_jis",
+    "--layout terminal は UTF-8 で出力します (--output-encoding shift_jis とは併用できません)"};
+inline constexpr Wording kQuotedTab{"--quoted reads CSV only, not -f tab",
+                                    "--quoted は CSV 専用です (-f tab とは併用できません)"};
+inline constexpr Wording kQuotedTerminal{
+    "--quoted prints the desktop layout only, not --layout terminal",
+    "--quoted はデスクトップ版の配置でのみ出力します (--layout terminal とは併用できません)"};
+
+inline constexpr Wording kCannotReadFile{"cannot read '{1}': {2}", "'{1}' を読めません: {2}"};
+inline constexpr Wording kCannotReadStandardInput{"cannot read standard input: {1}",
+                                                  "標準入力を読めません: {1}"};
+inline constexpr Wording kNoSuchFile{"no such file", "そのようなファイルはありません"};
+inline constexpr Wording kIsDirectory{"it is a directory", "ディレクトリです"};
+inline constexpr Wording kNoPermission{"no permission to read it", "読み取りの権限がありません"};
+inline constexpr Wording kNotDirectoryOnPath{"a part of its path is not a directory",
+                                             "パスの途中にディレクトリでないものがあります"};
+inline constexpr Wording kTooManyLinks{"too many symbolic links on its path",
+                                       "パスのシンボリックリンクが多すぎます"};
+inline constexpr Wording kNameTooLong{"its name is too long", "名前が長すぎます"};
+inline constexpr Wording kTooManyOpenFiles{"too many open files", "開いているファイルが多すぎます"};
+
+}  // namespace wording
+
+// Why a file could not be opened or read, from the failed call's errno.
+std::string readFailureReason(Language language, int systemError);
+
+}  // namespace ruleweave::cli
