@@ -29,7 +29,8 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
         "/usr/$libdir/ruleweave/ruleweave_browser.so" \
         "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml" \
         "/usr/share/icons/hicolor/scalable/apps/$id.svg" \
-        /usr/share/man/man1/ruleweave.1.gz /usr/share/man/man1/ruleweave-cli.1.gz
+        /usr/share/man/man1/ruleweave.1.gz /usr/share/man/man1/ruleweave-cli.1.gz \
+        /usr/share/bash-completion/completions/ruleweave-cli
     for size in "${icon_sizes[@]}"; do
         echo "/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
     done
@@ -60,6 +61,19 @@ for program in ruleweave ruleweave-cli; do
     for option in $("$root/bin/$program" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u); do
         grep -qF -- "$option" <<<"$rendered" || fail "$program.1 does not explain $option"
     done
+done
+
+echo "-- bash completion"
+# Loaded as bash-completion loads it, by the command's name, it completes a
+# shortened option of the installed program.
+completion="$root/share/bash-completion/completions/ruleweave-cli"
+offered=$(bash -c 'source "$1" && COMP_WORDS=(ruleweave-cli --form) COMP_CWORD=1 &&
+    _ruleweave_cli && echo "${COMPREPLY[*]}"' sh "$completion") ||
+    fail "the installed bash completion does not load"
+[ "$offered" = "--format" ] || fail "the installed bash completion offers '$offered' for --form"
+for option in $("$root/bin/ruleweave-cli" --help | grep -oE -- '^ +(-[a-z], )?--[a-z][a-z0-9-]*' |
+    grep -oE -- '--[a-z0-9-]+'); do
+    grep -qF -- "$option" "$completion" || fail "the bash completion lacks $option"
 done
 
 echo "-- Debian packages"
