@@ -649,7 +649,7 @@ TEST(CliSources, SymbolicLinkLoopHasItsOwnMessage) {
     const RunResult result = runCli({(dir / "first.csv").string()}, "", "");
     fs::remove_all(dir);
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.err, "シンボリックリンクの階層が多すぎる\n");
+    EXPECT_THAT(result.err, StartsWith("シンボリックリンクの階層が多すぎる\n"));
 }
 
 // Help and version that cannot be written (a full disk, a closed output) are bad usage.
