@@ -693,7 +693,10 @@ TEST(CliSources, TextTooLargeForMemoryIsRejected) {
     spawn.open(2, dir / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
 #ifdef __SANITIZE_ADDRESS__
     // The sanitizer's own limit: an address-space limit would stop the sanitizer itself.
-    ::setenv("ASAN_OPTIONS", "max_allocation_size_mb=4:allocator_may_return_null=1", 1);
+    // Its warning about the refused allocation goes to a log of its own, away from our stderr.
+    const std::string options = "max_allocation_size_mb=4:allocator_may_return_null=1:log_path=" +
+                                (dir / "sanitizer").string();
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
     const pid_t pid = spawn.start({RULEWEAVE_CLI_PATH, file.string()});
     ::unsetenv("ASAN_OPTIONS");
 #else
