@@ -92,7 +92,7 @@ ruleweave::SourceBuffer sourceOf(const std::string& text) {
 void convert(ConversionState& state, const std::string& source, std::string& table,
              InputFormat format = InputFormat::csv()) {
     state.SourceText = sourceOf(source);
-    if (!ruleweave::MeasureSource(state, format).ok()) {
+    if (!ruleweave::ParseSource(state, format).ok()) {
         throw std::runtime_error("benchmark table rejected");
     }
     ruleweave::WholeText text(state);
@@ -142,7 +142,7 @@ void BM_MeasureMaxTable(benchmark::State& bench, InputFormat format) {
     ConversionState state;
     state.SourceText = sourceOf(wideSource());
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(ruleweave::MeasureSource(state, format));
+        benchmark::DoNotOptimize(ruleweave::ParseSource(state, format));
     }
     bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(wideSource().size()));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+// Carries fixed names (see "Naming style" in docs/architecture.md):
+// StripQuotes, IsNumericText.
+
 #include <string_view>
 
 namespace ruleweave {

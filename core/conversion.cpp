@@ -110,7 +110,7 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
                              bool decodedFromUnicode, TableOutput& output) {
     ConversionResult result;
     result.format = format;
-    result.parse = MeasureSource(state, format, request.counting, text, request.limits);
+    result.parse = ParseSource(state, format, request.counting, text, request.limits);
     if (readingFailed(file, result)) {
         return result;
     }
@@ -124,7 +124,7 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
     }
     text.rewind();
     LineWriter writer(state, format, state.LineType, request.counting, text, request.limits);
-    const OutputForm form{request.output, decodedFromUnicode, state.SourceForms};
+    const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
     result.outcome = writeTable(writer, form, request.lineEnd, output);
     readingFailed(file, result);
     return result;
@@ -164,7 +164,7 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
         if (!survey.utf16) {
             const InputFormat format = formatOf(pieces.next(), request);
             pieces.rewind();
-            state.SourceForms = survey.forms;
+            state.sourceForms = survey.forms;
             return convertText(state, request, format, pieces, &pieces, survey.utf8, output);
         }
     }

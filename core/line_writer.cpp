@@ -87,7 +87,7 @@ private:
     }
 
     std::string_view verticalAfter(int column) const noexcept {
-        return column == m_state.ColCount - 1 ? m_glyphs.rightVertical : m_glyphs.innerVertical;
+        return ruleweave::verticalAfter(m_glyphs, column, m_state.ColCount);
     }
 
     // Line `line` of each kept cell, or nothing where a cell has fewer lines.
@@ -155,7 +155,7 @@ private:
             return;
         }
         const std::size_t columnWidth = width(column);
-        const std::size_t taken = m_counting.of(text, m_state.SourceForms);
+        const std::size_t taken = m_counting.of(text, m_state.sourceForms);
         if (taken > columnWidth) {
             m_fitted = false;
             return;

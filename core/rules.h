@@ -1,5 +1,8 @@
 #pragma once
 
+// Carries fixed names (see "Naming style" in docs/architecture.md):
+// DrawRules.
+
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,11 @@ struct GlyphSet {
 bool isValidLineType(int lineType) noexcept;
 // The glyphs of line type 1 to 4.
 const GlyphSet& glyphsFor(int lineType);
+
+// The vertical to the right of `column` in a table of `columns` columns.
+inline std::string_view verticalAfter(const GlyphSet& glyphs, int column, int columns) noexcept {
+    return column == columns - 1 ? glyphs.rightVertical : glyphs.innerVertical;
+}
 
 // The horizontal rules of a measured table: above its first record, between
 // two records (every separator is the same line) and below its last.

@@ -398,7 +398,7 @@ LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
 
 LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) {
     state.SourceText.reset();
-    state.SourceForms = {};
+    state.sourceForms = {};
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         return {FileError::Unreported, errno};
@@ -420,13 +420,13 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) 
         return {error, error == FileError::Unreported ? errno : 0};
     }
     return loadedInto(
-        state, finishSourceText(std::move(buffer), size, encoding, end.utf16(), state.SourceForms));
+        state, finishSourceText(std::move(buffer), size, encoding, end.utf16(), state.sourceForms));
 }
 
 LoadResult loadStreamText(std::string_view text, const TextEnd& end, ConversionState& state,
                           InputEncoding encoding) {
     state.SourceText.reset();
-    state.SourceForms = {};
+    state.sourceForms = {};
     if (text.size() > kStreamTextLimit) {
         return {FileError::TextTooLong, 0};
     }
@@ -435,12 +435,12 @@ LoadResult loadStreamText(std::string_view text, const TextEnd& end, ConversionS
         std::memcpy(buffer.get(), text.data(), text.size());
     }
     return loadedInto(state, finishSourceText(std::move(buffer), text.size(), encoding, end.utf16(),
-                                              state.SourceForms));
+                                              state.sourceForms));
 }
 
 bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard, InputEncoding encoding) {
     state.SourceText.reset();
-    state.SourceForms = {};
+    state.sourceForms = {};
     // The clipboard is shared with every other program: closed on every way out.
     struct OpenClipboard {
         explicit OpenClipboard(ClipboardAccess& access) : clipboard(access) { clipboard.open(); }
@@ -451,7 +451,7 @@ bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard, Input
     if (!block) {
         return false;
     }
-    state.SourceText = makeSourceText(*block, encoding, &state.SourceForms);
+    state.SourceText = makeSourceText(*block, encoding, &state.sourceForms);
     return true;
 }
 

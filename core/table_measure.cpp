@@ -29,7 +29,7 @@ public:
             const std::size_t most = m_counting.atMost(text.size());
             m_widths[field] = most <= static_cast<std::size_t>(m_state.ColWidth[field])
                                   ? most
-                                  : m_counting.of(text, m_state.SourceForms);
+                                  : m_counting.of(text, m_state.sourceForms);
         }
         m_fields = fieldIndex + 1;
     }
@@ -38,7 +38,7 @@ public:
         widenToRecord();
         const int record = m_state.RowCount;
         if (m_height > 1) {
-            auto& heights = m_state.RecordHeights;
+            auto& heights = m_state.recordHeights;
             heights.resize(static_cast<std::size_t>(record) + 1, 1);
             heights.back() = static_cast<std::uint32_t>(m_height);
             m_height = 1;
@@ -77,7 +77,7 @@ private:
         for (std::size_t start = 0; start <= text.size(); ++lines) {
             const std::size_t end = std::min(text.find('\n', start), text.size());
             widest = std::max(widest,
-                              m_counting.of(text.substr(start, end - start), m_state.SourceForms));
+                              m_counting.of(text.substr(start, end - start), m_state.sourceForms));
             start = end + 1;
         }
         m_height = std::max(m_height, lines);
@@ -132,13 +132,13 @@ ParseResult measureWith(Scanner& scanner, Measure& measure, TextPieces& text) {
 
 }  // namespace
 
-ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCounting counting,
-                          TextPieces& text, const TableLimits& limits) {
+ParseResult ParseSource(ConversionState& state, InputFormat format, WidthCounting counting,
+                        TextPieces& text, const TableLimits& limits) {
     // Counted afresh: the state may hold the last table's measures.
     state.RowCount = 0;
     state.ColCount = 0;
     state.ColWidth.fill(0);
-    state.RecordHeights.clear();
+    state.recordHeights.clear();
     const ParseResult measured = guardedStep([&] {
         Measure measure(state, counting, limits, format.readsQuotes());
         ParseResult result;
@@ -157,9 +157,9 @@ ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCount
     return measured;
 }
 
-ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCounting counting) {
+ParseResult ParseSource(ConversionState& state, InputFormat format, WidthCounting counting) {
     WholeText text(state);
-    return MeasureSource(state, format, counting, text);
+    return ParseSource(state, format, counting, text);
 }
 
 }  // namespace ruleweave

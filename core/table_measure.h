@@ -1,5 +1,8 @@
 #pragma once
 
+// Carries fixed names (see "Naming style" in docs/architecture.md):
+// ParseSource.
+
 #include "conversion_state.h"
 #include "input_format.h"
 #include "parse_result.h"
@@ -14,10 +17,10 @@ namespace ruleweave {
 // `counting` counts) and the heights of its records taller than one line. No
 // cell is kept: the line writer reads the text again. On a refusal it says
 // why and where.
-ParseResult MeasureSource(ConversionState& state, InputFormat format, WidthCounting counting,
-                          TextPieces& text, const TableLimits& limits = {});
+ParseResult ParseSource(ConversionState& state, InputFormat format, WidthCounting counting,
+                        TextPieces& text, const TableLimits& limits = {});
 // The same over state.SourceText.
-ParseResult MeasureSource(ConversionState& state, InputFormat format,
-                          WidthCounting counting = WidthCounting::bytes());
+ParseResult ParseSource(ConversionState& state, InputFormat format,
+                        WidthCounting counting = WidthCounting::bytes());
 
 }  // namespace ruleweave

@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/cell_grid.h"
-#include "core/conversion_state.h"
-#include "core/parser.h"
-#include "core/renderer.h"
-#include "tests/support/core_support.h"
+#include "tests/support/grid/cell_grid.h"
+#include "tests/support/grid/grid_fixture.h"
 
 namespace ruleweave::test {
 namespace {
@@ -210,7 +207,7 @@ TEST(CellGridTest, MovingTakesTheCellsAndLeavesAnEmptyGrid) {
 
 // The frame appends every separator rule to what its row held, whether it
 // draws it or copies the first one.
-class SeparatorRulesTest : public test::ConversionTest {};
+class SeparatorRulesTest : public GridConversionTest {};
 
 TEST_F(SeparatorRulesTest, AppendToWhatTheirRowsHeld) {
     const std::string source = "a,bb\nc,d\ne,f\ng,h\n";
@@ -221,7 +218,7 @@ TEST_F(SeparatorRulesTest, AppendToWhatTheirRowsHeld) {
 
     // Drawn again without clearing: every cell of a separator row holds its
     // glyphs twice ("+-+" and "--+").
-    DrawRules(state, 4);
+    drawGridRules(state, 4);
     for (const int row : {2, 4, 6}) {
         EXPECT_EQ(lines()[row], "+-++-+--+--+") << "row " << row;
     }
@@ -229,7 +226,7 @@ TEST_F(SeparatorRulesTest, AppendToWhatTheirRowsHeld) {
     // A separator row that held text before the frame keeps it in front.
     parse(source, InputFormat::csv(), 4);
     state.Cells.set(4, 0, "x");
-    DrawRules(state, 4);
+    drawGridRules(state, 4);
     EXPECT_EQ(lines()[2], rule);
     EXPECT_EQ(lines()[4], "x" + rule);
     EXPECT_EQ(lines()[6], rule);

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "core/line_writer.h"
-#include "core/parser.h"
-#include "core/renderer.h"
 #include "core/table_measure.h"
-#include "core/terminal_layout.h"
 #include "tests/support/core_support.h"
+#include "tests/support/grid/grid_parser.h"
+#include "tests/support/grid/grid_renderer.h"
+#include "tests/support/grid/grid_terminal_layout.h"
 
 namespace ruleweave::test {
 namespace {
@@ -20,26 +20,26 @@ struct Layout {
     LookAlikeForms forms;  // the forms the output restores
 };
 
-ConversionState stateFor(std::string_view source, int lineType, const Layout& layout) {
-    ConversionState state;
+template <typename State>
+void prepare(State& state, std::string_view source, int lineType, const Layout& layout) {
     state.LineType = lineType;
-    state.SourceForms = layout.forms;
+    state.sourceForms = layout.forms;
     state.SourceText = sourceBuffer(source);
-    return state;
 }
 
 // The whole table as the grid gives it: parsed, framed and joined line by line.
 std::string gridTable(std::string_view source, InputFormat format, int lineType,
                       const Layout& layout = {}) {
-    ConversionState state = stateFor(source, lineType, layout);
+    GridState state;
+    prepare(state, source, lineType, layout);
     const ParseResult result = layout.terminal
-                                   ? ParseSourceForTerminal(state, format, layout.ambiguous)
-                                   : ParseSource(state, format);
+                                   ? parseIntoGridForTerminal(state, format, layout.ambiguous)
+                                   : parseIntoGrid(state, format);
     EXPECT_TRUE(result.ok()) << result.message();
     if (layout.terminal) {
-        DrawTerminalRules(state, lineType, layout.ambiguous);
+        drawGridTerminalRules(state, lineType, layout.ambiguous);
     } else {
-        DrawRules(state, lineType);
+        drawGridRules(state, lineType);
     }
     std::string table;
     for (int row = 0; row < state.lineCount(); ++row) {
@@ -51,10 +51,11 @@ std::string gridTable(std::string_view source, InputFormat format, int lineType,
 // The same table as the line writer gives it.
 std::string writtenTable(std::string_view source, InputFormat format, int lineType,
                          const Layout& layout = {}) {
-    ConversionState state = stateFor(source, lineType, layout);
+    ConversionState state;
+    prepare(state, source, lineType, layout);
     const WidthCounting counting =
         layout.terminal ? WidthCounting::terminalColumns(layout.ambiguous) : WidthCounting::bytes();
-    const ParseResult result = MeasureSource(state, format, counting);
+    const ParseResult result = ParseSource(state, format, counting);
     EXPECT_TRUE(result.ok()) << result.message();
     WholeText whole(state);
     LineWriter table(state, format, lineType, counting, whole);
@@ -139,18 +140,18 @@ TEST(MeasureSourceTest, RefusesWhatTheParseRefuses) {
                                  "\"" + repeated("\n", 253) + "\"\n"};
     for (const InputFormat format : {InputFormat::csv(), InputFormat::quotedCsv()}) {
         for (const std::string& text : texts) {
-            ConversionState grid;
+            GridState grid;
             grid.SourceText = sourceBuffer(text);
-            const ParseResult parsed = ParseSource(grid, format);
+            const ParseResult parsed = parseIntoGrid(grid, format);
             ConversionState measured;
             measured.SourceText = sourceBuffer(text);
-            const ParseResult result = MeasureSource(measured, format);
+            const ParseResult result = ParseSource(measured, format);
             EXPECT_EQ(result.failure, parsed.failure) << text.substr(0, 20);
             if (parsed.ok()) {
                 EXPECT_EQ(measured.RowCount, grid.RowCount);
                 EXPECT_EQ(measured.ColCount, grid.ColCount);
                 EXPECT_EQ(measured.ColWidth, grid.ColWidth);
-                EXPECT_EQ(measured.RecordHeights, grid.RecordHeights);
+                EXPECT_EQ(measured.recordHeights, grid.recordHeights);
             }
         }
     }
@@ -178,7 +179,7 @@ TEST(MeasureSourceTest, SaysWhereTheTextWasRefused) {
     for (const Case& c : cases) {
         ConversionState state;
         state.SourceText = sourceBuffer(c.text);
-        const ParseResult result = MeasureSource(state, c.format);
+        const ParseResult result = ParseSource(state, c.format);
         EXPECT_EQ(result.failure, c.failure) << c.text.substr(0, 20);
         EXPECT_EQ(result.record, c.record) << c.text.substr(0, 20);
         EXPECT_EQ(result.field, c.field) << c.text.substr(0, 20);
@@ -193,8 +194,7 @@ TEST(MeasureSourceTest, TakesItsLimits) {
     WholeText text(state);
     const auto measured = [&](TableLimits limits) {
         text.rewind();
-        return MeasureSource(state, InputFormat::csv(), WidthCounting::bytes(), text, limits)
-            .failure;
+        return ParseSource(state, InputFormat::csv(), WidthCounting::bytes(), text, limits).failure;
     };
     EXPECT_EQ(measured({}), ParseFailure::None);
     EXPECT_EQ(measured({1, 255, 255}), ParseFailure::TooManyRecords);
@@ -207,8 +207,8 @@ TEST(MeasureSourceTest, TakesItsLimits) {
 TEST(MeasureSourceTest, CountsAfreshEachTime) {
     ConversionState state;
     state.SourceText = sourceBuffer(repeated("a,bb\n", 3000));
-    ASSERT_TRUE(MeasureSource(state, InputFormat::csv()).ok());
-    ASSERT_TRUE(MeasureSource(state, InputFormat::csv()).ok());
+    ASSERT_TRUE(ParseSource(state, InputFormat::csv()).ok());
+    ASSERT_TRUE(ParseSource(state, InputFormat::csv()).ok());
     EXPECT_EQ(state.RowCount, 3000);
     EXPECT_EQ(state.ColCount, 2);
 }
@@ -238,7 +238,7 @@ TEST(LineWriterTest, ReadsQuotedCellsAcrossPieces) {
         state.LineType = lineType;
         LinePieces pieces(source);
         ASSERT_TRUE(
-            MeasureSource(state, InputFormat::quotedCsv(), WidthCounting::bytes(), pieces).ok());
+            ParseSource(state, InputFormat::quotedCsv(), WidthCounting::bytes(), pieces).ok());
         pieces.rewind();
         LineWriter table(state, InputFormat::quotedCsv(), lineType, WidthCounting::bytes(), pieces);
         std::string text;
@@ -254,7 +254,7 @@ TEST(LineWriterTest, RulesCanBeAskedForAgain) {
     ConversionState state;
     state.LineType = 4;
     state.SourceText = sourceBuffer("a,bb\nc,d\n");
-    ASSERT_TRUE(MeasureSource(state, InputFormat::csv()).ok());
+    ASSERT_TRUE(ParseSource(state, InputFormat::csv()).ok());
     WholeText source(state);
     LineWriter table(state, InputFormat::csv(), 4, WidthCounting::bytes(), source);
     std::string first;

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/parser.h"
+#include "core/cell_text.h"
+#include "core/table_measure.h"
 #include "tests/support/core_support.h"
 
 namespace ruleweave::test {
@@ -160,19 +161,17 @@ struct AlignmentCase {
     bool right;
 };
 
-class AlignmentTable : public ::testing::TestWithParam<AlignmentCase> {};
+class AlignmentTable : public ConversionTest,
+                       public ::testing::WithParamInterface<AlignmentCase> {};
 
 // The cell shares a column 10 bytes wide with a longer text; TAB input keeps commas and
 // spaces inside the cell.
 TEST_P(AlignmentTable, PadsTheCellToTheColumnWidth) {
     const AlignmentCase& c = GetParam();
-    ConversionState state;
-    state.LineType = 4;
-    state.SourceText = sourceBuffer(c.text + "\nxxxxxxxxxx\n");
-    ASSERT_TRUE(ParseSource(state, InputFormat::tab()).ok());
+    ASSERT_TRUE(parse(c.text + "\nxxxxxxxxxx\n", InputFormat::tab(), 4).ok());
     ASSERT_EQ(state.ColWidth[0], 10);
     const std::string spaces(10 - c.text.size(), ' ');
-    EXPECT_EQ(std::string(state.Cells.cell(1, 1)), c.right ? spaces + c.text : c.text + spaces);
+    EXPECT_EQ(dataCell(0, 0), c.right ? spaces + c.text : c.text + spaces);
     EXPECT_EQ(IsNumericText(c.text), c.right);
 }
 
@@ -196,17 +195,14 @@ struct EvenWidthCase {
     int width;
 };
 
-class WidthEvening : public ::testing::TestWithParam<EvenWidthCase> {};
+class WidthEvening : public ConversionTest, public ::testing::WithParamInterface<EvenWidthCase> {};
 
 TEST_P(WidthEvening, RoundsOddWidthsUpExceptForAscii) {
-    ConversionState state;
-    state.LineType = GetParam().lineType;
-    state.SourceText = sourceBuffer("abc,ab\nx\n");
-    ASSERT_TRUE(ParseSource(state, InputFormat::csv()).ok());
+    ASSERT_TRUE(parse("abc,ab\nx\n", InputFormat::csv(), GetParam().lineType).ok());
     EXPECT_EQ(state.ColWidth[0], GetParam().width);
     EXPECT_EQ(state.ColWidth[1], 2);
-    EXPECT_EQ(state.Cells.cell(1, 1).size(), static_cast<std::size_t>(GetParam().width));
-    EXPECT_EQ(state.Cells.cell(3, 1).size(), static_cast<std::size_t>(GetParam().width));
+    EXPECT_EQ(dataCell(0, 0), "abc" + std::string(GetParam().width - 3, ' '));
+    EXPECT_EQ(dataCell(1, 0), "x" + std::string(GetParam().width - 1, ' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(LineTypes, WidthEvening,
@@ -273,7 +269,7 @@ TEST_F(ParserTest, FieldOf255BytesIsOneColumnWideAfterEvening) {
 TEST_F(ParserTest, RecordOf255FieldsIsAccepted) {
     ASSERT_TRUE(parse(record(255) + record(1)).ok());
     EXPECT_EQ(state.ColCount, 255);
-    EXPECT_EQ(state.Cells.cell(1, 509), "a ");
+    EXPECT_EQ(dataCell(0, 254), "a ");
     EXPECT_EQ(dataCell(1, 254), "  ");
 }
 
@@ -282,15 +278,15 @@ TEST_F(ParserTest, RecordOf256FieldsFailsAtItsLineFeed) {
     EXPECT_EQ(result.failure, ParseFailure::TooManyColumns);
     EXPECT_STREQ(result.message(),
                  "\n\nこのファイルは処理できません。\nカラム数がオーバーしました。");
-    EXPECT_EQ(state.RowCount, 2);  // the record was counted before the field check
+    EXPECT_EQ(result.record, 1);
+    EXPECT_EQ(result.field, 255);
 }
 
 TEST_F(ParserTest, TwoHundredFiftySixthFieldFailsAtItsSeparator) {
     const ParseResult result = parse(record(300, '\t'), InputFormat::tab());
     EXPECT_EQ(result.failure, ParseFailure::TooManyColumns);
-    EXPECT_EQ(state.RowCount, 0);              // failed before the record ended
-    EXPECT_EQ(state.Cells.cell(1, 511), "a");  // the 256th field was stored first
-    EXPECT_EQ(state.ColWidth[255], 1);
+    EXPECT_EQ(result.record, 0);  // failed before the record ended
+    EXPECT_EQ(result.field, 255);
 }
 
 TEST_F(ParserTest, Accepts4999Records) {
@@ -299,15 +295,13 @@ TEST_F(ParserTest, Accepts4999Records) {
     EXPECT_EQ(lines().size(), 9999u);
 }
 
-TEST_F(ParserTest, FiveThousandRecordsFailWithoutAligning) {
+TEST_F(ParserTest, FiveThousandRecordsFail) {
     const ParseResult result = parse("abc\n" + repeated("a\n", 4999));
     EXPECT_EQ(result.failure, ParseFailure::TooManyRecords);
     EXPECT_STREQ(result.message(),
                  "\n\nこのファイルは処理できません。\nレコード行数がオーバーしました。");
-    EXPECT_EQ(state.RowCount, 5000);
-    // Neither evening nor alignment ran: the cells hold the text as read.
-    EXPECT_EQ(dataCell(4999, 0), "a");
-    EXPECT_EQ(state.ColWidth[0], 3);
+    EXPECT_EQ(result.record, 4999);
+    EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(ParserTest, RecordsTextWinsWhenTheLastRecordAlsoHasTooManyFields) {
@@ -315,11 +309,10 @@ TEST_F(ParserTest, RecordsTextWinsWhenTheLastRecordAlsoHasTooManyFields) {
     EXPECT_EQ(result.failure, ParseFailure::TooManyRecords);
 }
 
-TEST_F(ParserTest, LargestTableFillsTheGrid) {
+TEST_F(ParserTest, LargestTableIsWrittenWhole) {
     ASSERT_TRUE(parse(repeated(record(255), 4999), InputFormat::csv(), 4).ok());
     ASSERT_EQ(state.RowCount, 4999);
     ASSERT_EQ(state.ColCount, 255);
-    DrawRules(state, 4);
     const std::vector<std::string> table = lines();
     ASSERT_EQ(table.size(), 9999u);
     const std::size_t length = 1 + 255 * 2;

@@ -1,4 +1,4 @@
-#include "core/shift_jis_string.h"
+#include "tests/support/grid/shift_jis_string.h"
 
 #include <gtest/gtest.h>
 

@@ -76,7 +76,7 @@ TEST(SourcePiecesTest, GiveTheTextTheLoaderReadsWhole) {
                     continue;
                 }
                 EXPECT_EQ(survey.utf8, loaded.decodedFromUnicode);
-                EXPECT_TRUE(survey.forms == whole.SourceForms);
+                EXPECT_TRUE(survey.forms == whole.sourceForms);
                 ASSERT_EQ(allPieces(source), whole.SourceText.get());
                 source.rewind();
                 ASSERT_EQ(allPieces(source), whole.SourceText.get());
@@ -142,7 +142,7 @@ private:
 bool wholeTableFrom(const std::string& first, const std::string& second) {
     ChangingText text(first, second);
     ConversionState state;
-    EXPECT_TRUE(MeasureSource(state, InputFormat::csv(), WidthCounting::bytes(), text).ok());
+    EXPECT_TRUE(ParseSource(state, InputFormat::csv(), WidthCounting::bytes(), text).ok());
     text.rewind();
     LineWriter table(state, InputFormat::csv(), 1, WidthCounting::bytes(), text);
     std::string lines;

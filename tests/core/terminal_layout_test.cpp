@@ -1,5 +1,3 @@
-#include "core/terminal_layout.h"
-
 #include <gtest/gtest.h>
 
 #include <wchar.h>
@@ -11,6 +9,7 @@
 
 #include "core/display_width.h"
 #include "core/east_asian_width.h"
+#include "core/table_measure.h"
 #include "tests/support/core_support.h"
 
 namespace ruleweave::test {
@@ -140,13 +139,7 @@ class TerminalTest : public ConversionTest {
 protected:
     void convertForTerminal(std::string_view utf8Source, int lineType, AmbiguousWidth ambiguous,
                             InputFormat format = InputFormat::csv()) {
-        state.ClearCells();
-        state.LineType = lineType;
-        state.SourceText = sourceBuffer(sjis(utf8Source));
-        const ParseResult result = ParseSourceForTerminal(state, format, ambiguous);
-        state.SourceText.reset();
-        ASSERT_TRUE(result.ok()) << result.message();
-        DrawTerminalRules(state, lineType, ambiguous);
+        convert(sjis(utf8Source), format, lineType, WidthCounting::terminalColumns(ambiguous));
     }
 };
 
@@ -253,12 +246,10 @@ TEST_F(TerminalTest, RejectsWhatTheDesktopLayoutRejects) {
         {std::string(256, 'a') + "\n", ParseFailure::CannotProcess},
     };
     for (const Rejected& c : cases) {
-        state.ClearCells();
-        state.SourceText = sourceBuffer(c.source);
-        EXPECT_EQ(ParseSourceForTerminal(state, InputFormat::csv(), kNarrow).failure, c.failure);
-        state.ClearCells();
-        state.SourceText = sourceBuffer(c.source);
-        EXPECT_EQ(ParseSource(state, InputFormat::csv()).failure, c.failure);
+        EXPECT_EQ(
+            parse(c.source, InputFormat::csv(), 1, WidthCounting::terminalColumns(kNarrow)).failure,
+            c.failure);
+        EXPECT_EQ(parse(c.source, InputFormat::csv(), 1).failure, c.failure);
     }
 }
 

@@ -1,4 +1,5 @@
-// Parser, renderer and row joining on arbitrary bytes, and the line writer against them.
+// The grid's parser, renderer and row joining on arbitrary bytes, and the engine's measure
+// and line writer against them.
 // The first byte chooses the line type (bits 0-1) and the input format (bit 2); the rest is
 // the source text.
 
@@ -11,13 +12,14 @@
 
 #include "core/conversion_state.h"
 #include "core/line_writer.h"
-#include "core/parser.h"
-#include "core/renderer.h"
 #include "core/table_measure.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/fuzz_source.h"
+#include "tests/support/grid/grid_parser.h"
+#include "tests/support/grid/grid_renderer.h"
 
 using namespace ruleweave;
+using namespace ruleweave::test;
 
 namespace {
 
@@ -55,14 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text = text.substr(0, text.find('\0'));
 
     // One state for every input, as the window keeps its grid between conversions.
-    static ConversionState state;
+    static GridState state;
     loadSource(state, text, lineType);
-    const ParseResult result = ParseSource(state, format);
+    const ParseResult result = parseIntoGrid(state, format);
     state.SourceText.reset();
-    // Measured without the grid, the text is accepted or refused alike.
+    // Measured by the engine, the text is accepted or refused alike.
     ConversionState streamed;
     loadSource(streamed, text, lineType);
-    const ParseResult measured = MeasureSource(streamed, format);
+    const ParseResult measured = ParseSource(streamed, format);
     FUZZ_CHECK(measured.failure == result.failure);
     if (!result.ok()) {
         FUZZ_CHECK(std::strncmp(result.message(), "\n\n", 2) == 0);
@@ -83,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    DrawRules(state, lineType);
+    drawGridRules(state, lineType);
     const GlyphSet& glyphs = glyphsFor(lineType);
     const std::size_t glyph = glyphs.topLeft.size();
     std::size_t length = glyph;

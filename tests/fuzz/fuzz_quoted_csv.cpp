@@ -1,6 +1,6 @@
-// The quoted CSV parser, the renderer and the text lines of tall records on
-// arbitrary bytes. The first byte chooses the line type (bits 0-1); the rest
-// is the source text.
+// The grid's quoted CSV parser, renderer and text lines of tall records on
+// arbitrary bytes, and the engine's measure and line writer against them. The
+// first byte chooses the line type (bits 0-1); the rest is the source text.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,24 +9,27 @@
 #include <string_view>
 
 #include "core/conversion_state.h"
-#include "core/parser.h"
-#include "core/renderer.h"
+#include "core/line_writer.h"
+#include "core/rules.h"
+#include "core/table_measure.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/fuzz_source.h"
+#include "tests/support/grid/grid_parser.h"
+#include "tests/support/grid/grid_renderer.h"
 
 using namespace ruleweave;
+using namespace ruleweave::test;
 
 namespace {
 
-ParseResult parseInto(ConversionState& state, std::string_view text, InputFormat format,
-                      int lineType) {
+ParseResult parseInto(GridState& state, std::string_view text, InputFormat format, int lineType) {
     loadSource(state, text, lineType);
-    const ParseResult result = ParseSource(state, format);
+    const ParseResult result = parseIntoGrid(state, format);
     state.SourceText.reset();
     return result;
 }
 
-std::string tableText(const ConversionState& state) {
+std::string tableText(const GridState& state) {
     std::string text;
     for (int row = 0; row < state.lineCount(); ++row) {
         state.appendTextLines(row, "\n", text);
@@ -45,13 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text = text.substr(0, text.find('\0'));
 
     // One state for every input, as the window keeps its grid between conversions.
-    static ConversionState state;
+    static GridState state;
     const ParseResult result = parseInto(state, text, InputFormat::quotedCsv(), lineType);
     const bool noQuotes = text.find('"') == std::string_view::npos;
+    // Measured by the engine, the text is accepted or refused alike.
+    ConversionState engine;
+    loadSource(engine, text, lineType);
+    FUZZ_CHECK(ParseSource(engine, InputFormat::quotedCsv()).failure == result.failure);
     if (!result.ok()) {
         FUZZ_CHECK(std::strncmp(result.message(), "\n\n", 2) == 0);
         if (noQuotes) {
-            static ConversionState plain;
+            static GridState plain;
             FUZZ_CHECK(parseInto(plain, text, InputFormat::csv(), lineType).failure ==
                        result.failure);
         }
@@ -65,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         textLines += height;
     }
 
-    DrawRules(state, lineType);
+    drawGridRules(state, lineType);
     const std::size_t glyph = glyphsFor(lineType).topLeft.size();
     std::size_t length = glyph;
     for (int column = 0; column < state.ColCount; ++column) {
@@ -83,11 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(lines == textLines);
 
+    // The line writer gives the grid's lines, tall records and all.
+    WholeText source(engine);
+    LineWriter writer(engine, InputFormat::quotedCsv(), lineType, WidthCounting::bytes(), source);
+    std::string written;
+    for (int row = 0; row < writer.rows(); ++row) {
+        FUZZ_CHECK(writer.appendRow(row, "\n", written));
+    }
+    FUZZ_CHECK(written == table);
+
     // Text without quotes is plain CSV, byte for byte.
     if (noQuotes) {
-        static ConversionState plain;
+        static GridState plain;
         FUZZ_CHECK(parseInto(plain, text, InputFormat::csv(), lineType).ok());
-        DrawRules(plain, lineType);
+        drawGridRules(plain, lineType);
         FUZZ_CHECK(tableText(plain) == table);
     }
     return 0;

@@ -13,13 +13,14 @@
 #include "core/conversion_state.h"
 #include "core/display_width.h"
 #include "core/line_writer.h"
-#include "core/parser.h"
 #include "core/table_measure.h"
-#include "core/terminal_layout.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/fuzz_source.h"
+#include "tests/support/grid/grid_parser.h"
+#include "tests/support/grid/grid_terminal_layout.h"
 
 using namespace ruleweave;
+using namespace ruleweave::test;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
@@ -32,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     text = text.substr(0, text.find('\0'));
 
-    static ConversionState desktop;
+    static GridState desktop;
     loadSource(desktop, text, lineType);
-    const ParseResult desktopResult = ParseSource(desktop, format);
+    const ParseResult desktopResult = parseIntoGrid(desktop, format);
     desktop.SourceText.reset();
 
-    static ConversionState state;
+    static GridState state;
     loadSource(state, text, lineType);
-    const ParseResult result = ParseSourceForTerminal(state, format, ambiguous);
+    const ParseResult result = parseIntoGridForTerminal(state, format, ambiguous);
     state.SourceText.reset();
     FUZZ_CHECK(result.failure == desktopResult.failure);
     if (!result.ok()) {
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    DrawTerminalRules(state, lineType, ambiguous);
+    drawGridTerminalRules(state, lineType, ambiguous);
     // Rules hold glyphs alone, so they are measured whole; a data line is its padded cells
     // (checked above) and the verticals.
     for (int row = 0; row < state.lineCount(); row += 2) {
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConversionState streamed;
     loadSource(streamed, text, lineType);
     const WidthCounting columns = WidthCounting::terminalColumns(ambiguous);
-    FUZZ_CHECK(MeasureSource(streamed, format, columns).ok());
+    FUZZ_CHECK(ParseSource(streamed, format, columns).ok());
     WholeText source(streamed);
     LineWriter table(streamed, format, lineType, columns, source);
     FUZZ_CHECK(table.rows() == state.lineCount());

@@ -10,8 +10,9 @@
 
 #include "core/conversion_state.h"
 #include "core/cp932.h"
-#include "core/parser.h"
-#include "core/renderer.h"
+#include "core/line_writer.h"
+#include "core/rules.h"
+#include "core/table_measure.h"
 
 namespace ruleweave::test {
 
@@ -56,52 +57,71 @@ std::string randomText(std::mt19937& random, const std::string (&pieces)[kCount]
     return text;
 }
 
-// A conversion state driven as the conversion commands drive it: clear, take the source
-// text, parse, frame.
+// A table made as the conversions make it: the source text measured and,
+// when it is accepted, its lines written.
 class ConversionTest : public ::testing::Test {
 protected:
     ParseResult parse(std::string_view source, InputFormat format = InputFormat::csv(),
-                      int lineType = 1) {
-        state.ClearCells();
+                      int lineType = 1, WidthCounting counting = WidthCounting::bytes()) {
         state.LineType = lineType;
         state.SourceText = sourceBuffer(source);
-        const ParseResult result = ParseSource(state, format);
+        const ParseResult result = ParseSource(state, format, counting);
+        m_lines.clear();
+        if (result.ok() && isValidLineType(lineType)) {
+            WholeText text(state);
+            LineWriter writer(state, format, lineType, counting, text);
+            std::string table;
+            for (int row = 0; row < writer.rows(); ++row) {
+                EXPECT_TRUE(writer.appendRow(row, "\n", table));
+            }
+            for (std::size_t start = 0; start < table.size();) {
+                const std::size_t end = table.find('\n', start);
+                m_lines.push_back(table.substr(start, end - start));
+                start = end + 1;
+            }
+        }
         state.SourceText.reset();
         return result;
     }
 
-    // Parses and frames; the table must be accepted.
-    void convert(std::string_view source, InputFormat format, int lineType) {
-        const ParseResult result = parse(source, format, lineType);
+    // Measures and writes; the table must be accepted.
+    void convert(std::string_view source, InputFormat format, int lineType,
+                 WidthCounting counting = WidthCounting::bytes()) {
+        const ParseResult result = parse(source, format, lineType, counting);
         ASSERT_TRUE(result.ok()) << result.message();
-        DrawRules(state, lineType);
     }
 
-    // Data cell of record `record`, field `field`, as stored.
+    // The padded text of record `record`, field `field`, in the desktop
+    // layout: the bytes of its column in the record's first line.
     std::string dataCell(int record, int field) const {
-        return std::string(state.Cells.cell(2 * record + 1, 2 * field + 1));
+        std::size_t line = 1;
+        for (int before = 0; before < record; ++before) {
+            line += static_cast<std::size_t>(state.recordHeight(before)) + 1;
+        }
+        const std::size_t vertical = glyphsFor(state.LineType).leftVertical.size();
+        std::size_t offset = vertical;
+        for (int column = 0; column < field; ++column) {
+            offset += static_cast<std::size_t>(state.ColWidth[column]) + vertical;
+        }
+        return m_lines.at(line).substr(offset, static_cast<std::size_t>(state.ColWidth[field]));
     }
 
-    // The table's lines 0 to 2 * RowCount as code page 932 bytes.
-    std::vector<std::string> lines() const {
-        std::vector<std::string> result;
-        for (int row = 0; row <= 2 * state.RowCount; ++row) {
-            const String line = state.JoinRow(row);
-            result.emplace_back(line.view());
-        }
-        return result;
-    }
+    // The table's text lines as code page 932 bytes.
+    std::vector<std::string> lines() const { return m_lines; }
 
     // The same lines in UTF-8, for comparing with tables written out in a test.
     std::vector<std::string> utf8Lines() const {
         std::vector<std::string> result;
-        for (const std::string& line : lines()) {
+        for (const std::string& line : m_lines) {
             result.push_back(utf8(line));
         }
         return result;
     }
 
     ConversionState state;
+
+private:
+    std::vector<std::string> m_lines;
 };
 
 }  // namespace ruleweave::test

@@ -1,10 +1,10 @@
-#include "parse_steps.h"
+#include "tests/support/grid/grid_parse_steps.h"
 
-#include "cell_text.h"
+#include "core/cell_text.h"
 
-namespace ruleweave::parse_steps {
+namespace ruleweave::test::grid_steps {
 
-void evenWidths(ConversionState& state) {
+void evenWidths(GridState& state) {
     if (state.LineType == 4) {
         return;
     }
@@ -16,7 +16,7 @@ void evenWidths(ConversionState& state) {
     }
 }
 
-void alignCell(ConversionState& state, int row, int column, std::size_t width) {
+void alignCell(GridState& state, int row, int column, std::size_t width) {
     if (width == 0) {
         return;
     }
@@ -24,4 +24,4 @@ void alignCell(ConversionState& state, int row, int column, std::size_t width) {
     state.Cells.pad(row, column, width, numeric);
 }
 
-}  // namespace ruleweave::parse_steps
+}  // namespace ruleweave::test::grid_steps

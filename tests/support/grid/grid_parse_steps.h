@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstring>
 
-#include "conversion_state.h"
-#include "parse_result.h"
+#include "core/parse_result.h"
+#include "tests/support/grid/grid_state.h"
 
 // What the plain and the quoted CSV parsers share: their limits, the width
 // evening and the alignment of single-line cells.
-namespace ruleweave::parse_steps {
+namespace ruleweave::test::grid_steps {
 
 inline constexpr int kMaxRecords = 5000;          // the line feed ending record 5000 fails
 inline constexpr int kMaxFields = 256;            // the end of field 256 fails
@@ -34,7 +34,7 @@ std::size_t takeOrdinaryRun(const Role* roles, Role ordinary, const unsigned cha
 }
 
 // Widens column `fieldIndex` to a text of `size` bytes; returns its width so far.
-inline std::int32_t widen(ConversionState& state, int fieldIndex, std::size_t size) noexcept {
+inline std::int32_t widen(GridState& state, int fieldIndex, std::size_t size) noexcept {
     std::int32_t& width = state.ColWidth[static_cast<std::size_t>(fieldIndex)];
     width = std::max(width, static_cast<std::int32_t>(size));
     return width;
@@ -52,7 +52,7 @@ inline ParseFailure nextField(int& fieldIndex) noexcept {
 
 // Counts the record that ended with field `lastField` and widens the table to
 // it; fails where the records or the fields overflow.
-inline ParseFailure countRecord(ConversionState& state, int lastField) noexcept {
+inline ParseFailure countRecord(GridState& state, int lastField) noexcept {
     ++state.RowCount;
     if (state.RowCount >= kMaxRecords) {
         return ParseFailure::TooManyRecords;
@@ -65,9 +65,9 @@ inline ParseFailure countRecord(ConversionState& state, int lastField) noexcept 
 }
 
 // Two-byte glyphs need even column widths; the ASCII type draws one '-' per byte.
-void evenWidths(ConversionState& state);
+void evenWidths(GridState& state);
 
 // Pads a single-line data cell to `width`: numbers to the right, other text to the left.
-void alignCell(ConversionState& state, int row, int column, std::size_t width);
+void alignCell(GridState& state, int row, int column, std::size_t width);
 
-}  // namespace ruleweave::parse_steps
+}  // namespace ruleweave::test::grid_steps

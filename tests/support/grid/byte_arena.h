@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace ruleweave {
+namespace ruleweave::test {
 
 // A growable run of bytes that is emptied without releasing its storage.
 // It lives in pages mapped for it alone: growing remaps them without copying,
@@ -37,4 +37,4 @@ private:
     std::size_t m_prefaulted = 0;  // bytes from the start whose pages are mapped
 };
 
-}  // namespace ruleweave
+}  // namespace ruleweave::test

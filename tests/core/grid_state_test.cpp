@@ -1,15 +1,15 @@
-#include "core/conversion_state.h"
+#include "tests/support/grid/grid_state.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/support/core_support.h"
+#include "tests/support/grid/grid_fixture.h"
 
 namespace ruleweave::test {
 namespace {
 
-using GridTest = ConversionTest;
+using GridTest = GridConversionTest;
 
 TEST_F(GridTest, NewStateIsEmpty) {
     EXPECT_EQ(state.RowCount, 0);
@@ -83,6 +83,30 @@ TEST_F(GridTest, EveryCornerOfTheGridHoldsText) {
     state.ClearCells();
     EXPECT_TRUE(state.Cells.cell(0, 0).empty());
     EXPECT_TRUE(state.Cells.cell(10000, 512).empty());
+}
+
+// Where each glyph is stored: the joint or corner closes the run of its column, and the
+// vertical after a column ends that column's data cell.
+TEST_F(GridTest, GlyphsGoIntoTheCellsOfTheirColumn) {
+    convert("Name,No\nCups,12\n", InputFormat::csv(), 1);
+    const auto cell = [&](int row, int column) { return utf8(state.Cells.cell(row, column)); };
+    EXPECT_EQ(cell(0, 0), "┏━━┳");
+    EXPECT_EQ(cell(0, 2), "━┓");
+    EXPECT_EQ(cell(1, 0), "┃");
+    EXPECT_EQ(cell(1, 1), "Name┃");
+    EXPECT_EQ(cell(1, 3), "No┃");
+    EXPECT_EQ(cell(2, 0), "┣━━╋");
+    EXPECT_EQ(cell(4, 2), "━┛");
+    for (const auto& [row, column] : {std::pair{0, 1}, {0, 3}, {0, 4}, {1, 2}, {1, 4}, {2, 1}}) {
+        EXPECT_TRUE(state.Cells.cell(row, column).empty()) << row << "," << column;
+    }
+}
+
+TEST_F(GridTest, TopLeftCornerReplacesWhatTheCellHeld) {
+    ASSERT_TRUE(parse("ab\n", InputFormat::csv(), 4).ok());
+    state.Cells.set(0, 0, "junk");
+    drawGridRules(state, 4);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"+--+", "|ab|", "+--+"}));
 }
 
 }  // namespace

@@ -1,25 +1,25 @@
-#include "parser.h"
+#include "tests/support/grid/grid_parser.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "parse_steps.h"
-#include "plain_scanner.h"
-#include "quoted_csv_parser.h"
+#include "core/plain_scanner.h"
+#include "tests/support/grid/grid_parse_steps.h"
+#include "tests/support/grid/grid_quoted_parser.h"
 
-namespace ruleweave {
+namespace ruleweave::test {
 
 namespace {
 
-using parse_steps::kPaddingRoom;
+using grid_steps::kPaddingRoom;
 
 // Stores each field's text in its data cell.
 class GridFields {
 public:
-    explicit GridFields(ConversionState& state) : m_state(state) {}
+    explicit GridFields(GridState& state) : m_state(state) {}
 
     void endField(int fieldIndex, std::string_view text) {
-        const std::int32_t width = parse_steps::widen(m_state, fieldIndex, text.size());
+        const std::int32_t width = grid_steps::widen(m_state, fieldIndex, text.size());
         // The column's width so far is usually its final one: keep room for
         // padding to it, evening it and the vertical line behind, so the
         // cell is written once and never moves.
@@ -27,16 +27,16 @@ public:
                           static_cast<std::size_t>(width) + kPaddingRoom);
     }
 
-    ParseFailure endRecord(int lastField) { return parse_steps::countRecord(m_state, lastField); }
+    ParseFailure endRecord(int lastField) { return grid_steps::countRecord(m_state, lastField); }
 
 private:
-    ConversionState& m_state;
+    GridState& m_state;
 };
 
-void alignCells(ConversionState& state) {
+void alignCells(GridState& state) {
     for (int record = 0; record < state.RowCount; ++record) {
         for (int column = 0; column < state.ColCount; ++column) {
-            parse_steps::alignCell(
+            grid_steps::alignCell(
                 state, 2 * record + 1, 2 * column + 1,
                 static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]));
         }
@@ -45,9 +45,9 @@ void alignCells(ConversionState& state) {
 
 }  // namespace
 
-ParseResult ScanSource(ConversionState& state, InputFormat format) {
+ParseResult scanIntoGrid(GridState& state, InputFormat format) {
     if (format.csvMarked && format.quotedMarked) {
-        return ScanQuotedCsv(state);
+        return scanQuotedIntoGrid(state);
     }
     state.ColWidth.fill(0);
     const char* source = state.SourceText ? state.SourceText.get() : "";
@@ -57,19 +57,19 @@ ParseResult ScanSource(ConversionState& state, InputFormat format) {
     });
 }
 
-ParseResult ParseSource(ConversionState& state, InputFormat format) {
+ParseResult parseIntoGrid(GridState& state, InputFormat format) {
     if (format.csvMarked && format.quotedMarked) {
-        return ParseQuotedCsv(state);
+        return parseQuotedIntoGrid(state);
     }
-    const ParseResult scan = ScanSource(state, format);
+    const ParseResult scan = scanIntoGrid(state, format);
     if (!scan.ok()) {
         return scan;
     }
     return guardedStep([&] {
-        parse_steps::evenWidths(state);
+        grid_steps::evenWidths(state);
         alignCells(state);
         return ParseFailure::None;
     });
 }
 
-}  // namespace ruleweave
+}  // namespace ruleweave::test

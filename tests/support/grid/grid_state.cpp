@@ -1,31 +1,24 @@
-#include "conversion_state.h"
+#include "tests/support/grid/grid_state.h"
 
 #include <algorithm>
 
-namespace ruleweave {
+namespace ruleweave::test {
 
-void ConversionState::ClearCells() noexcept {
+void GridState::ClearCells() noexcept {
     RowCount = 0;
     ColCount = 0;
     Cells.clear();
-    RecordHeights.clear();
+    recordHeights.clear();
 }
 
-String ConversionState::JoinRow(int row) const {
+String GridState::JoinRow(int row) const {
     std::string joined;
     appendJoinedRow(row, joined);
     return String(joined);
 }
 
-void ConversionState::appendJoinedRow(int row, std::string& out) const {
+void GridState::appendJoinedRow(int row, std::string& out) const {
     Cells.appendJoined(row, 2 * ColCount, out);
-}
-
-int ConversionState::recordHeight(int record) const noexcept {
-    if (record < 0 || static_cast<std::size_t>(record) >= RecordHeights.size()) {
-        return 1;
-    }
-    return RecordHeights[static_cast<std::size_t>(record)];
 }
 
 // A tall record's data cell holds its own lines, each padded to the column's
@@ -33,7 +26,7 @@ int ConversionState::recordHeight(int record) const noexcept {
 // Line `line` of the record takes the cell's line of that number, or spaces
 // where the cell has fewer lines, followed by the vertical rule; the rule
 // cells between the data cells stand on every line.
-void ConversionState::appendTextLines(int row, std::string_view lineEnd, std::string& out) const {
+void GridState::appendTextLines(int row, std::string_view lineEnd, std::string& out) const {
     const int height = row % 2 != 0 ? recordHeight(row / 2) : 1;
     if (height == 1) {
         appendJoinedRow(row, out);
@@ -69,4 +62,4 @@ void ConversionState::appendTextLines(int row, std::string_view lineEnd, std::st
     }
 }
 
-}  // namespace ruleweave
+}  // namespace ruleweave::test

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-namespace ruleweave {
+namespace ruleweave::test {
 
 // A Shift_JIS byte string copied by value. It is one pointer in size and the
 // empty string holds no storage, so an empty slot costs no more than a pointer.
@@ -53,4 +53,4 @@ private:
 
 static_assert(sizeof(String) == sizeof(void*), "an empty cell must cost one pointer");
 
-}  // namespace ruleweave
+}  // namespace ruleweave::test

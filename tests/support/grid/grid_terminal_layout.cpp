@@ -1,15 +1,15 @@
-#include "terminal_layout.h"
+#include "tests/support/grid/grid_terminal_layout.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "cp932.h"
-#include "display_width.h"
-#include "renderer.h"
+#include "core/cp932.h"
+#include "core/display_width.h"
+#include "tests/support/grid/grid_renderer.h"
 
-namespace ruleweave {
+namespace ruleweave::test {
 
 namespace {
 
@@ -22,7 +22,7 @@ struct MeasuredCell {
 };
 
 // Measures every data cell, record by record, and sets ColWidth to the widest.
-std::vector<MeasuredCell> measureCells(ConversionState& state, AmbiguousWidth ambiguous) {
+std::vector<MeasuredCell> measureCells(GridState& state, AmbiguousWidth ambiguous) {
     std::vector<MeasuredCell> cells(static_cast<std::size_t>(state.RowCount) *
                                     static_cast<std::size_t>(state.ColCount));
     std::size_t index = 0;
@@ -30,7 +30,7 @@ std::vector<MeasuredCell> measureCells(ConversionState& state, AmbiguousWidth am
         for (int column = 0; column < state.ColCount; ++column) {
             const std::string_view text = state.Cells.cell(2 * record + 1, 2 * column + 1);
             const auto columns =
-                static_cast<std::uint16_t>(printedColumns(text, state.SourceForms, ambiguous));
+                static_cast<std::uint16_t>(printedColumns(text, state.sourceForms, ambiguous));
             cells[index++] = {columns, static_cast<std::uint16_t>(text.size()),
                               IsNumericText(text)};
             std::int32_t& widest = state.ColWidth[static_cast<std::size_t>(column)];
@@ -40,7 +40,7 @@ std::vector<MeasuredCell> measureCells(ConversionState& state, AmbiguousWidth am
     return cells;
 }
 
-void padCells(ConversionState& state, const std::vector<MeasuredCell>& cells) {
+void padCells(GridState& state, const std::vector<MeasuredCell>& cells) {
     std::size_t index = 0;
     for (int record = 0; record < state.RowCount; ++record) {
         for (int column = 0; column < state.ColCount; ++column) {
@@ -62,7 +62,7 @@ int ruleGlyphColumns(int lineType, AmbiguousWidth ambiguous) {
 }
 
 // Glyphs two columns wide need even widths, as in the desktop layout.
-void evenTerminalWidths(ConversionState& state, AmbiguousWidth ambiguous) {
+void evenTerminalWidths(GridState& state, AmbiguousWidth ambiguous) {
     if (isValidLineType(state.LineType) && ruleGlyphColumns(state.LineType, ambiguous) == 2) {
         for (int column = 0; column < state.ColCount; ++column) {
             std::int32_t& width = state.ColWidth[static_cast<std::size_t>(column)];
@@ -71,9 +71,9 @@ void evenTerminalWidths(ConversionState& state, AmbiguousWidth ambiguous) {
     }
 }
 
-ParseResult ParseSourceForTerminal(ConversionState& state, InputFormat format,
-                                   AmbiguousWidth ambiguous) {
-    const ParseResult scan = ScanSource(state, format);
+ParseResult parseIntoGridForTerminal(GridState& state, InputFormat format,
+                                     AmbiguousWidth ambiguous) {
+    const ParseResult scan = scanIntoGrid(state, format);
     if (!scan.ok()) {
         return scan;
     }
@@ -86,8 +86,8 @@ ParseResult ParseSourceForTerminal(ConversionState& state, InputFormat format,
     });
 }
 
-void DrawTerminalRules(ConversionState& state, int lineType, AmbiguousWidth ambiguous) {
-    DrawRules(state, lineType, ruleGlyphColumns(lineType, ambiguous));
+void drawGridTerminalRules(GridState& state, int lineType, AmbiguousWidth ambiguous) {
+    drawGridRules(state, lineType, ruleGlyphColumns(lineType, ambiguous));
 }
 
-}  // namespace ruleweave
+}  // namespace ruleweave::test

@@ -1,4 +1,4 @@
-#include "byte_arena.h"
+#include "tests/support/grid/byte_arena.h"
 
 #include <sys/mman.h>
 
@@ -6,9 +6,9 @@
 #include <new>
 #include <utility>
 
-#include "prefault.h"
+#include "core/prefault.h"
 
-namespace ruleweave {
+namespace ruleweave::test {
 
 namespace {
 // Address space only: a page costs nothing until it is written.
@@ -81,4 +81,4 @@ void ByteArena::extendTail(std::size_t count) {
     }
 }
 
-}  // namespace ruleweave
+}  // namespace ruleweave::test

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_arena.h"
+#include "tests/support/grid/byte_arena.h"
 
-namespace ruleweave {
+namespace ruleweave::test {
 
 // The 10001 x 513 grid of byte strings that a conversion fills.
 // Logically every slot exists for the grid's whole life; physically a row is
@@ -97,4 +97,4 @@ private:
     ByteArena m_bytes;
 };
 
-}  // namespace ruleweave
+}  // namespace ruleweave::test

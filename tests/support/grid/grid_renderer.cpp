@@ -1,6 +1,6 @@
-#include "renderer.h"
+#include "tests/support/grid/grid_renderer.h"
 
-namespace ruleweave {
+namespace ruleweave::test {
 
 namespace {
 
@@ -8,7 +8,7 @@ struct RuleGlyphs {
     std::string_view left, horizontal, joint, right;
 };
 
-void drawRule(ConversionState& state, int row, const RuleGlyphs& glyphs, int glyphWidth) {
+void drawRule(GridState& state, int row, const RuleGlyphs& glyphs, int glyphWidth) {
     if (row == 0) {
         state.Cells.set(row, 0, glyphs.left);
     } else {
@@ -22,7 +22,7 @@ void drawRule(ConversionState& state, int row, const RuleGlyphs& glyphs, int gly
     }
 }
 
-void drawVerticals(ConversionState& state, int record, const GlyphSet& glyphs) {
+void drawVerticals(GridState& state, int record, const GlyphSet& glyphs) {
     const int row = 2 * record + 1;
     state.Cells.append(row, 0, glyphs.leftVertical);
     for (int column = 0; column < state.ColCount; ++column) {
@@ -33,11 +33,11 @@ void drawVerticals(ConversionState& state, int record, const GlyphSet& glyphs) {
 
 }  // namespace
 
-void DrawRules(ConversionState& state, int lineType) {
-    DrawRules(state, lineType, static_cast<int>(glyphsFor(lineType).topHorizontal.size()));
+void drawGridRules(GridState& state, int lineType) {
+    drawGridRules(state, lineType, static_cast<int>(glyphsFor(lineType).topHorizontal.size()));
 }
 
-void DrawRules(ConversionState& state, int lineType, int glyphWidth) {
+void drawGridRules(GridState& state, int lineType, int glyphWidth) {
     const GlyphSet& glyphs = glyphsFor(lineType);
     drawRule(state, 0, {glyphs.topLeft, glyphs.topHorizontal, glyphs.topJoint, glyphs.topRight},
              glyphWidth);
@@ -68,4 +68,4 @@ void DrawRules(ConversionState& state, int lineType, int glyphWidth) {
     }
 }
 
-}  // namespace ruleweave
+}  // namespace ruleweave::test

@@ -1,19 +1,19 @@
-#include "quoted_csv_parser.h"
+#include "tests/support/grid/grid_quoted_parser.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "cell_text.h"
-#include "parse_steps.h"
+#include "core/cell_text.h"
+#include "tests/support/grid/grid_parse_steps.h"
 
-namespace ruleweave {
+namespace ruleweave::test {
 
 namespace {
 
-using parse_steps::kFieldBuffer;
-using parse_steps::kPaddingRoom;
+using grid_steps::kFieldBuffer;
+using grid_steps::kPaddingRoom;
 
 // Where the scan stands within a field.
 enum Where : unsigned char {
@@ -42,7 +42,7 @@ struct FieldValue {
 
 class QuotedScanner {
 public:
-    explicit QuotedScanner(ConversionState& state) : m_state(state) {
+    explicit QuotedScanner(GridState& state) : m_state(state) {
         for (ByteRole& role : m_roles[kUnquoted]) {
             role = ByteRole::Ordinary;
         }
@@ -73,8 +73,8 @@ public:
         std::size_t i = 0;
         while (i < size) {
             const ByteRole* roles = m_roles[m_where];
-            i = parse_steps::takeOrdinaryRun(roles, ByteRole::Ordinary, bytes, i, size, m_field,
-                                             m_position);
+            i = grid_steps::takeOrdinaryRun(roles, ByteRole::Ordinary, bytes, i, size, m_field,
+                                            m_position);
             if (m_position == kFieldBuffer) {
                 return ParseFailure::CannotProcess;
             }
@@ -196,25 +196,25 @@ private:
 
     ParseFailure endFieldAtSeparator() {
         endField();
-        return parse_steps::nextField(m_fieldIndex);
+        return grid_steps::nextField(m_fieldIndex);
     }
 
     ParseFailure endRecord() {
         endField();
         if (m_recordHeight > 1) {
-            auto& heights = m_state.RecordHeights;
+            auto& heights = m_state.recordHeights;
             heights.resize(static_cast<std::size_t>(m_state.RowCount) + 1, 1);
             heights.back() = static_cast<std::uint16_t>(m_recordHeight);
             m_recordHeight = 1;
         }
-        const ParseFailure failure = parse_steps::countRecord(m_state, m_fieldIndex);
+        const ParseFailure failure = grid_steps::countRecord(m_state, m_fieldIndex);
         if (failure == ParseFailure::None) {
             m_fieldIndex = 0;
         }
         return failure;
     }
 
-    ConversionState& m_state;
+    GridState& m_state;
     ByteRole m_roles[kPlaces][256];
     char m_field[kFieldBuffer] = {};
     char m_value[kFieldBuffer] = {};
@@ -226,7 +226,7 @@ private:
 };
 
 // Each line of a cell padded to the column's width on its own.
-void alignLines(ConversionState& state, int row, int column, std::size_t width) {
+void alignLines(GridState& state, int row, int column, std::size_t width) {
     const std::string text(state.Cells.cell(row, column));
     std::string aligned;
     aligned.reserve(text.size() + 8 * width);
@@ -251,7 +251,7 @@ void alignLines(ConversionState& state, int row, int column, std::size_t width) 
     state.Cells.set(row, column, aligned, aligned.size() + kPaddingRoom);
 }
 
-void alignCells(ConversionState& state) {
+void alignCells(GridState& state) {
     for (int record = 0; record < state.RowCount; ++record) {
         const int row = 2 * record + 1;
         const bool tall = state.recordHeight(record) > 1;
@@ -261,7 +261,7 @@ void alignCells(ConversionState& state) {
             if (tall && state.Cells.cell(row, 2 * column + 1).find('\n') != std::string::npos) {
                 alignLines(state, row, 2 * column + 1, width);
             } else {
-                parse_steps::alignCell(state, row, 2 * column + 1, width);
+                grid_steps::alignCell(state, row, 2 * column + 1, width);
             }
         }
     }
@@ -269,7 +269,7 @@ void alignCells(ConversionState& state) {
 
 }  // namespace
 
-ParseResult ScanQuotedCsv(ConversionState& state) {
+ParseResult scanQuotedIntoGrid(GridState& state) {
     state.ColWidth.fill(0);
     const char* source = state.SourceText ? state.SourceText.get() : "";
     return guardedStep([&] {
@@ -278,16 +278,16 @@ ParseResult ScanQuotedCsv(ConversionState& state) {
     });
 }
 
-ParseResult ParseQuotedCsv(ConversionState& state) {
-    const ParseResult scan = ScanQuotedCsv(state);
+ParseResult parseQuotedIntoGrid(GridState& state) {
+    const ParseResult scan = scanQuotedIntoGrid(state);
     if (!scan.ok()) {
         return scan;
     }
     return guardedStep([&] {
-        parse_steps::evenWidths(state);
+        grid_steps::evenWidths(state);
         alignCells(state);
         return ParseFailure::None;
     });
 }
 
-}  // namespace ruleweave
+}  // namespace ruleweave::test

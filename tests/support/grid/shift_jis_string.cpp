@@ -1,10 +1,10 @@
-#include "shift_jis_string.h"
+#include "tests/support/grid/shift_jis_string.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-namespace ruleweave {
+namespace ruleweave::test {
 
 String::String(std::string_view bytes) {
     append(bytes);
@@ -67,4 +67,4 @@ void String::appendRepeated(std::string_view unit, std::size_t count) {
     }
 }
 
-}  // namespace ruleweave
+}  // namespace ruleweave::test

@@ -1,4 +1,4 @@
-#include "core/renderer.h"
+#include "core/rules.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(LineTypes, WorkedExample,
                              return "Type" + std::to_string(info.param.lineType);
                          });
 
-using RendererTest = ConversionTest;
+using RulesTest = ConversionTest;
 
-TEST_F(RendererTest, GlyphsAreTwoByteCodePage932Characters) {
+TEST_F(RulesTest, GlyphsAreTwoByteCodePage932Characters) {
     EXPECT_EQ(sjis("┏"), "\x84\xac");
     EXPECT_EQ(sjis("━"), "\x84\xaa");
     EXPECT_EQ(sjis("┌"), "\x84\xa1");
@@ -82,64 +82,38 @@ TEST_F(RendererTest, GlyphsAreTwoByteCodePage932Characters) {
     EXPECT_EQ(lines()[2], "\x84\xb5\x84\x9f\x84\x9f\x84\xa9\x84\x9f\x84\xb7");
 }
 
-// Where each glyph is stored: the joint or corner closes the run of its column, and the
-// vertical after a column ends that column's data cell.
-TEST_F(RendererTest, GlyphsGoIntoTheCellsOfTheirColumn) {
-    convert("Name,No\nCups,12\n", InputFormat::csv(), 1);
-    const auto cell = [&](int row, int column) { return utf8(state.Cells.cell(row, column)); };
-    EXPECT_EQ(cell(0, 0), "┏━━┳");
-    EXPECT_EQ(cell(0, 2), "━┓");
-    EXPECT_EQ(cell(1, 0), "┃");
-    EXPECT_EQ(cell(1, 1), "Name┃");
-    EXPECT_EQ(cell(1, 3), "No┃");
-    EXPECT_EQ(cell(2, 0), "┣━━╋");
-    EXPECT_EQ(cell(4, 2), "━┛");
-    for (const auto& [row, column] : {std::pair{0, 1}, {0, 3}, {0, 4}, {1, 2}, {1, 4}, {2, 1}}) {
-        EXPECT_TRUE(state.Cells.cell(row, column).empty()) << row << "," << column;
-    }
-}
-
-TEST_F(RendererTest, TopLeftCornerReplacesWhatTheCellHeld) {
-    ASSERT_TRUE(parse("ab\n", InputFormat::csv(), 4).ok());
-    state.Cells.set(0, 0, "junk");
-    DrawRules(state, 4);
-    EXPECT_EQ(lines(), (Lines{"+--+", "|ab|", "+--+"}));
-}
-
 class EmptyTable : public ConversionTest, public ::testing::WithParamInterface<TableCase> {};
 
 TEST_P(EmptyTable, IsTheTopLeftCornerAlone) {
     convert("", InputFormat::csv(), GetParam().lineType);
     EXPECT_EQ(utf8Lines(), GetParam().expected);
-    EXPECT_TRUE(state.Cells.cell(1, 0).empty());  // no record, so no verticals either
 }
 
 INSTANTIATE_TEST_SUITE_P(LineTypes, EmptyTable,
                          ::testing::Values(TableCase{1, {"┏"}}, TableCase{2, {"┌"}},
                                            TableCase{3, {"┏"}}, TableCase{4, {"+"}}));
 
-TEST_F(RendererTest, OneRecordHasNoSeparator) {
+TEST_F(RulesTest, OneRecordHasNoSeparator) {
     convert("ab\n", InputFormat::csv(), 2);
     EXPECT_EQ(utf8Lines(), (Lines{"┌─┐", "│ab│", "└─┘"}));
 }
 
-TEST_F(RendererTest, ColumnOfWidthZeroHasNoRun) {
+TEST_F(RulesTest, ColumnOfWidthZeroHasNoRun) {
     convert(",12\n", InputFormat::csv(), 1);
     EXPECT_EQ(utf8Lines(), (Lines{"┏┳━┓", "┃┃12┃", "┗┻━┛"}));
-    EXPECT_EQ(utf8(state.Cells.cell(1, 1)), "┃");
 }
 
-TEST_F(RendererTest, HeavyFrameWithOneColumnHasNoLightVertical) {
+TEST_F(RulesTest, HeavyFrameWithOneColumnHasNoLightVertical) {
     convert("a\nb\nc\n", InputFormat::csv(), 3);
     EXPECT_EQ(utf8Lines(), (Lines{"┏━┓", "┃a ┃", "┠─┨", "┃b ┃", "┠─┨", "┃c ┃", "┗━┛"}));
 }
 
-TEST_F(RendererTest, AsciiKeepsOddWidths) {
+TEST_F(RulesTest, AsciiKeepsOddWidths) {
     convert("abc,1\nd\n", InputFormat::csv(), 4);
     EXPECT_EQ(lines(), (Lines{"+---+-+", "|abc|1|", "+---+-+", "|d  | |", "+---+-+"}));
 }
 
-TEST_F(RendererTest, ShortRecordsGetEveryVertical) {
+TEST_F(RulesTest, ShortRecordsGetEveryVertical) {
     convert(sjis("品名,数量,備考\nペン,12\n消しゴム,3,赤\n"), InputFormat::csv(), 2);
     EXPECT_EQ(utf8Lines(), (Lines{
                                "┌────┬──┬──┐",

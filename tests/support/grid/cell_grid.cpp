@@ -1,4 +1,4 @@
-#include "cell_grid.h"
+#include "tests/support/grid/cell_grid.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace ruleweave {
+namespace ruleweave::test {
 
 namespace {
 // Room left behind a cell that moves to grow, so that the vertical line
@@ -346,4 +346,4 @@ void CellGrid::clear() noexcept {
     m_bytes.clear();
 }
 
-}  // namespace ruleweave
+}  // namespace ruleweave::test

@@ -1,12 +1,10 @@
-#include "core/quoted_csv_parser.h"
-
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/messages.h"
+#include "core/table_measure.h"
 #include "tests/support/core_support.h"
 
 namespace ruleweave::test {
@@ -18,20 +16,6 @@ class QuotedCsvTest : public ConversionTest {
 protected:
     ParseResult parseQuoted(std::string_view source, int lineType = 4) {
         return parse(source, InputFormat::quotedCsv(), lineType);
-    }
-
-    // The table's text lines, tall records laid out line by line, in UTF-8.
-    Lines textLines() const {
-        std::string text;
-        for (int row = 0; row < state.lineCount(); ++row) {
-            state.appendTextLines(row, "\n", text);
-        }
-        Lines result;
-        std::istringstream stream(utf8(text));
-        for (std::string line; std::getline(stream, line);) {
-            result.push_back(line);
-        }
-        return result;
     }
 };
 
@@ -85,7 +69,7 @@ TEST_F(QuotedCsvTest, LineBreaksInQuotesMakeOneTallRecord) {
         EXPECT_EQ(state.ColWidth[0], 2);  // the longest line, not the whole field
         EXPECT_EQ(state.recordHeight(0), 2);
         EXPECT_EQ(state.recordHeight(1), 1);
-        EXPECT_EQ(textLines(), (Lines{"+--+-+", "|a |c|", "|bb| |", "+--+-+", "|d |e|", "+--+-+"}));
+        EXPECT_EQ(utf8Lines(), (Lines{"+--+-+", "|a |c|", "|bb| |", "+--+-+", "|d |e|", "+--+-+"}));
     }
 }
 
@@ -160,7 +144,6 @@ TEST_F(QuotedCsvTest, SingleLineTablesAreThoseOfPlainCsv) {
         const Lines plain = utf8Lines();
         convert(source, InputFormat::quotedCsv(), lineType);
         EXPECT_EQ(utf8Lines(), plain);
-        EXPECT_EQ(textLines(), plain);
     }
 }
 
@@ -182,7 +165,7 @@ class TallRecords : public QuotedCsvTest, public ::testing::WithParamInterface<T
 TEST_P(TallRecords, LayOutEveryLineWithAllItsRules) {
     convert("Name,Note,No\nCups,\"blue, large\n2\",12\nPen,x,\"1\n250\"\n",
             InputFormat::quotedCsv(), GetParam().lineType);
-    const Lines text = textLines();
+    const Lines text = utf8Lines();
     EXPECT_EQ(text, GetParam().expected);
     for (const std::string& line : text) {
         EXPECT_EQ(sjis(line).size(), sjis(text[0]).size()) << line;
@@ -245,13 +228,13 @@ INSTANTIATE_TEST_SUITE_P(LineTypes, TallRecords,
 TEST_F(QuotedCsvTest, ShortRecordsAndEmptyColumnsInTallRecords) {
     // Record 0 lacks column 2; column 1 is empty throughout (width 0).
     convert("\"a\n\nb\",\n\"1\",,\"xy\"\n", InputFormat::quotedCsv(), 4);
-    EXPECT_EQ(textLines(),
+    EXPECT_EQ(utf8Lines(),
               (Lines{"+-++--+", "|a||  |", "| ||  |", "|b||  |", "+-++--+", "|1||xy|", "+-++--+"}));
 }
 
-TEST_F(QuotedCsvTest, ClearCellsForgetsTheHeights) {
+TEST_F(QuotedCsvTest, EachTableForgetsTheLastOnesHeights) {
     ASSERT_TRUE(parseQuoted("\"a\nb\"\n").ok());
-    state.ClearCells();
+    ASSERT_TRUE(parseQuoted("a\n").ok());
     EXPECT_EQ(state.recordHeight(0), 1);
 }
 
