@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,10 +18,13 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cli/cli_run.h"
 #include "core/cp932.h"
 #include "tests/support/quoted_export_table.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -45,83 +49,139 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Runs ruleweave-cli inside the fixture folder, so that FILE is given as the user typed it.
-// Standard input is the fixture `stdinFile` or, when that is empty, the bytes `stdinBytes`,
-// as a file or, with `throughPipe`, written into a pipe.
+// The bytes written to a temporary file.
+std::string contents(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string bytes;
+    char buffer[65536];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file)) {
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
+// A temporary file holding `bytes`, read from its start.
+std::FILE* fileHolding(const std::string& bytes) {
+    std::FILE* file = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fflush(file);
+    std::rewind(file);
+    return file;
+}
+
+// The working folder is the fixture folder while it lives, so that FILE is
+// given as the user typed it.
+class InFixtureFolder {
+public:
+    InFixtureFolder() : m_previous(fs::current_path()) { fs::current_path(RULEWEAVE_TEST_DATA); }
+    ~InFixtureFolder() { fs::current_path(m_previous); }
+    InFixtureFolder(const InFixtureFolder&) = delete;
+    InFixtureFolder& operator=(const InFixtureFolder&) = delete;
+
+private:
+    fs::path m_previous;
+};
+
+// Runs ruleweave-cli's entry point in this process, in the fixture folder.
+// Standard input is the fixture `stdinFile` or, when that is empty, the bytes
+// `stdinBytes`, as a file or, with `throughPipe`, written into a pipe.
 RunResult runCli(const std::vector<std::string>& arguments, const std::string& stdinFile,
                  const std::string& stdinBytes, bool throughPipe = false) {
-    std::string pattern = (fs::temp_directory_path() / "ruleweave-cli-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return {};
-    }
-    const fs::path dir = pattern;
-    const fs::path inPath =
-        stdinFile.empty() ? dir / "stdin" : fs::path(RULEWEAVE_TEST_DATA) / stdinFile;
-    if (stdinFile.empty()) {
-        std::ofstream(inPath, std::ios::binary) << stdinBytes;
-    }
-    const fs::path outPath = dir / "stdout";
-    const fs::path errPath = dir / "stderr";
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, RULEWEAVE_TEST_DATA);
-    int pipeEnds[2] = {-1, -1};
+    const InFixtureFolder folder;
+    std::FILE* in = nullptr;
+    std::thread writer;
+    // A run that stops reading early ends the writing, not this process.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
     if (throughPipe) {
+        int pipeEnds[2];
         if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "pipe failed";
             return {};
         }
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+        in = ::fdopen(pipeEnds[0], "rb");
+        writer = std::thread([fd = pipeEnds[1], &stdinBytes] {
+            std::size_t written = 0;
+            while (written < stdinBytes.size()) {
+                const ssize_t got =
+                    ::write(fd, stdinBytes.data() + written, stdinBytes.size() - written);
+                if (got <= 0) {
+                    break;
+                }
+                written += static_cast<std::size_t>(got);
+            }
+            ::close(fd);
+        });
+    } else if (!stdinFile.empty()) {
+        in = std::fopen(stdinFile.c_str(), "rb");
     } else {
-        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+        in = fileHolding(stdinBytes);
     }
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    RunResult result;
+    result.exitCode = cli::run(arguments, in, out, err);
+    std::fclose(in);
+    if (writer.joinable()) {
+        writer.join();
+    }
+    std::signal(SIGPIPE, previous);
+    result.out = contents(out);
+    result.err = contents(err);
+    std::fclose(out);
+    std::fclose(err);
+    return result;
+}
+
+// The real program, for what only a process shows: its exit status and
+// standard streams, a terminal as its standard output, the memory it takes.
+// Programs are started in the fixture folder.
+class Process {
+public:
+    Process() { posix_spawn_file_actions_init(&m_actions); }
+    ~Process() { posix_spawn_file_actions_destroy(&m_actions); }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    void dup(int fd, int target) { posix_spawn_file_actions_adddup2(&m_actions, fd, target); }
+    void close(int target) { posix_spawn_file_actions_addclose(&m_actions, target); }
+    void open(int target, const fs::path& path, int flags) {
+        posix_spawn_file_actions_addopen(&m_actions, target, path.c_str(), flags, 0600);
+    }
+    // Starts `words` (a program on the PATH, or ruleweave-cli's path).
+    void start(std::vector<std::string> words) {
+        posix_spawn_file_actions_addchdir_np(&m_actions, RULEWEAVE_TEST_DATA);
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawnp(&m_pid, argv[0], &m_actions, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start " << words[0];
+            m_pid = -1;
+        }
+    }
+    // Waits for the program's end: its exit status, -1 where it did not exit.
+    int finish() {
+        int status = 0;
+        if (m_pid > 0 && ::wait4(m_pid, &status, 0, &m_usage) == m_pid && WIFEXITED(status)) {
+            return WEXITSTATUS(status);
+        }
+        return -1;
+    }
+    // The largest resident size the program reached, once it has finished.
+    long peakKiB() const { return m_usage.ru_maxrss; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+    pid_t m_pid = -1;
+    rusage m_usage{};
+};
+
+std::vector<std::string> cliWords(const std::vector<std::string>& arguments) {
     std::vector<std::string> words{RULEWEAVE_CLI_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-
-    RunResult result;
-    pid_t pid = 0;
-    const int spawnError =
-        posix_spawn(&pid, RULEWEAVE_CLI_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (throughPipe) {
-        ::close(pipeEnds[0]);
-        // The program reads as this writes; its output goes to a file, so neither waits on the
-        // other. A program that stops reading early ends the writing, not this process.
-        const auto previous = std::signal(SIGPIPE, SIG_IGN);
-        std::size_t written = 0;
-        while (spawnError == 0 && written < stdinBytes.size()) {
-            const ssize_t got =
-                ::write(pipeEnds[1], stdinBytes.data() + written, stdinBytes.size() - written);
-            if (got <= 0) {
-                break;
-            }
-            written += static_cast<std::size_t>(got);
-        }
-        ::close(pipeEnds[1]);
-        std::signal(SIGPIPE, previous);
-    }
-    int status = 0;
-    if (spawnError != 0) {
-        ADD_FAILURE() << "cannot start " << RULEWEAVE_CLI_PATH;
-    } else if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        result.exitCode = WEXITSTATUS(status);
-    }
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    return result;
+    return words;
 }
 
 std::string sjis(const std::string& utf8) {
@@ -410,49 +470,36 @@ TEST(CliSources, FileAndPipeGiveTheSameTable) {
 }
 
 // A file on standard input is left at its end, as a program that reads it
-// leaves it: what runs after it in the same redirection reads nothing more.
+// leaves it: what reads the same descriptor after it finds nothing more.
 TEST(CliSources, StandardInputIsLeftAtItsEnd) {
-    const fs::path input = fs::temp_directory_path() / "ruleweave-cli-offset.csv";
-    std::ofstream(input, std::ios::binary) << "a,b\nc,d\n";
-    const std::string command =
-        "{ '" + std::string(RULEWEAVE_CLI_PATH) + "' >/dev/null; cat; } < '" + input.string() + "'";
-    FILE* shell = ::popen(command.c_str(), "r");
-    ASSERT_NE(shell, nullptr);
-    std::string rest;
-    char buffer[256];
-    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, shell)) {
-        rest.append(buffer, got);
+    const std::string text = repeated("a,b\nc,d\n", 2000);
+    std::FILE* in = fileHolding(text);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(cli::run({}, in, out, err), 0);
+    EXPECT_EQ(::lseek(::fileno(in), 0, SEEK_CUR), static_cast<off_t>(text.size()));
+    for (std::FILE* file : {in, out, err}) {
+        std::fclose(file);
     }
-    EXPECT_EQ(::pclose(shell), 0);
-    EXPECT_EQ(rest, "");
-    fs::remove(input);
 }
 
-// Runs ruleweave-cli in the fixture folder with standard output on a pseudo-terminal
-// in raw mode (line feeds stay line feeds) and returns what the terminal received.
+// Runs ruleweave-cli with standard output on a pseudo-terminal in raw mode
+// (line feeds stay line feeds) and returns what the terminal received.
 RunResult runOnTerminal(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words{RULEWEAVE_CLI_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
     struct termios raw {};
     ::cfmakeraw(&raw);
     int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, &raw, nullptr);
-    if (pid == 0) {
-        if (::chdir(RULEWEAVE_TEST_DATA) == 0) {
-            ::execv(RULEWEAVE_CLI_PATH, argv.data());
-        }
-        ::_exit(127);
-    }
+    int terminal = -1;
     RunResult result;
-    if (pid < 0) {
-        ADD_FAILURE() << "forkpty failed";
+    if (::openpty(&master, &terminal, nullptr, &raw, nullptr) != 0) {
+        ADD_FAILURE() << "openpty failed";
         return result;
     }
+    Process program;
+    program.open(0, "/dev/null", O_RDONLY);
+    program.dup(terminal, 1);
+    program.start(cliWords(arguments));
+    ::close(terminal);
     char buffer[4096];
     ssize_t got = 0;
     // Once the program has ended and its output is read, the read fails with EIO.
@@ -460,10 +507,7 @@ RunResult runOnTerminal(const std::vector<std::string>& arguments) {
         result.out.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(master);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        result.exitCode = WEXITSTATUS(status);
-    }
+    result.exitCode = program.finish();
     return result;
 }
 
@@ -496,84 +540,39 @@ struct StreamRun {
     long peakKiB = -1;  // the largest resident size of ruleweave-cli
 };
 
-class Spawn {
-public:
-    Spawn() { posix_spawn_file_actions_init(&m_actions); }
-    ~Spawn() { posix_spawn_file_actions_destroy(&m_actions); }
-    Spawn(const Spawn&) = delete;
-    Spawn& operator=(const Spawn&) = delete;
-
-    void dup(int fd, int target) { posix_spawn_file_actions_adddup2(&m_actions, fd, target); }
-    void close(int target) { posix_spawn_file_actions_addclose(&m_actions, target); }
-    void open(int target, const fs::path& path, int flags) {
-        posix_spawn_file_actions_addopen(&m_actions, target, path.c_str(), flags, 0600);
-    }
-    pid_t start(std::vector<std::string> words) {
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawnp(&pid, argv[0], &m_actions, nullptr, argv.data(), environ) != 0) {
-            ADD_FAILURE() << "cannot start " << words[0];
-            return -1;
-        }
-        return pid;
-    }
-
-private:
-    posix_spawn_file_actions_t m_actions;
-};
-
 // Runs ruleweave-cli with standard input fed through a pipe by `feeder`, a
 // command whose own standard input is /dev/zero (none: the pipe stays empty).
 StreamRun runOnStream(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& feeder) {
     StreamRun run;
-    std::string pattern = (fs::temp_directory_path() / "ruleweave-cli-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return run;
-    }
-    const fs::path dir = pattern;
+    const TempDir dir;
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe2 failed";
         return run;
     }
-    pid_t feederPid = -1;
+    Process feeding;
     if (!feeder.empty()) {
-        Spawn feeding;
         feeding.open(0, "/dev/zero", O_RDONLY);
         feeding.dup(pipeEnds[1], 1);
-        feederPid = feeding.start(feeder);
+        feeding.start(feeder);
     }
     ::close(pipeEnds[1]);
 
-    Spawn converting;
+    Process converting;
     converting.dup(pipeEnds[0], 0);
-    converting.open(1, dir / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
-    converting.open(2, dir / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
-    std::vector<std::string> words{RULEWEAVE_CLI_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    const pid_t pid = converting.start(words);
+    converting.open(1, dir.path() / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
+    converting.open(2, dir.path() / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
+    converting.start(cliWords(arguments));
     ::close(pipeEnds[0]);
-
-    int status = 0;
-    rusage usage{};
-    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
-        run.peakKiB = usage.ru_maxrss;
-    }
+    run.exitCode = converting.finish();
+    run.peakKiB = converting.peakKiB();
     // With its reader gone, the feeder ends at its next write.
-    if (feederPid > 0) {
-        ::waitpid(feederPid, &status, 0);
+    if (!feeder.empty()) {
+        feeding.finish();
     }
-    run.out = readFile(dir / "stdout");
-    run.err = readFile(dir / "stderr");
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
+    run.out = readFile(dir.path() / "stdout");
+    run.err = readFile(dir.path() / "stderr");
     return run;
 }
 
@@ -604,26 +603,21 @@ TEST(CliStreams, EndlessCarriageReturnsEndWithTheGeneralText) {
 }
 
 TEST(CliStreams, FifoWithoutAWriterIsEmpty) {
-    std::string pattern = (fs::temp_directory_path() / "ruleweave-fifo-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path fifo = fs::path(pattern) / "fifo";
+    const TempDir dir;
+    const fs::path fifo = dir.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const StreamRun run = runOnStream({fifo.string()}, {});
-    fs::remove_all(pattern);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "┏┓\n┃┃\n┗┛\n");
     EXPECT_THAT(run.err, IsEmpty());
     EXPECT_LE(run.peakKiB, kPeakLimitKiB);
 }
 
-// A regular file is read whole: a text no stream may bring converts from a file.
+// A regular file is read to its end: a text no stream may bring converts from a file.
 TEST(CliStreams, RegularFileIsNotLimited) {
-    std::string pattern = (fs::temp_directory_path() / "ruleweave-long-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path file = fs::path(pattern) / "returns.csv";
-    std::ofstream(file, std::ios::binary) << std::string(65 << 20, '\r') << "a,b\n";
+    const TempDir dir;
+    const fs::path file = dir.write("returns.csv", std::string(65 << 20, '\r') + "a,b\n");
     const RunResult result = runCli({file.string(), "-t", "4"}, "", "");
-    fs::remove_all(pattern);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "+-+-+\n|a|b|\n+-+-+\n");
 }
@@ -635,7 +629,7 @@ TEST(CliSources, FileOfLengthZeroIsReadToItsEnd) {
           std::vector<std::string>{"--quoted", "/proc/self/status"}}) {
         const RunResult result = runCli(arguments, "", "");
         EXPECT_EQ(result.exitCode, 0) << arguments[0];
-        EXPECT_THAT(result.out, HasSubstr("ruleweave-cli")) << arguments[0];
+        EXPECT_THAT(result.out, HasSubstr("Name:")) << arguments[0];
         EXPECT_THAT(result.out, HasSubstr("VmRSS")) << arguments[0];
     }
 }
@@ -657,17 +651,14 @@ TEST(CliUsage, HelpThatCannotBeWrittenEndsWithStatus2) {
     for (const char* option : {"--help", "--version"}) {
         for (const bool closed : {false, true}) {
             SCOPED_TRACE(std::string(option) + (closed ? " closed" : " /dev/full"));
-            Spawn spawn;
+            Process program;
             if (closed) {
-                spawn.close(1);
+                program.close(1);
             } else {
-                spawn.open(1, "/dev/full", O_WRONLY);
+                program.open(1, "/dev/full", O_WRONLY);
             }
-            const pid_t pid = spawn.start({RULEWEAVE_CLI_PATH, option});
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 2);
+            program.start(cliWords({option}));
+            EXPECT_EQ(program.finish(), 2);
         }
     }
 }
@@ -688,28 +679,26 @@ TEST(CliSources, TextTooLargeForMemoryIsRejected) {
             text << records;
         }
     }
-    Spawn spawn;
-    spawn.open(1, dir / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
-    spawn.open(2, dir / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
+    Process program;
+    program.open(1, dir / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
+    program.open(2, dir / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
 #ifdef __SANITIZE_ADDRESS__
     // The sanitizer's own limit: an address-space limit would stop the sanitizer itself.
     // Its warning about the refused allocation goes to a log of its own, away from our stderr.
     const std::string options = "max_allocation_size_mb=4:allocator_may_return_null=1:log_path=" +
                                 (dir / "sanitizer").string();
     ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-    const pid_t pid = spawn.start({RULEWEAVE_CLI_PATH, file.string()});
+    program.start(cliWords({file.string()}));
     ::unsetenv("ASAN_OPTIONS");
 #else
-    const pid_t pid = spawn.start({"prlimit", "--as=" + std::to_string(24 << 20), "--",
-                                   RULEWEAVE_CLI_PATH, file.string()});
+    program.start(
+        {"prlimit", "--as=" + std::to_string(24 << 20), "--", RULEWEAVE_CLI_PATH, file.string()});
 #endif
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const int exitCode = program.finish();
     const std::string out = readFile(dir / "stdout");
     const std::string err = readFile(dir / "stderr");
     fs::remove_all(dir);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(exitCode, 1);
     EXPECT_THAT(out, IsEmpty());
     EXPECT_EQ(err, file.string() + kGeneralText);
 }
@@ -804,6 +793,26 @@ TEST(CliAutoFormat, ReadsPlainTabTextAsTab) {
     // The last format named counts.
     EXPECT_EQ(runCli({"-f", "auto", "-f", "csv", "-t", "4"}, "", "a\tb\n").out,
               "+--+\n|ab|\n+--+\n");
+}
+
+// The program itself answers as its entry point does: the table on standard
+// output, the message on standard error, and the exit status.
+TEST(CliProgram, ExitsWithTheEntryPointsStatusAndStreams) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"-t", "4", "shift_jis.csv"}, {"columns_256.csv"}, {"missing.csv"}, {"--bogus"}};
+    for (const std::vector<std::string>& arguments : runs) {
+        const TempDir dir;
+        Process program;
+        program.open(0, "/dev/null", O_RDONLY);
+        program.open(1, dir.path() / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
+        program.open(2, dir.path() / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
+        program.start(cliWords(arguments));
+        const int exitCode = program.finish();
+        const RunResult inProcess = runCli(arguments, "", "");
+        EXPECT_EQ(exitCode, inProcess.exitCode) << arguments.back();
+        EXPECT_EQ(readFile(dir.path() / "stdout"), inProcess.out) << arguments.back();
+        EXPECT_EQ(readFile(dir.path() / "stderr"), inProcess.err) << arguments.back();
+    }
 }
 
 }  // namespace
