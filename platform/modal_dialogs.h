@@ -1,5 +1,8 @@
 #pragma once
 
+// Carries fixed names (see "Naming style" in docs/architecture.md):
+// the dialogs' Filter, FileName, DefaultExt, Font and Execute.
+
 #include <QColor>
 #include <QFont>
 #include <QString>

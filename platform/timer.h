@@ -1,5 +1,8 @@
 #pragma once
 
+// Carries fixed names (see "Naming style" in docs/architecture.md):
+// Interval, Enabled, OnTimer.
+
 #include <QObject>
 #include <QTimer>
 

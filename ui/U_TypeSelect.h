@@ -1,5 +1,8 @@
 #pragma once
 
+// Carries fixed names (see "Naming style" in docs/architecture.md):
+// TF_TypSelect, F_TypSelect, its components and handlers.
+
 #include <QDialog>
 
 class QPushButton;

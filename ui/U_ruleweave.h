@@ -1,5 +1,10 @@
 #pragma once
 
+// Carries fixed names (see "Naming style" in docs/architecture.md):
+// TF_Main, F_Main, its components (Memo1, N1, ToolButton1 ...), its handlers
+// (N1Click, FormDestroy ...) and the operations RunConversion,
+// EnableSystemClose and UpdateEditMenu.
+
 #include <QMainWindow>
 #include <QString>
 
@@ -115,7 +120,7 @@ public:
     StatusBar* StatusBar1;         // panels: input format, line type, nothing
     ImageList ImageList1{16, 16};  // the toolbar's pictures
 
-    // The conversion fields: ColCount, RowCount, ColWidth, Cells, SourceText,
+    // The conversion fields: ColCount, RowCount, ColWidth, SourceText,
     // LineType and FileName (the native path).
     ConversionState Conversion;
 
