@@ -93,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ini.writeString(QStringLiteral("Attribute"), QStringLiteral("FontName"), face);
     FUZZ_CHECK(ini.readString(QStringLiteral("Attribute"), QStringLiteral("FontName"), {}) == face);
     // The file saved reads as the object did.
-    const std::vector<QString> written = readAll(ini);
+    const std::vector<QString> held = readAll(ini);
     ini.save();
     const IniFile saved(scratchPath());
-    FUZZ_CHECK(readAll(saved) == written);
+    FUZZ_CHECK(readAll(saved) == held);
     return 0;
 }
