@@ -23,6 +23,7 @@
 
 #include "cli/cli_run.h"
 #include "core/cp932.h"
+#include "tests/support/cli_capture.h"
 #include "tests/support/quoted_export_table.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,18 +48,6 @@ struct RunResult {
 std::string readFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// The bytes written to a temporary file.
-std::string contents(std::FILE* file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string bytes;
-    char buffer[65536];
-    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file)) {
-        bytes.append(buffer, got);
-    }
-    return bytes;
 }
 
 // A temporary file holding `bytes`, read from its start.
@@ -126,8 +115,8 @@ RunResult runCli(const std::vector<std::string>& arguments, const std::string& s
         writer.join();
     }
     std::signal(SIGPIPE, previous);
-    result.out = contents(out);
-    result.err = contents(err);
+    result.out = writtenTo(out);
+    result.err = writtenTo(err);
     std::fclose(out);
     std::fclose(err);
     return result;
