@@ -92,6 +92,7 @@ printf '%16s' "${names[@]/minimal/minimal window}"
 printf '\n'
 row "window appears (ms)" visible_ms
 row "longest answer to a ping, first 5 s (ms)" longest_answer_ms
+row "  asked at (ms after the window appeared)" longest_answer_at_ms
 row "resident memory, all processes, 5 s (KiB)" rss_kib
 row "unique memory, all processes, 5 s (KiB)" unique_kib
 printf '%-44s' "worst longest answer over the starts (ms)"

@@ -136,7 +136,8 @@ std::vector<ProcessMemory> memoryOfTree(int root) {
 
 // Pings `window` every 10 ms for `watchMs` and returns the longest time an
 // answer took; ids of our own keep the window manager's pings apart.
-double longestAnswerMs(Display* display, Window window, long watchMs, int& sent, int& answered) {
+double longestAnswerMs(Display* display, Window window, long watchMs, int& sent, int& answered,
+                       double& longestAtMs) {
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
     const Window root = DefaultRootWindow(display);
@@ -174,9 +175,13 @@ double longestAnswerMs(Display* display, Window window, long watchMs, int& sent,
             }
             const auto asked = waiting.find(event.xclient.data.l[1]);
             if (asked != waiting.end()) {
-                longest = std::max(
-                    longest,
-                    std::chrono::duration<double, std::milli>(Clock::now() - asked->second).count());
+                const double took =
+                    std::chrono::duration<double, std::milli>(Clock::now() - asked->second).count();
+                if (took > longest) {
+                    longest = took;
+                    longestAtMs =
+                        std::chrono::duration<double, std::milli>(asked->second - start).count();
+                }
                 waiting.erase(asked);
                 ++answered;
             }
@@ -278,8 +283,11 @@ int main(int argc, char** argv) {
     if (watchMs >= 0) {
         int sent = 0;
         int answered = 0;
-        const double longest = longestAnswerMs(display, visible, watchMs, sent, answered);
-        std::printf("longest_answer_ms=%.1f\npings=%d answered=%d\n", longest, sent, answered);
+        double longestAtMs = 0;
+        const double longest =
+            longestAnswerMs(display, visible, watchMs, sent, answered, longestAtMs);
+        std::printf("longest_answer_ms=%.1f\nlongest_answer_at_ms=%.1f\npings=%d answered=%d\n",
+                    longest, longestAtMs, sent, answered);
         long rss = 0;
         long unique = 0;
         for (const ProcessMemory& process : memoryOfTree(child)) {
