@@ -16,6 +16,10 @@
 #       that it prints the same tables, and prints the two side by side)
 #   ROUNDS=10 bench/compare-peers.sh   (RUNS spread over that many rounds;
 #       by default two runs of each command a round)
+#   SCALE=0 bench/compare-peers.sh   (without the scale series at the end)
+#   SCALE_ONLY=1 SCALE_SIZES="10000 100000" SCALE_ROUNDS=3 bench/compare-peers.sh
+#       (only the scale series: ruleweave-cli --no-limits, mlr and column at
+#       those sizes, Japanese and ASCII, that many interleaved rounds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,11 +53,129 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# == Scale: past the desktop's limits ==
+# ruleweave-cli --no-limits against mlr and column on 10,000, 100,000 and
+# 1,000,000 records of 10 fields, Japanese (UTF-8) and ASCII, every command
+# in one interleaved run (bench/time_interleaved.py: each round runs each
+# command once, in a random order, and keeps its time and peak memory).
+# Targets at 1,000,000 records: at most 0.1 of mlr's time, at most 8 MB of
+# peak memory, and a table shaped as the one of 4999 records.
+scale_sizes=${SCALE_SIZES:-10000 100000 1000000}
+scale_rounds=${SCALE_ROUNDS:-5}
+
+# The shape of a table printed in Shift_JIS: its column count, the rule
+# lines with each run of a glyph written once, whether every line is as wide
+# as the first, and whether it has a line for each record and each rule.
+table_shape() {
+    python3 - "$2" <<'EOF3'
+import sys
+
+records = int(sys.argv[1])
+lines = 0
+rules = set()
+widths = set()
+columns = set()
+for raw in sys.stdin.buffer:
+    line = raw.rstrip(b"\n").decode("cp932")
+    lines += 1
+    widths.add(len(raw))
+    if lines % 2 == 1:
+        rules.add("".join(c for i, c in enumerate(line) if i == 0 or c != line[i - 1]))
+    else:
+        columns.add(line.count(line[0]) - 1)
+print(f"columns={sorted(columns)} rules={sorted(rules)} same-width={len(widths) == 1}"
+      f" lines-as-records={lines == 2 * records + 1}")
+EOF3
+}
+
+scale_series() {
+    echo "== scale: $scale_sizes records x 10 fields, Japanese and ASCII, $scale_rounds rounds"
+    scale_commands=$work/scale-commands.json
+    python3 bench/make_sample_csv.py --ascii "$records" "$work/ascii-$records.csv"
+    for text in japanese ascii; do
+        small=$utf8
+        [ "$text" = ascii ] && small=$work/ascii-$records.csv
+        reference=$("$cli" --output-encoding shift_jis "$small" | table_shape "$small" "$records")
+        for size in $scale_sizes; do
+            input=$work/$text-$size.csv
+            if [ "$text" = ascii ]; then
+                python3 bench/make_sample_csv.py --ascii "$size" "$input"
+            else
+                python3 bench/make_sample_csv.py "$size" "$work/unused-sjis.csv" "$input"
+            fi
+            shape=$("$cli" --no-limits --output-encoding shift_jis "$input" | table_shape "$input" "$size")
+            [ "$shape" = "$reference" ] || {
+                echo "$text $size: the table's shape differs from the one of $records records:" >&2
+                echo "  $records: $reference" >&2
+                echo "  $size: $shape" >&2
+                exit 1
+            }
+            echo "  $text $size: $(wc -c <"$input") bytes, shaped as $records records: $shape"
+        done
+    done
+    rm -f "$work/unused-sjis.csv"
+    python3 - "$cli" "$work" "$scale_commands" $scale_sizes <<'EOF4'
+import json
+import sys
+
+cli, work, out, sizes = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+commands = []
+for size in sizes:
+    for text in ("japanese", "ascii"):
+        path = f"{work}/{text}-{size}.csv"
+        commands += [
+            [f"ruleweave-cli {text} {size}", [cli, "--no-limits", path]],
+            [f"mlr {text} {size}", ["mlr", "--icsv", "--opprint", "--barred", "cat", path]],
+            [f"column {text} {size}", ["column", "-t", "-s,", path]],
+        ]
+json.dump(commands, open(out, "w"))
+EOF4
+    python3 bench/time_interleaved.py "$scale_rounds" "$scale_commands" >"$work/scale.json"
+    python3 - "$work/scale.json" $scale_sizes <<'EOF5'
+import json
+import statistics
+import sys
+
+results = json.load(open(sys.argv[1]))
+sizes = sys.argv[2:]
+
+
+def median(name):
+    return statistics.median(results[name]["times"])
+
+
+def peak_mib(name):
+    return max(results[name]["peak_kib"]) / 1024
+
+
+print("== scale summary (medians; peak memory: the largest of the runs)")
+print(f"  {'records':>9} {'text':8} {'ruleweave-cli':>15} {'mlr':>17} {'column':>17}"
+      f" {'/ mlr':>7} {'/ column':>8}")
+met = True
+for size in sizes:
+    for text in ("japanese", "ascii"):
+        ours, mlr, column = (f"{tool} {text} {size}" for tool in ("ruleweave-cli", "mlr", "column"))
+        cells = "".join(f" {median(n):7.3f} s {peak_mib(n):6.1f}M" for n in (ours, mlr, column))
+        print(f"  {int(size):9,d} {text:8}{cells} {median(ours) / median(mlr):7.3f}"
+              f" {median(ours) / median(column):8.3f}")
+        if int(size) == 1000000:
+            met &= median(ours) <= 0.1 * median(mlr) and peak_mib(ours) * 1024 * 1024 <= 8e6
+print("  (each cell: median time, peak memory in MiB)")
+if "1000000" in sizes:
+    print("  targets at 1,000,000 records (<= 0.1 x mlr, <= 8 MB peak):",
+          "met" if met else "NOT met")
+EOF5
+}
+
 sjis=$work/table-sjis.csv
 utf8=$work/table-utf8.csv
 python3 bench/make_sample_csv.py "$records" "$sjis" "$utf8"
 echo "== input: $records records x 10 fields, $(wc -c <"$sjis") bytes Shift_JIS," \
     "$(wc -c <"$utf8") bytes UTF-8"
+if [ "${SCALE_ONLY:-0}" = 1 ]; then
+    scale_series
+    exit 0
+fi
 
 # The four paths: name, input file, output encoding.
 paths=(
@@ -230,3 +352,5 @@ for name in ("terminal", "terminal-wide"):
 met = results["terminal"]["mean"] <= 1.2 * desktop["mean"]
 print("  target (terminal <= 1.2 x desktop):", "met" if met else "NOT met")
 EOF2
+
+[ "${SCALE:-1}" = 0 ] || scale_series
