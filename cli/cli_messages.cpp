@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/source_loading.h"
+
 namespace ruleweave::cli {
 
 Language languageOf(const char* lcAll, const char* lcMessages, const char* lang) noexcept {
@@ -59,6 +61,36 @@ std::string readFailureReason(Language language, int systemError) {
             // Rarer causes in the system's own words.
             return std::strerror(systemError);
     }
+}
+
+std::string refusalPlace(Language language, const ParseResult& parse, const TableLimits& limits,
+                         bool limitsLifted) {
+    const std::string line = std::to_string(parse.line);
+    const std::string field = std::to_string(static_cast<long long>(parse.field) + 1);
+    const std::string lifted = limitsLifted ? worded(language, wording::kLimitsLifted) : "";
+    switch (parse.cause) {
+        case RefusalCause::Records:
+            return worded(language, wording::kTooManyRecords,
+                          {line, std::to_string(static_cast<long long>(parse.record) + 1),
+                           std::to_string(limits.records), lifted});
+        case RefusalCause::Fields:
+            return worded(language, wording::kTooManyFields,
+                          {line, field, std::to_string(limits.fields), lifted});
+        case RefusalCause::FieldBytes:
+            return worded(language, wording::kFieldTooLong,
+                          {line, field, std::to_string(parse.fieldLength),
+                           std::to_string(limits.fieldBytes), lifted});
+        case RefusalCause::StreamText:
+            return worded(language, wording::kStreamTooLong,
+                          {std::to_string(kStreamTextLimit >> 20), lifted});
+        case RefusalCause::OpenQuote:
+            return worded(language, wording::kOpenQuote, {line, field});
+        case RefusalCause::Memory:
+            return worded(language, wording::kOutOfMemory);
+        case RefusalCause::None:
+            break;
+    }
+    return {};
 }
 
 }  // namespace ruleweave::cli

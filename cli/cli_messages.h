@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/parse_result.h"
+
 // The lines ruleweave-cli adds to the desktop program's messages: usage
 // errors, and where and why a file or a text was refused. They are in
 // Japanese or English as the locale says; the desktop program's own texts
@@ -66,9 +68,41 @@ inline constexpr Wording kTooManyLinks{"too many symbolic links on its path",
 inline constexpr Wording kNameTooLong{"its name is too long", "名前が長すぎます"};
 inline constexpr Wording kTooManyOpenFiles{"too many open files", "開いているファイルが多すぎます"};
 
+inline constexpr Wording kStandardInput{"standard input", "標準入力"};
+inline constexpr Wording kNoTemporaryFile{"cannot keep {1} in a temporary file in '{2}': {3}",
+                                          "{1} を一時ファイルとして '{2}' に置けません: {3}"};
+
+// Where a text broke a limit; the last value is kLimitsLifted where
+// --no-limits lifts that limit, else empty.
+inline constexpr Wording kTooManyRecords{
+    "line {1}: record {2} is past the limit of {3} records{4}",
+    "{1} 行目: {2} 件目のレコードが上限の {3} 件を超えています{4}"};
+inline constexpr Wording kTooManyFields{
+    "line {1}: field {2} is past the limit of {3} fields in a record{4}",
+    "{1} 行目: {2} 番目のフィールドが 1 レコードの上限 {3} 個を超えています{4}"};
+inline constexpr Wording kFieldTooLong{
+    "line {1}, field {2}: {3} bytes in Shift_JIS, past the limit of {4} bytes in a field{5}",
+    "{1} 行目 {2} 番目のフィールド: Shift_JIS で {3} バイトあり、1 フィールドの上限 {4} "
+    "バイトを超えています{5}"};
+inline constexpr Wording kStreamTooLong{
+    "more than {1} MiB of text from a stream, the most it may bring{2}",
+    "ストリームからのテキストが上限の {1} MiB を超えています{2}"};
+inline constexpr Wording kLimitsLifted{"; --no-limits lifts the limits",
+                                       "。--no-limits で上限がなくなります"};
+inline constexpr Wording kOpenQuote{
+    "line {1}, field {2}: its opening quote is never closed",
+    "{1} 行目 {2} 番目のフィールド: 開いた引用符が閉じられていません"};
+inline constexpr Wording kOutOfMemory{"the text does not fit in memory",
+                                      "テキストがメモリに収まりません"};
+
 }  // namespace wording
 
 // Why a file could not be opened or read, from the failed call's errno.
 std::string readFailureReason(Language language, int systemError);
+
+// The line that says where and why the parse refused a text, `limitsLifted`
+// where --no-limits would take the text; empty where there is nothing to add.
+std::string refusalPlace(Language language, const ParseResult& parse, const TableLimits& limits,
+                         bool limitsLifted);
 
 }  // namespace ruleweave::cli

@@ -35,6 +35,9 @@ const char* const kUsage =
     "                                    terminal and UTF-8, else desktop (default)\n"
     "      --ambiguous-wide              terminal layout: ambiguous-width characters\n"
     "                                    (box drawing, ①, ○) take two columns\n"
+    "      --no-limits                   no limit on records, fields or bytes in a\n"
+    "                                    field; a stream of any length is kept in a\n"
+    "                                    temporary file (in $TMPDIR or /tmp)\n"
     "  -h, --help                        show this help\n"
     "      --version                     show the version\n"
     "\n"
@@ -43,7 +46,9 @@ const char* const kUsage =
     "(--form=tab); \"--\" ends the options.\n"
     "\n"
     "Limits, as in the desktop program: at most 4999 records, 255 fields in a\n"
-    "record and 255 bytes in a field.\n"
+    "record and 255 bytes in a field; a stream (a pipe, standard input) is read\n"
+    "through its 5000th line and up to 64 MiB. A refusal names the line and the\n"
+    "field that broke a limit. --no-limits lifts them all.\n"
     "\n"
     "Exit status: 0 table printed, 1 text rejected, 2 bad usage or unreadable file.\n";
 
@@ -120,6 +125,8 @@ const OptionSpec kOptionSpecs[] = {
      }},
     {"ambiguous-wide", 0, nullptr,
      [](Options& options, std::string_view) { return options.ambiguousWide = true; }},
+    {"no-limits", 0, nullptr,
+     [](Options& options, std::string_view) { return options.noLimits = true; }},
     {"help", 'h', nullptr, [](Options& options, std::string_view) { return options.help = true; }},
     {"version", 0, nullptr,
      [](Options& options, std::string_view) { return options.version = true; }},

@@ -28,6 +28,9 @@ struct Options {
     Layout layout = Layout::Auto;
     // Terminal layout: ambiguous-width characters take two columns.
     bool ambiguousWide = false;
+    // No limit on records, fields or bytes in a field, and a stream of any
+    // length, kept in a temporary file.
+    bool noLimits = false;
     // The file as given; empty or "-" for standard input.
     std::string file;
     bool fileGiven = false;

@@ -76,6 +76,10 @@ Layout chosenLayout(const Options& options, std::FILE* out) {
                                                                       : Layout::Desktop;
 }
 
+TableLimits limitsOf(const Options& options) {
+    return options.noLimits ? TableLimits::none() : TableLimits{};
+}
+
 ConversionRequest requestFor(const Options& options, std::FILE* out) {
     ConversionRequest request;
     request.format = options.format;
@@ -87,6 +91,8 @@ ConversionRequest requestFor(const Options& options, std::FILE* out) {
     }
     request.output = options.outputEncoding;
     request.lineEnd = options.crlf ? "\r\n" : "\n";
+    request.limits = limitsOf(options);
+    request.spoolStreams = options.noLimits;
     return request;
 }
 
@@ -101,10 +107,17 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
                 return kTablePrinted;
             }
             break;
-        case Outcome::Rejected:
-            // The parse's message after the file's name, as the desktop program shows it.
+        case Outcome::Rejected: {
+            // The parse's message after the file's name, as the desktop program
+            // shows it, then where the text broke which limit.
             std::fprintf(err, "%s%s\n", options.file.c_str(), result.parse.message());
+            const std::string place =
+                refusalPlace(language, result.parse, limitsOf(options), !options.noLimits);
+            if (!place.empty()) {
+                std::fprintf(err, "ruleweave-cli: %s\n", place.c_str());
+            }
             return kTextRejected;
+        }
         case Outcome::Unreadable:
             return unreadable(options, result.fileError, result.systemError, language, err);
         case Outcome::TextChanged:
@@ -113,6 +126,16 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
             std::fprintf(err, "ruleweave-cli: %s: the file changed while it was read\n",
                          options.file.c_str());
             return kUsageOrFile;
+        case Outcome::NoTemporaryFile: {
+            const std::string source = fromStandardInput(options)
+                                           ? worded(language, wording::kStandardInput)
+                                           : "'" + options.file + "'";
+            const std::string line = worded(
+                language, wording::kNoTemporaryFile,
+                {source, result.temporaryFolder, readFailureReason(language, result.systemError)});
+            std::fprintf(err, "ruleweave-cli: %s\n", line.c_str());
+            return kUsageOrFile;
+        }
         case Outcome::WriteFailed:
             break;
     }
@@ -164,7 +187,7 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
     } catch (const std::bad_alloc&) {
         // A text too large for memory is refused as one too long to take.
         result.outcome = ConversionResult::Outcome::Rejected;
-        result.parse = {ParseFailure::CannotProcess};
+        result.parse = {ParseFailure::CannotProcess, 0, 0, RefusalCause::Memory};
     }
     if (isRegularFile(fd)) {
         // Standard input is left at its end, as a program that reads it leaves it.

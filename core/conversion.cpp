@@ -7,6 +7,7 @@
 #include "line_writer.h"
 #include "rules.h"
 #include "source_pieces.h"
+#include "stream_spool.h"
 #include "table_measure.h"
 
 namespace ruleweave {
@@ -139,6 +140,31 @@ bool isRegularFile(int fd) {
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A pipe, a FIFO, a device or a socket: a source read once, to its end.
+bool isStream(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// The stream kept in a temporary file, then converted from there.
+ConversionResult convertSpooledStream(ConversionState& state, const ConversionRequest& request,
+                                      int fd, TableOutput& output) {
+    const SpooledStream spooled = spoolStream(fd, request.encoding);
+    if (spooled.failure != SpooledStream::Failure::None) {
+        ConversionResult result;
+        result.systemError = spooled.systemError;
+        if (spooled.failure == SpooledStream::Failure::Reading) {
+            result.outcome = Outcome::Unreadable;
+            result.fileError = FileError::Unreported;
+        } else {
+            result.outcome = Outcome::NoTemporaryFile;
+            result.temporaryFolder = spooled.folder;
+        }
+        return result;
+    }
+    return convertFile(state, request, spooled.file.get(), output);
+}
+
 }  // namespace
 
 ConversionResult convertLoadedText(ConversionState& state, const ConversionRequest& request,
@@ -167,6 +193,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
             state.sourceForms = survey.forms;
             return convertText(state, request, format, pieces, &pieces, survey.utf8, output);
         }
+    } else if (request.spoolStreams && isStream(fd)) {
+        return convertSpooledStream(state, request, fd, output);
     }
     const LoadResult loaded = loadOpenFile(fd, state, request.encoding);
     if (loaded.error == FileError::TextTooLong) {
@@ -174,7 +202,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
         ConversionResult result;
         result.outcome = Outcome::Rejected;
         result.format = request.format;
-        result.parse = {ParseFailure::CannotProcess};
+        result.parse = {ParseFailure::CannotProcess, 0, 0,
+                        isStream(fd) ? RefusalCause::StreamText : RefusalCause::Memory};
         return result;
     }
     if (!loaded.ok()) {

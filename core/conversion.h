@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "conversion_state.h"
@@ -28,6 +29,10 @@ struct ConversionRequest {
     OutputEncoding output = OutputEncoding::Utf8;
     std::string_view lineEnd = "\n";
     TableLimits limits;
+    // A stream is kept in a temporary file and read in pieces from there, as
+    // a regular file is, with no cut of its length or its lines; otherwise
+    // it is loaded whole, as the window loads it.
+    bool spoolStreams = false;
 };
 
 // Where a table's bytes go, a slice of whole lines at a time.
@@ -53,6 +58,9 @@ struct ConversionResult {
         TextChanged,
         // The output took no more bytes.
         WriteFailed,
+        // A stream could not be kept in a temporary file in
+        // `temporaryFolder`: `systemError` says why.
+        NoTemporaryFile,
     };
     Outcome outcome = Outcome::TableWritten;
     // The format the text was read in.
@@ -60,6 +68,7 @@ struct ConversionResult {
     ParseResult parse;
     FileError fileError = FileError::None;
     int systemError = 0;
+    std::string temporaryFolder;
 };
 
 // Converts the text a loader has put in state.SourceText; `decodedFromUnicode`
@@ -69,7 +78,8 @@ ConversionResult convertLoadedText(ConversionState& state, const ConversionReque
 
 // Converts the text of the open file `fd`. A regular file is read a piece at a
 // time, as often as the table needs, so a table of any length takes about as
-// much memory as its longest line; UTF-16 text and streams are loaded whole.
+// much memory as its longest line; UTF-16 text is loaded whole, and so are
+// streams unless the request spools them.
 ConversionResult convertFile(ConversionState& state, const ConversionRequest& request, int fd,
                              TableOutput& output);
 

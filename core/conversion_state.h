@@ -3,7 +3,6 @@
 // Carries fixed names (see "Naming style" in docs/architecture.md):
 // ColCount, RowCount, ColWidth, SourceText, LineType, FileName.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +13,9 @@
 
 namespace ruleweave {
 
+// Widths the state holds from the start: the desktop's 255 columns and one more.
+inline constexpr std::size_t kFirstColumns = 256;
+
 // The whole input text of one conversion, NUL-terminated; null when there is none.
 using SourceBuffer = std::unique_ptr<char[]>;
 
@@ -23,7 +25,9 @@ using SourceBuffer = std::unique_ptr<char[]>;
 struct ConversionState {
     std::int32_t ColCount = 0;
     std::int32_t RowCount = 0;
-    std::array<std::int32_t, 256> ColWidth{};
+    // A width for each column, from 0; longer only for a table past the
+    // desktop's limits.
+    std::vector<std::int32_t> ColWidth = std::vector<std::int32_t>(kFirstColumns);
     SourceBuffer SourceText;
     // The look-alike forms the source text held before it became Shift_JIS,
     // for output as Unicode.

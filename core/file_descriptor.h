@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,28 @@ inline ssize_t readFully(int fd, char* into, std::size_t count, off_t offset = -
     return static_cast<ssize_t>(used);
 }
 
+// Reads from `fd` into `into`, on through interrupted reads; a FIFO opened
+// without waiting whose writer has written nothing yet is waited on from then
+// on. The number read, 0 at the end, or -1 with errno set.
+inline ssize_t readSome(int fd, char* into, std::size_t count) {
+    for (;;) {
+        const ssize_t got = ::read(fd, into, count);
+        if (got >= 0) {
+            return got;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            return -1;
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            return -1;
+        }
+    }
+}
+
 // An open file descriptor, closed with its owner; -1 holds none.
 class FileDescriptor {
 public:
@@ -39,8 +62,19 @@ public:
             ::close(m_fd);
         }
     }
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            if (m_fd >= 0) {
+                ::close(m_fd);
+            }
+            m_fd = other.m_fd;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
     int get() const noexcept { return m_fd; }
 
 private:

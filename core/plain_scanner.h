@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "byte_search.h"
@@ -16,8 +19,9 @@ namespace ruleweave {
 // cleaned as the format wants, goes to `sink.endField(fieldIndex, text)` as it
 // ends; each line feed goes to `sink.endRecord(lastField)`, which returns the
 // ParseFailure that stops the scan, or None. A field past the limits' bytes
-// and a record past their fields stop the scan here. Measuring a table and
-// writing its lines both read the text through this one scanner.
+// (at its end, so that its whole length is known) and a record past their
+// fields stop the scan here. Measuring a table and writing its lines both
+// read the text through this one scanner.
 template <typename Sink>
 class PlainScanner {
 public:
@@ -48,14 +52,16 @@ public:
         m_endedRecord = false;
         while (m_next < m_size) {
             const std::size_t stop = m_search.find(m_bytes, m_next, m_size);
-            if (!takeRun(m_next, stop)) {
-                return ParseFailure::CannotProcess;
-            }
+            takeRun(m_next, stop);
             m_next = stop;
             if (m_next == m_size) {
                 break;
             }
-            switch (m_roles[m_bytes[m_next++]]) {
+            const ByteRole role = m_roles[m_bytes[m_next++]];
+            if (m_overlong && role != ByteRole::Ordinary && role != ByteRole::Skipped) {
+                return ParseFailure::CannotProcess;
+            }
+            switch (role) {
                 case ByteRole::EndsField: {
                     endField();
                     if (m_fieldIndex + 1 > m_limits.fields) {
@@ -84,8 +90,15 @@ public:
     bool endedRecord() const noexcept { return m_endedRecord; }
     // The field being read, from 0.
     int fieldIndex() const noexcept { return m_fieldIndex; }
-    // Where the whole text has been read: plain text has nothing left open.
-    ParseFailure finish() const noexcept { return ParseFailure::None; }
+    // Where the whole text has been read: only a last field past the limit,
+    // with no line feed after it, is left to refuse.
+    ParseFailure finish() const noexcept {
+        return m_overlong ? ParseFailure::CannotProcess : ParseFailure::None;
+    }
+    // The raw bytes of the field that went past the limit; 0 while none has.
+    std::uint64_t overlongLength() const noexcept { return m_overlong ? m_length : 0; }
+    // Plain text opens no quotes.
+    bool inOpenQuote() const noexcept { return false; }
 
     // Goes on in `text`, the next piece of the same text; the piece before
     // must have ended with a line feed.
@@ -128,35 +141,36 @@ private:
         return ByteSearch(marked, count);
     }
 
-    // Adds the bytes [from, to) to the field; false where it would reach the
-    // field buffer's size. A field whose bytes lie together in the text (one
-    // ending in CR LF too) is read where it lies; one that a skipped byte
-    // splits is gathered in the buffer.
-    bool takeRun(std::size_t from, std::size_t to) noexcept {
+    // Adds the bytes [from, to) to the field. A field whose bytes lie together
+    // in the text (one ending in CR LF too) is read where it lies; one that a
+    // skipped byte splits is gathered in the buffer. Past the limit the bytes
+    // are only counted.
+    void takeRun(std::size_t from, std::size_t to) {
         const std::size_t length = to - from;
         if (length == 0) {
-            return true;
+            return;
         }
-        if (m_length + length > m_limits.fieldBytes) {
-            return false;
-        }
-        if (m_length == 0) {
+        if (m_overlong || m_length + length > m_limits.fieldBytes) {
+            m_overlong = true;
+        } else if (m_length == 0) {
             m_start = from;
         } else if (m_gathered || m_start + m_length != from) {
+            if (m_field.size() < m_length + length) {
+                m_field.resize(std::max(2 * m_field.size(), m_length + length));
+            }
             if (!m_gathered) {
-                std::memcpy(m_field, m_bytes + m_start, m_length);
+                std::memcpy(m_field.data(), m_bytes + m_start, m_length);
                 m_gathered = true;
             }
-            std::memcpy(m_field + m_length, m_bytes + from, length);
+            std::memcpy(m_field.data() + m_length, m_bytes + from, length);
         }
         m_length += length;
-        return true;
     }
 
     void endField() {
         std::string_view text =
             m_gathered
-                ? std::string_view(m_field, m_length)
+                ? std::string_view(m_field.data(), m_length)
                 : std::string_view(reinterpret_cast<const char*>(m_bytes) + m_start, m_length);
         if (m_csv) {
             text = StripQuotes(text);
@@ -174,11 +188,12 @@ private:
     const ByteSearch m_search;
     Sink& m_sink;
     // The field read so far: m_length bytes from m_start in the text, or
-    // gathered in m_field.
-    char m_field[256] = {};
+    // gathered in m_field, or only counted once past the limit.
+    std::string m_field = std::string(256, '\0');
     std::size_t m_start = 0;
     std::size_t m_length = 0;
     bool m_gathered = false;
+    bool m_overlong = false;
     std::size_t m_next = 0;
     int m_fieldIndex = 0;
     bool m_endedRecord = false;

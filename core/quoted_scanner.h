@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "cell_text.h"
@@ -17,7 +19,8 @@ namespace ruleweave {
 // bytes up to 0x20. CR is skipped and TAB dropped everywhere. The sink is
 // told as PlainScanner tells it; a field's text holds a line feed for each
 // line break inside its quotes. Limits count records and raw field bytes,
-// quotes included.
+// quotes included; a field past the limit is refused at its end, so that its
+// whole length is known.
 //
 // Every byte of a field is gathered in a buffer of the scanner's own, so the
 // text may come in pieces that end anywhere, inside quotes too.
@@ -47,13 +50,14 @@ public:
         while (m_next < m_size) {
             const ByteRole* roles = roleTable()[m_where];
             takeOrdinaryRun(roles);
-            if (m_position > m_limits.fieldBytes) {
-                return ParseFailure::CannotProcess;
-            }
             if (m_next == m_size) {
                 break;
             }
-            switch (roles[m_bytes[m_next]]) {
+            const ByteRole role = roles[m_bytes[m_next]];
+            if (m_overlong && (role == ByteRole::EndsField || role == ByteRole::EndsRecord)) {
+                return ParseFailure::CannotProcess;
+            }
+            switch (role) {
                 case ByteRole::EndsField:
                     ++m_next;
                     endField();
@@ -73,9 +77,6 @@ public:
                 case ByteRole::Quote:
                     ++m_next;
                     takeQuote();
-                    if (m_position > m_limits.fieldBytes) {
-                        return ParseFailure::CannotProcess;
-                    }
                     break;
                 case ByteRole::Decides:
                     // The byte is looked at again after the closing quote.
@@ -104,8 +105,11 @@ public:
     // Where the whole text has been read: an open quote at its end would
     // drop the rest of the text unseen.
     ParseFailure finish() const noexcept {
-        return m_where == kInQuotes ? ParseFailure::CannotProcess : ParseFailure::None;
+        return inOpenQuote() || m_overlong ? ParseFailure::CannotProcess : ParseFailure::None;
     }
+    // The raw bytes of the field that went past the limit; 0 while none has.
+    std::uint64_t overlongLength() const noexcept { return m_overlong ? m_position : 0; }
+    bool inOpenQuote() const noexcept { return m_where == kInQuotes; }
 
 private:
     // Where the scan stands within a field.
@@ -159,34 +163,45 @@ private:
         return roles.table;
     }
 
-    // Copies the run of ordinary bytes from m_next into the field at once, up
-    // to the byte that would take it past its limit.
-    void takeOrdinaryRun(const ByteRole* roles) noexcept {
-        const std::size_t room = m_limits.fieldBytes + 1 - m_position;
-        const std::size_t limit = std::min(m_size, m_next + room);
+    // Copies the run of ordinary bytes from m_next into the field at once.
+    void takeOrdinaryRun(const ByteRole* roles) {
         std::size_t end = m_next;
-        while (end < limit && roles[m_bytes[end]] == ByteRole::Ordinary) {
+        while (end < m_size && roles[m_bytes[end]] == ByteRole::Ordinary) {
             ++end;
         }
-        std::memcpy(m_field + m_position, m_bytes + m_next, end - m_next);
-        m_position += end - m_next;
+        take(reinterpret_cast<const char*>(m_bytes) + m_next, end - m_next);
         m_next = end;
     }
 
-    void takeQuote() noexcept {
+    // A field past the limit is only counted: it is refused at its end.
+    void take(const char* bytes, std::size_t count) {
+        if (m_overlong || m_position + count > m_limits.fieldBytes) {
+            m_overlong = true;
+        } else {
+            if (m_field.size() < m_position + count) {
+                m_field.resize(std::max(2 * m_field.size(), m_position + count));
+            }
+            std::memcpy(m_field.data() + m_position, bytes, count);
+        }
+        m_position += count;
+    }
+
+    void takeQuote() {
         if (m_where == kUnquoted) {
-            if (std::all_of(m_field, m_field + m_position, isBlankOrControl)) {
+            // Past the limit the bytes before are not kept: the quote is text.
+            if (!m_overlong &&
+                std::all_of(m_field.data(), m_field.data() + m_position, isBlankOrControl)) {
                 m_where = kInQuotes;
                 m_quoted = true;
             }
         } else {
             m_where = m_where == kInQuotes ? kQuoteInQuotes : kInQuotes;
         }
-        m_field[m_position++] = '"';
+        take("\"", 1);
     }
 
     std::string_view unquotedValue() const noexcept {
-        std::string_view text(m_field, m_position);
+        std::string_view text(m_field.data(), m_position);
         while (!text.empty() && isBlankOrControl(text.front())) {
             text.remove_prefix(1);
         }
@@ -198,9 +213,12 @@ private:
 
     // The bytes between the quotes with "" made one quote, then the bytes
     // above 0x20 after the closing quote.
-    std::string_view quotedValue() noexcept {
-        const char* raw = m_field;
-        const char* const rawEnd = m_field + m_position;
+    std::string_view quotedValue() {
+        if (m_value.size() < m_position) {
+            m_value.resize(m_field.size());
+        }
+        const char* raw = m_field.data();
+        const char* const rawEnd = raw + m_position;
         while (*raw != '"') {
             ++raw;
         }
@@ -221,7 +239,7 @@ private:
                 m_value[size++] = *raw;
             }
         }
-        return {m_value, size};
+        return {m_value.data(), size};
     }
 
     void endField() {
@@ -236,9 +254,12 @@ private:
     std::size_t m_next = 0;
     const TableLimits m_limits;
     Sink& m_sink;
-    char m_field[256] = {};
-    char m_value[256] = {};
+    // The field's raw bytes, and its value; both grow past 256 bytes only
+    // where the limit allows it.
+    std::string m_field = std::string(256, '\0');
+    std::string m_value = std::string(256, '\0');
     std::size_t m_position = 0;
+    bool m_overlong = false;
     int m_fieldIndex = 0;
     Where m_where = kUnquoted;
     bool m_quoted = false;

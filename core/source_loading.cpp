@@ -120,28 +120,6 @@ LoadResult loadedInto(ConversionState& state, FinishedText finished) {
 // than the text it gives.
 constexpr std::size_t kReadStep = 256 * 1024;
 
-// Reads from `fd` into `into`, on through interrupted reads; a FIFO opened
-// without waiting whose writer has written nothing yet is waited on from then
-// on. The number read, 0 at the end, or -1 with errno set.
-ssize_t readSome(int fd, char* into, std::size_t count) {
-    for (;;) {
-        const ssize_t got = ::read(fd, into, count);
-        if (got >= 0) {
-            return got;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            return -1;
-        }
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            return -1;
-        }
-    }
-}
-
 // Reads a stream whose length is unknown (pipe, FIFO, device) into `buffer`,
 // which keeps room for two more bytes, and sets `size` to its text as `end`
 // finds it; `end` then knows its byte order if it is UTF-16.

@@ -1,7 +1,9 @@
 #include "table_measure.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "plain_scanner.h"
 #include "quoted_scanner.h"
@@ -10,9 +12,9 @@ namespace ruleweave {
 
 namespace {
 
-// Widens the columns and counts the records, storing nothing. A record's
-// widths count once it ends; fields after the last line feed count only in
-// the desktop layout.
+// Widens the columns and counts the records and the text's lines, storing
+// nothing. A record's widths count once it ends; fields after the last line
+// feed count only in the desktop layout.
 class Measure {
 public:
     Measure(ConversionState& state, WidthCounting counting, const TableLimits& limits,
@@ -21,8 +23,13 @@ public:
 
     void endField(int fieldIndex, std::string_view text) {
         const auto field = static_cast<std::size_t>(fieldIndex);
+        if (field >= m_widths.size()) {
+            addColumns(field);
+        }
+        m_lastFieldLine = m_fieldLine;
         if (m_cellsMayBreak && std::memchr(text.data(), '\n', text.size()) != nullptr) {
             m_widths[field] = widestLine(text);
+            m_fieldLine += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
         } else {
             // A text that cannot be wider than its column already is needs no
             // closer look: after the first records, that is most of them.
@@ -43,12 +50,17 @@ public:
             heights.back() = static_cast<std::uint32_t>(m_height);
             m_height = 1;
         }
+        const std::uint64_t recordLine = m_recordLine;
+        m_recordLine = m_fieldLine + 1;
+        m_fieldLine = m_recordLine;
         ++m_state.RowCount;
         if (m_state.RowCount > m_limits.records) {
-            return refused(ParseFailure::TooManyRecords, record, lastField);
+            return refused({ParseFailure::TooManyRecords, record, lastField, RefusalCause::Records,
+                            recordLine});
         }
         if (lastField + 1 > m_limits.fields) {
-            return refused(ParseFailure::TooManyColumns, record, lastField);
+            return refused({ParseFailure::TooManyColumns, record, lastField, RefusalCause::Fields,
+                            m_lastFieldLine});
         }
         m_state.ColCount = std::max(m_state.ColCount, lastField + 1);
         return ParseFailure::None;
@@ -61,12 +73,25 @@ public:
     }
 
     // Where the scan was refused: at a record's end (as the measure refused
-    // it), or else within the record being read, at `field`.
-    ParseResult result(ParseFailure failure, int field) const {
-        if (m_refusedRecord >= 0) {
-            return {failure, m_refusedRecord, m_refusedField};
+    // it), or else within the record being read, in the scanner's field.
+    template <typename Scanner>
+    ParseResult result(ParseFailure failure, const Scanner& scanner) const {
+        if (m_refused.failure != ParseFailure::None) {
+            return m_refused;
         }
-        return {failure, m_state.RowCount, field};
+        ParseResult result{failure, m_state.RowCount, scanner.fieldIndex()};
+        result.line = m_fieldLine;
+        if (failure == ParseFailure::TooManyColumns) {
+            // The field past the limit has just ended.
+            result.cause = RefusalCause::Fields;
+            result.line = m_lastFieldLine;
+        } else if (scanner.overlongLength() > 0) {
+            result.cause = RefusalCause::FieldBytes;
+            result.fieldLength = scanner.overlongLength();
+        } else if (scanner.inOpenQuote()) {
+            result.cause = RefusalCause::OpenQuote;
+        }
+        return result;
     }
 
 private:
@@ -92,21 +117,33 @@ private:
         m_fields = 0;
     }
 
-    ParseFailure refused(ParseFailure failure, int record, int field) {
-        m_refusedRecord = record;
-        m_refusedField = field;
-        return failure;
+    ParseFailure refused(const ParseResult& result) {
+        m_refused = result;
+        return result.failure;
+    }
+
+    // A record of more fields than any before: room for its widths.
+    void addColumns(std::size_t field) {
+        const std::size_t columns = std::max(field + 1, 2 * m_widths.size());
+        m_widths.resize(columns);
+        if (m_state.ColWidth.size() < columns) {
+            m_state.ColWidth.resize(columns);
+        }
     }
 
     ConversionState& m_state;
     const WidthCounting m_counting;
     const TableLimits m_limits;
     const bool m_cellsMayBreak;
-    std::size_t m_widths[256] = {};
+    std::vector<std::size_t> m_widths = std::vector<std::size_t>(kFirstColumns);
     int m_fields = 0;
     int m_height = 1;
-    int m_refusedRecord = -1;
-    int m_refusedField = 0;
+    // Text lines, from 1: where the record being read starts, where its next
+    // field starts, and where the field that ended last started.
+    std::uint64_t m_recordLine = 1;
+    std::uint64_t m_fieldLine = 1;
+    std::uint64_t m_lastFieldLine = 1;
+    ParseResult m_refused;
 };
 
 template <typename Scanner>
@@ -114,7 +151,7 @@ ParseResult measureWith(Scanner& scanner, Measure& measure, TextPieces& text) {
     for (;;) {
         const ParseFailure failure = scanner.scan();
         if (failure != ParseFailure::None) {
-            return measure.result(failure, scanner.fieldIndex());
+            return measure.result(failure, scanner);
         }
         const std::string_view piece = text.next();
         if (piece.empty()) {
@@ -124,7 +161,7 @@ ParseResult measureWith(Scanner& scanner, Measure& measure, TextPieces& text) {
     }
     const ParseFailure failure = scanner.finish();
     if (failure != ParseFailure::None) {
-        return measure.result(failure, scanner.fieldIndex());
+        return measure.result(failure, scanner);
     }
     measure.endText();
     return {};
@@ -137,7 +174,7 @@ ParseResult ParseSource(ConversionState& state, InputFormat format, WidthCountin
     // Counted afresh: the state may hold the last table's measures.
     state.RowCount = 0;
     state.ColCount = 0;
-    state.ColWidth.fill(0);
+    state.ColWidth.assign(kFirstColumns, 0);
     state.recordHeights.clear();
     const ParseResult measured = guardedStep([&] {
         Measure measure(state, counting, limits, format.readsQuotes());

@@ -128,6 +128,125 @@ INSTANTIATE_TEST_SUITE_P(
                   "--quoted は CSV 専用です (-f tab とは併用できません)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A refused text: the desktop program's message after "-", then one line
+// naming the first place that broke a limit, in the locale's language.
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    const char* desktopMessage;
+    const char* english;
+    const char* japanese;
+};
+
+class Refusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusals, NameWhereAndWhichLimit) {
+    const RefusalCase& refusal = GetParam();
+    for (const auto& [locale, line] :
+         {std::pair{"C.UTF-8", refusal.english}, std::pair{"ja_JP.UTF-8", refusal.japanese}}) {
+        const EnvironmentScope environment(messagesIn(locale));
+        const CliOutcome outcome = runCliInProcess(refusal.arguments, refusal.input);
+        EXPECT_EQ(outcome.exitCode, cli::kTextRejected) << locale;
+        EXPECT_EQ(outcome.out, "") << locale;
+        EXPECT_EQ(outcome.err,
+                  std::string("-") + refusal.desktopMessage + "\nruleweave-cli: " + line + "\n");
+    }
+}
+
+std::string repeated(const std::string& unit, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += unit;
+    }
+    return text;
+}
+
+const char* const kRecords = "\n\nこのファイルは処理できません。\nレコード行数がオーバーしました。";
+const char* const kColumns = "\n\nこのファイルは処理できません。\nカラム数がオーバーしました。";
+const char* const kGeneral = "\n\nこのファイルは処理できません。";
+// A record two lines tall: the lines after it outrun the records.
+const std::string kTallRecord = "\"a\nb\",c\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusals,
+    ::testing::Values(
+        RefusalCase{"Records",
+                    {},
+                    repeated("a\n", 5000),
+                    kRecords,
+                    "line 5000: record 5000 is past the limit of 4999 records; --no-limits lifts "
+                    "the limits",
+                    "5000 行目: 5000 件目のレコードが上限の 4999 件を超えています。--no-limits "
+                    "で上限がなくなります"},
+        RefusalCase{"RecordsAfterATallRecord",
+                    {"--quoted"},
+                    kTallRecord + repeated("a\n", 4999),
+                    kRecords,
+                    "line 5001: record 5000 is past the limit of 4999 records; --no-limits lifts "
+                    "the limits",
+                    "5001 行目: 5000 件目のレコードが上限の 4999 件を超えています。--no-limits "
+                    "で上限がなくなります"},
+        RefusalCase{"Fields",
+                    {},
+                    "a\n" + repeated("a,", 300) + "\n",
+                    kColumns,
+                    "line 2: field 256 is past the limit of 255 fields in a record; --no-limits "
+                    "lifts the limits",
+                    "2 行目: 256 番目のフィールドが 1 レコードの上限 255 個を超えています。"
+                    "--no-limits で上限がなくなります"},
+        RefusalCase{"FieldBytesTab",
+                    {"-f", "tab"},
+                    "a\nb\t" + std::string(300, 'x') + "\n",
+                    kGeneral,
+                    "line 2, field 2: 300 bytes in Shift_JIS, past the limit of 255 bytes in a "
+                    "field; --no-limits lifts the limits",
+                    "2 行目 2 番目のフィールド: Shift_JIS で 300 バイトあり、1 フィールドの上限 "
+                    "255 バイトを超えています。--no-limits で上限がなくなります"},
+        // 128 kana of UTF-8 are 256 bytes in Shift_JIS.
+        RefusalCase{"FieldBytesOfKana",
+                    {},
+                    "名前\n" + repeated("か", 128) + "\n",
+                    kGeneral,
+                    "line 2, field 1: 256 bytes in Shift_JIS, past the limit of 255 bytes in a "
+                    "field; --no-limits lifts the limits",
+                    "2 行目 1 番目のフィールド: Shift_JIS で 256 バイトあり、1 フィールドの上限 "
+                    "255 バイトを超えています。--no-limits で上限がなくなります"},
+        RefusalCase{"FieldBytesQuoted",
+                    {"--quoted"},
+                    kTallRecord + "b,\"" + std::string(300, 'x') + "\"\n",
+                    kGeneral,
+                    "line 3, field 2: 302 bytes in Shift_JIS, past the limit of 255 bytes in a "
+                    "field; --no-limits lifts the limits",
+                    "3 行目 2 番目のフィールド: Shift_JIS で 302 バイトあり、1 フィールドの上限 "
+                    "255 バイトを超えています。--no-limits で上限がなくなります"},
+        RefusalCase{"OpenQuote",
+                    {"--quoted"},
+                    kTallRecord + "b,\"c\nd\n",
+                    kGeneral,
+                    "line 3, field 2: its opening quote is never closed",
+                    "3 行目 2 番目のフィールド: 開いた引用符が閉じられていません"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The limits a stream and memory set are named too, though no file shows them
+// cheaply.
+TEST(RefusalPlace, StreamLengthAndMemory) {
+    ParseResult stream{ParseFailure::CannotProcess, 0, 0, RefusalCause::StreamText};
+    EXPECT_EQ(cli::refusalPlace(Language::English, stream, {}, true),
+              "more than 64 MiB of text from a stream, the most it may bring; --no-limits lifts "
+              "the limits");
+    EXPECT_EQ(cli::refusalPlace(Language::Japanese, stream, {}, true),
+              "ストリームからのテキストが上限の 64 MiB を超えています。--no-limits "
+              "で上限がなくなります");
+    ParseResult memory{ParseFailure::CannotProcess, 0, 0, RefusalCause::Memory};
+    EXPECT_EQ(cli::refusalPlace(Language::Japanese, memory, {}, true),
+              "テキストがメモリに収まりません");
+    // Past limits --no-limits has already lifted, no hint.
+    ParseResult records{ParseFailure::TooManyRecords, 1073741823, 0, RefusalCause::Records, 9};
+    EXPECT_EQ(cli::refusalPlace(Language::English, records, TableLimits::none(), false),
+              "line 9: record 1073741824 is past the limit of 1073741823 records");
+}
+
 // A file that cannot be read: the desktop program's message, then the file
 // named with the reason.
 struct FileCase {

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OptionValues, ShortenedOptionsReachTheirValues) {
     const cli::ParsedOptions parsed = parseOptions(
-        {"--in=utf-16", "--out", "shift_jis", "--cr", "--qu", "--lay=desktop", "--amb"},
+        {"--in=utf-16", "--out", "shift_jis", "--cr", "--qu", "--lay=desktop", "--amb", "--no"},
         Language::English);
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_EQ(parsed.options->inputEncoding, InputEncoding::Utf16);
@@ -58,6 +58,7 @@ TEST(OptionValues, ShortenedOptionsReachTheirValues) {
     EXPECT_TRUE(parsed.options->format.quotedMarked);
     EXPECT_EQ(parsed.options->layout, cli::Layout::Desktop);
     EXPECT_TRUE(parsed.options->ambiguousWide);
+    EXPECT_TRUE(parsed.options->noLimits);
 }
 
 TEST(OptionValues, FormatAutoRecognisesFromCsv) {

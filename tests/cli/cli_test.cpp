@@ -244,6 +244,12 @@ const std::string kRecordsText =
     "\n\nこのファイルは処理できません。\nレコード行数がオーバーしました。\n";
 const std::string kGeneralText = "\n\nこのファイルは処理できません。\n";
 
+// The line ruleweave-cli adds after a refusal, in English.
+std::string added(const std::string& line) {
+    return "ruleweave-cli: " + line + "\n";
+}
+const std::string kLifted = "; --no-limits lifts the limits";
+
 struct CliCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -258,6 +264,7 @@ class CliTable : public ::testing::TestWithParam<CliCase> {};
 
 TEST_P(CliTable, Runs) {
     const CliCase& c = GetParam();
+    const EnvironmentScope english(messagesIn("C.UTF-8"));
     const RunResult result = runCli(c.arguments, c.stdinFile, c.stdinBytes);
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_THAT(result.out, c.out);
@@ -354,24 +361,37 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Rejections, CliTable,
     ::testing::Values(
-        CliCase{"TooManyColumns",
-                {"columns_256.csv"},
-                "",
-                "",
-                1,
-                IsEmpty(),
-                Eq("columns_256.csv" + kColumnsText)},
-        CliCase{"FileAsGiven",
-                {"./../data/columns_256.csv"},
-                "",
-                "",
-                1,
-                IsEmpty(),
-                Eq("./../data/columns_256.csv" + kColumnsText)},
-        rejected("StandardInputIsNamedDash", {}, repeated("a\n", 5000), "-" + kRecordsText),
-        rejected("DashNamesStandardInput", {"-"}, repeated("a\n", 5000), "-" + kRecordsText),
-        rejected("FieldTooLong", {"-f", "tab"}, std::string(256, 'x') + "\n", "-" + kGeneralText),
-        rejected("QuotedOpenQuoteAtTheEnd", {"--quoted"}, "a,\"b\nc\n", "-" + kGeneralText),
+        CliCase{
+            "TooManyColumns",
+            {"columns_256.csv"},
+            "",
+            "",
+            1,
+            IsEmpty(),
+            Eq("columns_256.csv" + kColumnsText +
+               added("line 1: field 256 is past the limit of 255 fields in a record" + kLifted))},
+        CliCase{
+            "FileAsGiven",
+            {"./../data/columns_256.csv"},
+            "",
+            "",
+            1,
+            IsEmpty(),
+            Eq("./../data/columns_256.csv" + kColumnsText +
+               added("line 1: field 256 is past the limit of 255 fields in a record" + kLifted))},
+        rejected("StandardInputIsNamedDash", {}, repeated("a\n", 5000),
+                 "-" + kRecordsText +
+                     added("line 5000: record 5000 is past the limit of 4999 records" + kLifted)),
+        rejected("DashNamesStandardInput", {"-"}, repeated("a\n", 5000),
+                 "-" + kRecordsText +
+                     added("line 5000: record 5000 is past the limit of 4999 records" + kLifted)),
+        rejected("FieldTooLong", {"-f", "tab"}, std::string(256, 'x') + "\n",
+                 "-" + kGeneralText +
+                     added("line 1, field 1: 256 bytes in Shift_JIS, past the limit of 255 bytes "
+                           "in a field" +
+                           kLifted)),
+        rejected("QuotedOpenQuoteAtTheEnd", {"--quoted"}, "a,\"b\nc\n",
+                 "-" + kGeneralText + added("line 1, field 2: its opening quote is never closed")),
         CliCase{"MissingFile",
                 {"missing.csv"},
                 "",
@@ -460,6 +480,94 @@ TEST(CliSources, FileAndPipeGiveTheSameTable) {
 
 // A file on standard input is left at its end, as a program that reads it
 // leaves it: what reads the same descriptor after it finds nothing more.
+// A table with ASCII rules (line type 4) of `records` one-line records: a
+// line for each record and each rule, every one as long as the top rule, which
+// has a '+' at each side of `columns` columns.
+void expectTableShape(const std::string& out, int records, int columns, const std::string& name) {
+    ASSERT_FALSE(out.empty()) << name;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2 * records + 1) << name;
+    const std::size_t ruleLength = out.find('\n') + 1;
+    EXPECT_EQ(std::count(out.begin(), out.begin() + static_cast<long>(ruleLength), '+'),
+              columns + 1)
+        << name;
+    for (std::size_t start = 0; start < out.size(); start += ruleLength) {
+        ASSERT_EQ(out.find('\n', start) + 1 - start, ruleLength) << name << " at byte " << start;
+    }
+}
+
+struct BeyondLimitCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    int records;
+    int columns;
+    std::string holds;  // bytes of a record line
+};
+
+// Past each limit, in each format, from a file and through a pipe: refused as
+// the desktop program refuses it, and printed whole with --no-limits.
+TEST(CliNoLimits, TakesTextPastEachLimit) {
+    const std::string x300(300, 'x');
+    const std::string kana = repeated("あ", 200);  // 400 bytes in Shift_JIS
+    const BeyondLimitCase cases[] = {
+        {"records", {}, repeated("a,b\n", 6000), 6000, 2, "|a|b|"},
+        {"records tab", {"-f", "tab"}, repeated("a\tb\n", 6000), 6000, 2, "|a|b|"},
+        {"records quoted", {"--quoted"}, repeated("\"a,b\",c\n", 6000), 6000, 2, "|a,b|c|"},
+        {"fields", {}, repeated("a,", 299) + "b\n", 1, 300, "|a|a|b|"},
+        {"fields tab", {"-f", "tab"}, repeated("a\t", 299) + "b\n", 1, 300, "|a|a|b|"},
+        {"fields quoted", {"--quoted"}, repeated("\"a\",", 299) + "b\n", 1, 300, "|a|a|b|"},
+        {"field bytes", {}, "a," + x300 + "\nb\n", 2, 2, "|a|" + x300 + "|"},
+        {"field bytes tab", {"-f", "tab"}, "a\t" + x300 + "\nb\n", 2, 2, "|a|" + x300 + "|"},
+        {"field bytes quoted",
+         {"--quoted"},
+         "a,\"" + x300 + ",\"\"" + x300 + "\"\nb\n",
+         2,
+         2,
+         "|a|" + x300 + ",\"" + x300 + "|"},
+        {"kana", {"--output-encoding=shift_jis"}, "a," + kana + "\n", 1, 2, sjis(kana)},
+    };
+    for (const BeyondLimitCase& c : cases) {
+        for (const bool throughPipe : {false, true}) {
+            const std::string name = std::string(c.name) + (throughPipe ? " (pipe)" : " (file)");
+            std::vector<std::string> arguments = c.arguments;
+            arguments.insert(arguments.end(), {"-t", "4"});
+            EXPECT_EQ(runCli(arguments, "", c.input, throughPipe).exitCode, 1) << name;
+            arguments.push_back("--no-limits");
+            const RunResult result = runCli(arguments, "", c.input, throughPipe);
+            EXPECT_EQ(result.exitCode, 0) << name;
+            EXPECT_THAT(result.err, IsEmpty()) << name;
+            expectTableShape(result.out, c.records, c.columns, name);
+            EXPECT_THAT(result.out, HasSubstr(c.holds)) << name;
+        }
+    }
+}
+
+// A NUL still ends a stream's text, a NUL code unit a UTF-16 stream's.
+TEST(CliNoLimits, StreamEndsAtItsFirstNul) {
+    const std::string texts[] = {std::string("a\nb\0c\n", 6), std::string("\xFF\xFE"
+                                                                          "a\0\n\0b\0\0\0c\0\n\0",
+                                                                          14)};
+    for (const std::string& text : texts) {
+        const RunResult result = runCli({"--no-limits", "-t", "4"}, "", text, true);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, "+-+\n|a|\n+-+\n|b|\n+-+\n");
+    }
+}
+
+TEST(CliNoLimits, SaysWhyNoTemporaryFileCanBeMade) {
+    const TempDir dir;
+    const std::string missing = (dir.path() / "missing").string();
+    const EnvironmentScope environment({{"TMPDIR", missing},
+                                        {"LC_ALL", std::string("C.UTF-8")},
+                                        {"LC_MESSAGES", std::nullopt},
+                                        {"LANG", std::nullopt}});
+    const RunResult result = runCli({"--no-limits"}, "", "a\n", true);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_THAT(result.out, IsEmpty());
+    EXPECT_EQ(result.err, "ruleweave-cli: cannot keep standard input in a temporary file in '" +
+                              missing + "': no such file\n");
+}
+
 TEST(CliSources, StandardInputIsLeftAtItsEnd) {
     const std::string text = repeated("a,b\nc,d\n", 2000);
     std::FILE* in = fileHolding(text);
@@ -567,28 +675,54 @@ StreamRun runOnStream(const std::vector<std::string>& arguments,
 
 constexpr long kPeakLimitKiB = 128'000'000 / 1024;  // 128 MB
 
+// Kept in a temporary file or not, a stream of zeros is an empty text.
 TEST(CliStreams, DevZeroEndsAtTheFirstNul) {
-    const StreamRun run = runOnStream({"/dev/zero"}, {});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "┏┓\n┃┃\n┗┛\n");
-    EXPECT_THAT(run.err, IsEmpty());
-    EXPECT_LE(run.peakKiB, kPeakLimitKiB);
+    for (const char* limits : {"--layout=desktop", "--no-limits"}) {
+        const StreamRun run = runOnStream({limits, "/dev/zero"}, {});
+        EXPECT_EQ(run.exitCode, 0) << limits;
+        EXPECT_EQ(run.out, "┏┓\n┃┃\n┗┛\n") << limits;
+        EXPECT_THAT(run.err, IsEmpty()) << limits;
+        EXPECT_LE(run.peakKiB, kPeakLimitKiB) << limits;
+    }
 }
 
 TEST(CliStreams, EndlessRecordsEndWithTheRecordsMessage) {
+    const EnvironmentScope english(messagesIn("C.UTF-8"));
     const StreamRun run = runOnStream({}, {"yes", "a,b"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.out, IsEmpty());
-    EXPECT_EQ(run.err, "-" + kRecordsText);
+    EXPECT_EQ(run.err,
+              "-" + kRecordsText +
+                  added("line 5000: record 5000 is past the limit of 4999 records" + kLifted));
     EXPECT_LE(run.peakKiB, kPeakLimitKiB);
 }
 
 TEST(CliStreams, EndlessCarriageReturnsEndWithTheGeneralText) {
+    const EnvironmentScope english(messagesIn("C.UTF-8"));
     const StreamRun run = runOnStream({"-"}, {"tr", "\\000", "\\r"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.out, IsEmpty());
-    EXPECT_EQ(run.err, "-" + kGeneralText);
+    EXPECT_EQ(run.err,
+              "-" + kGeneralText +
+                  added("more than 64 MiB of text from a stream, the most it may bring" + kLifted));
     EXPECT_LE(run.peakKiB, kPeakLimitKiB);
+}
+
+// With --no-limits a stream past 64 MiB is kept in a temporary file no other
+// program sees: nothing is left in the temporary folder.
+TEST(CliStreams, NoLimitsKeepsALongStreamInAnUnlinkedFile) {
+    const TempDir dir;
+    const EnvironmentScope temporary({{"TMPDIR", dir.path().string()}});
+    // 65 lines of 1 MiB (carriage returns, skipped), then a record.
+    const StreamRun run = runOnStream(
+        {"--no-limits", "-t", "4"},
+        {"sh", "-c",
+         "for i in $(seq 65); do head -c 1048576 | tr '\\000' '\\r'; echo; done; echo a,b"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "+-+-+\n" + repeated("| | |\n+-+-+\n", 65) + "|a|b|\n+-+-+\n");
+    EXPECT_THAT(run.err, IsEmpty());
+    EXPECT_LE(run.peakKiB, kPeakLimitKiB);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST(CliStreams, FifoWithoutAWriterIsEmpty) {
@@ -671,6 +805,7 @@ TEST(CliSources, TextTooLargeForMemoryIsRejected) {
     Process program;
     program.open(1, dir / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
     program.open(2, dir / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
+    const EnvironmentScope english(messagesIn("C.UTF-8"));
 #ifdef __SANITIZE_ADDRESS__
     // The sanitizer's own limit: an address-space limit would stop the sanitizer itself.
     // Its warning about the refused allocation goes to a log of its own, away from our stderr.
@@ -689,7 +824,7 @@ TEST(CliSources, TextTooLargeForMemoryIsRejected) {
     fs::remove_all(dir);
     EXPECT_EQ(exitCode, 1);
     EXPECT_THAT(out, IsEmpty());
-    EXPECT_EQ(err, file.string() + kGeneralText);
+    EXPECT_EQ(err, file.string() + kGeneralText + added("the text does not fit in memory"));
 }
 
 // A spreadsheet's UTF-16 export converts as its UTF-8 export does.

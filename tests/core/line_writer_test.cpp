@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "core/line_writer.h"
@@ -157,7 +159,9 @@ TEST(MeasureSourceTest, RefusesWhatTheParseRefuses) {
     }
 }
 
-// A refusal says where it happened: the record and its field, from 0.
+// A refusal says where it happened: the record and its field, from 0, the
+// text line they start on, from 1, what broke which limit, and a field's whole
+// length past the limit. Quoted cells of several lines make lines outrun records.
 TEST(MeasureSourceTest, SaysWhereTheTextWasRefused) {
     struct Case {
         std::string text;
@@ -165,24 +169,94 @@ TEST(MeasureSourceTest, SaysWhereTheTextWasRefused) {
         ParseFailure failure;
         int record;
         int field;
+        RefusalCause cause;
+        std::uint64_t line;
+        std::uint64_t fieldLength;
     };
+    const std::string tall = "\"x\ny\",z\n";  // a record two lines tall
     const Case cases[] = {
-        {repeated("a\n", 5000), InputFormat::csv(), ParseFailure::TooManyRecords, 4999, 0},
+        {repeated("a\n", 5000), InputFormat::csv(), ParseFailure::TooManyRecords, 4999, 0,
+         RefusalCause::Records, 5000, 0},
+        {tall + repeated("a\n", 4999), InputFormat::quotedCsv(), ParseFailure::TooManyRecords, 4999,
+         0, RefusalCause::Records, 5001, 0},
         {"a\n" + repeated("a,", 256) + "\n", InputFormat::csv(), ParseFailure::TooManyColumns, 1,
-         255},
+         255, RefusalCause::Fields, 2, 0},
         {"a\n" + repeated("a\t", 255) + "a\n", InputFormat::tab(), ParseFailure::TooManyColumns, 1,
-         255},
+         255, RefusalCause::Fields, 2, 0},
+        {tall + repeated("a,", 254) + "\"b\nc\",d\n", InputFormat::quotedCsv(),
+         ParseFailure::TooManyColumns, 1, 255, RefusalCause::Fields, 4, 0},
         {"a\nb,c," + repeated("x", 256) + "\n", InputFormat::csv(), ParseFailure::CannotProcess, 1,
-         2},
-        {"a\n\"b\n\nc,d\n", InputFormat::quotedCsv(), ParseFailure::CannotProcess, 1, 0},
+         2, RefusalCause::FieldBytes, 2, 256},
+        {"a\nb\t\r" + repeated("x", 300) + "\r\n", InputFormat::tab(), ParseFailure::CannotProcess,
+         1, 1, RefusalCause::FieldBytes, 2, 300},
+        {tall + "b,\"" + repeated("x\n", 200) + "\" \n", InputFormat::quotedCsv(),
+         ParseFailure::CannotProcess, 1, 1, RefusalCause::FieldBytes, 3, 403},
+        {"a\n\"b\n\nc,d\n", InputFormat::quotedCsv(), ParseFailure::CannotProcess, 1, 0,
+         RefusalCause::OpenQuote, 2, 0},
+        {tall + "a,\"b\nc\nd\n", InputFormat::quotedCsv(), ParseFailure::CannotProcess, 1, 1,
+         RefusalCause::OpenQuote, 3, 0},
     };
     for (const Case& c : cases) {
         ConversionState state;
         state.SourceText = sourceBuffer(c.text);
         const ParseResult result = ParseSource(state, c.format);
-        EXPECT_EQ(result.failure, c.failure) << c.text.substr(0, 20);
-        EXPECT_EQ(result.record, c.record) << c.text.substr(0, 20);
-        EXPECT_EQ(result.field, c.field) << c.text.substr(0, 20);
+        const std::string text = c.text.substr(0, 20);
+        EXPECT_EQ(result.failure, c.failure) << text;
+        EXPECT_EQ(result.record, c.record) << text;
+        EXPECT_EQ(result.field, c.field) << text;
+        EXPECT_EQ(result.cause, c.cause) << text;
+        EXPECT_EQ(result.line, c.line) << text;
+        EXPECT_EQ(result.fieldLength, c.fieldLength) << text;
+    }
+}
+
+// Without limits, every count goes past the desktop's, in every format: the
+// widths of columns past the 256th and of fields past 255 bytes, records past
+// 4999. The line writer gives each record's cells whole: every line as long
+// as the rules.
+TEST(MeasureSourceTest, WithoutLimitsTakesWhatTheDesktopRefuses) {
+    struct Case {
+        std::string text;
+        InputFormat format;
+        int records;
+        int columns;
+        std::size_t widestColumn;  // its index
+        std::int32_t width;        // before evening, line type 4
+    };
+    const std::string longField = repeated("x", 1000);
+    const Case cases[] = {
+        {repeated("a\n", 6000), InputFormat::csv(), 6000, 1, 0, 1},
+        {repeated("a,", 299) + "abc\n", InputFormat::csv(), 1, 300, 299, 3},
+        {repeated("a\t", 299) + "abc\n", InputFormat::tab(), 1, 300, 299, 3},
+        {repeated("a,", 299) + "\"a,c\"\n", InputFormat::quotedCsv(), 1, 300, 299, 3},
+        {"a," + longField + "\n", InputFormat::csv(), 1, 2, 1, 1000},
+        {"a\t\r" + longField + "\r\n", InputFormat::tab(), 1, 2, 1, 1000},
+        {"a,\"" + longField + ",\"\"\"\n", InputFormat::quotedCsv(), 1, 2, 1, 1002},
+    };
+    for (const Case& c : cases) {
+        ConversionState state;
+        state.LineType = 4;
+        state.SourceText = sourceBuffer(c.text);
+        WholeText text(state);
+        const TableLimits limits = TableLimits::none();
+        const ParseResult result =
+            ParseSource(state, c.format, WidthCounting::bytes(), text, limits);
+        const std::string shown = c.text.substr(0, 20);
+        ASSERT_TRUE(result.ok()) << shown;
+        EXPECT_EQ(state.RowCount, c.records) << shown;
+        EXPECT_EQ(state.ColCount, c.columns) << shown;
+        EXPECT_EQ(state.ColWidth[c.widestColumn], c.width) << shown;
+        text.rewind();
+        LineWriter writer(state, c.format, 4, WidthCounting::bytes(), text, limits);
+        std::string lines;
+        for (int row = 0; row < writer.rows(); ++row) {
+            ASSERT_TRUE(writer.appendRow(row, "\n", lines)) << shown << " row " << row;
+        }
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2 * c.records + 1) << shown;
+        const std::size_t ruleLength = lines.find('\n') + 1;
+        for (std::size_t start = 0; start < lines.size(); start += ruleLength) {
+            ASSERT_EQ(lines.find('\n', start) + 1 - start, ruleLength) << shown << " at " << start;
+        }
     }
 }
 

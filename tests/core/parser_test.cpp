@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ TEST_F(ParserTest, WidthsCountShiftJisBytes) {
 }
 
 TEST_F(ParserTest, EveryWidthIsResetBeforeTheScan) {
-    state.ColWidth.fill(77);
+    std::fill(state.ColWidth.begin(), state.ColWidth.end(), 77);
     ASSERT_TRUE(parse("abcd,ef\n").ok());
     EXPECT_EQ(state.ColWidth[0], 4);
     EXPECT_EQ(state.ColWidth[1], 2);

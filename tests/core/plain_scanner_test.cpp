@@ -41,7 +41,12 @@ struct RecordingSink {
 Reading scanned(std::string_view text, InputFormat format) {
     Reading reading;
     RecordingSink sink{reading.events};
-    reading.failure = PlainScanner<RecordingSink>(format, text, sink).scan();
+    PlainScanner<RecordingSink> scanner(format, text, sink);
+    reading.failure = scanner.scan();
+    if (reading.failure == ParseFailure::None) {
+        // A field past the limit at the text's end is refused at the end.
+        reading.failure = scanner.finish();
+    }
     return reading;
 }
 

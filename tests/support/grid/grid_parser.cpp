@@ -49,7 +49,7 @@ ParseResult scanIntoGrid(GridState& state, InputFormat format) {
     if (format.csvMarked && format.quotedMarked) {
         return scanQuotedIntoGrid(state);
     }
-    state.ColWidth.fill(0);
+    std::fill(state.ColWidth.begin(), state.ColWidth.end(), 0);
     const char* source = state.SourceText ? state.SourceText.get() : "";
     return guardedStep([&] {
         GridFields cells(state);

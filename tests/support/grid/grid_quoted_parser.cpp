@@ -270,7 +270,7 @@ void alignCells(GridState& state) {
 }  // namespace
 
 ParseResult scanQuotedIntoGrid(GridState& state) {
-    state.ColWidth.fill(0);
+    std::fill(state.ColWidth.begin(), state.ColWidth.end(), 0);
     const char* source = state.SourceText ? state.SourceText.get() : "";
     return guardedStep([&] {
         QuotedScanner scanner(state);

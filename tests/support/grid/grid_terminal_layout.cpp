@@ -78,7 +78,7 @@ ParseResult parseIntoGridForTerminal(GridState& state, InputFormat format,
         return scan;
     }
     return guardedStep([&] {
-        state.ColWidth.fill(0);
+        std::fill(state.ColWidth.begin(), state.ColWidth.end(), 0);
         const std::vector<MeasuredCell> cells = measureCells(state, ambiguous);
         evenTerminalWidths(state, ambiguous);
         padCells(state, cells);
