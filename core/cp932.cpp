@@ -463,6 +463,26 @@ bool isShiftJisLeadByte(char byte) noexcept {
     return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
 }
 
+void markLoneLeadBytes(char* cp932, std::size_t size) noexcept {
+    auto* const bytes = reinterpret_cast<unsigned char*>(cp932);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!isShiftJisLeadByte(cp932[i])) {
+            continue;
+        }
+        // As the conversion to Unicode reads it: a pair it refuses is the
+        // lead byte alone, and the next byte starts afresh.
+        const std::uint32_t kind =
+            i + 1 < size
+                ? kindOf(cp932_entries::kByteSequences[std::size_t{bytes[i]} << 8 | bytes[i + 1]])
+                : kNoCharacter;
+        if (kind == kNoCharacter || kind == 0) {
+            bytes[i] = '?';
+        } else {
+            ++i;
+        }
+    }
+}
+
 std::string_view leadingCharacters(std::string_view cp932, std::size_t maxBytes) noexcept {
     std::size_t end = 0;
     while (end < cp932.size()) {

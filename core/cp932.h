@@ -44,6 +44,13 @@ bool hasUtf8Bom(std::string_view bytes) noexcept;
 
 // The first byte of a double-byte character of code page 932.
 bool isShiftJisLeadByte(char byte) noexcept;
+// Writes "?" over every lead byte that starts no character of code page 932
+// with the byte after it (a comma, TAB, quote or line end cannot be a second
+// byte; some pairs are unassigned; or it is the last byte). The byte after it
+// then keeps its own meaning: a lone lead byte never takes a separator with
+// it, nor the first byte of a rule written after its cell. Valid text is left
+// byte for byte.
+void markLoneLeadBytes(char* cp932, std::size_t size) noexcept;
 
 // The longest start of the code page 932 text within `maxBytes` that splits
 // no double-byte character.

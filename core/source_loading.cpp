@@ -94,6 +94,7 @@ FinishedText finishSourceText(SourceBuffer buffer, std::size_t size, InputEncodi
         // fresh pages to map.
         return {sourceFromUtf8(text, std::move(buffer)), true};
     }
+    markLoneLeadBytes(buffer.get(), size);
     return {terminated(std::move(buffer), size), false};
 }
 

@@ -113,7 +113,8 @@ private:
 };
 
 // The loaders' common form: the bytes up to the first NUL, decoded to
-// Shift_JIS as `encoding` says, with a line feed at the end, NUL-terminated.
+// Shift_JIS as `encoding` says (a lone lead byte of Shift_JIS text written as
+// "?"), with a line feed at the end, NUL-terminated.
 // UTF-16 text (chosen, or recognised by recogniseUtf16) is converted first and
 // then cut at its first NUL. `forms`, when given, notes the look-alike forms of
 // decoded text.

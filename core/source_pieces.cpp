@@ -22,6 +22,7 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     survey = {};
     m_length = UINT64_MAX;
     m_utf8 = false;
+    m_shiftJis = false;
     m_readError = 0;
     m_shortened = false;
     // UTF-16 is told by its first bytes, NULs and all.
@@ -48,6 +49,7 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     survey.utf8 = decision.decodesAsUtf8(survey.forms);
     m_length = survey.length;
     m_utf8 = survey.utf8;
+    m_shiftJis = !survey.utf8;
     rewind();
     return true;
 }
@@ -134,6 +136,10 @@ std::string_view SourcePieces::give(std::size_t size, bool addLineFeed) {
     }
     if (addLineFeed) {
         text[size++] = '\n';
+    }
+    if (m_shiftJis) {
+        // A piece ends with a line feed, so no character runs on into the next.
+        markLoneLeadBytes(text, size);
     }
     m_gaveAny = true;
     return {text, size};

@@ -24,9 +24,9 @@ struct SourceSurvey {
 
 // A regular file's text read through one small buffer, a piece of whole lines
 // at a time, as often as a reader needs it: the text the loader would give
-// whole (cut at its first NUL, UTF-8 converted to code page 932, a line feed
-// added at the end). A large file then takes memory only for its longest
-// line, and no page is mapped for the text twice over. Reading starts at the
+// whole (cut at its first NUL, UTF-8 converted to code page 932, lone lead
+// bytes of Shift_JIS marked, a line feed added at the end). A large file then takes memory only for
+// its longest line, and no page is mapped for the text twice over. Reading starts at the
 // descriptor's offset when the pieces are made, and leaves the offset alone.
 class SourcePieces final : public TextPieces {
 public:
@@ -55,6 +55,7 @@ private:
     std::size_t m_capacity;
     std::uint64_t m_length = UINT64_MAX;  // text to read, once surveyed
     bool m_utf8 = false;
+    bool m_shiftJis = false;  // decided so by a survey: lone lead bytes are marked
     // Where the reading is.
     std::uint64_t m_read = 0;  // text bytes read from the file
     std::size_t m_filled = 0;  // bytes in the buffer

@@ -478,8 +478,6 @@ TEST(CliSources, FileAndPipeGiveTheSameTable) {
     }
 }
 
-// A file on standard input is left at its end, as a program that reads it
-// leaves it: what reads the same descriptor after it finds nothing more.
 // A table with ASCII rules (line type 4) of `records` one-line records: a
 // line for each record and each rule, every one as long as the top rule, which
 // has a '+' at each side of `columns` columns.
@@ -568,6 +566,53 @@ TEST(CliNoLimits, SaysWhyNoTemporaryFileCanBeMade) {
                               missing + "': no such file\n");
 }
 
+struct SourceTextCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string table;
+};
+
+// Gives each case's table from a file by name, read in pieces, and from a pipe, read whole.
+void expectTablesFromFileAndPipe(const SourceTextCase& c) {
+    SCOPED_TRACE(c.name);
+    const RunResult fromFile = runCli(c.arguments, "", c.input);
+    const RunResult fromPipe = runCli(c.arguments, "", c.input, true);
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, c.table);
+    EXPECT_EQ(fromPipe.exitCode, 0) << fromPipe.err;
+    EXPECT_EQ(fromPipe.out, c.table);
+}
+
+// A lead byte whose next byte cannot end a character stands alone as "?": the
+// separator, quote or line end after it keeps its meaning, in every scanner
+// and layout. Valid pairs stay as they are.
+TEST(CliSources, ALoneLeadByteLeavesTheNextByteItsMeaning) {
+    const std::string twoCells = "+---+-+\n|ab?|x|\n+---+-+\n";
+    const SourceTextCase cases[] = {
+        {"comma", {"-t", "4"}, "ab\x84,x\n", twoCells},
+        {"TAB", {"-t", "4", "-f", "tab"}, "ab\x84\tx\n", twoCells},
+        {"closing quote", {"-t", "4", "--quoted"}, "\"ab\x84\",x\n", twoCells},
+        {"quoted comma", {"-t", "4", "--quoted"}, "ab\x84,\"x\"\n", twoCells},
+        {"line feed", {"-t", "4"}, "ab\x84\nx\n", "+---+\n|ab?|\n+---+\n|x  |\n+---+\n"},
+        {"CR LF", {"-t", "4"}, "ab\x84\r\nx\r\n", "+---+\n|ab?|\n+---+\n|x  |\n+---+\n"},
+        {"end of the text", {"-t", "4"}, "x,ab\x84", "+-+---+\n|x|ab?|\n+-+---+\n"},
+        // A TAB in CSV is dropped, but the lead byte before it stays alone.
+        {"dropped TAB", {"-t", "4"}, "ab\x84\tA,x\n", "+----+-+\n|ab?A|x|\n+----+-+\n"},
+        {"Shift_JIS output", {"-t", "4", "--output-encoding", "shift_jis"}, "ab\x84,x\n", twoCells},
+        // The lone byte once took the first byte of the rule after its cell.
+        {"terminal layout", {"--layout", "terminal"}, "ab\x84,x\n", "┏━━━┳━┓\n┃ab?┃x┃\n┗━━━┻━┛\n"},
+        // An unassigned pair once took the '|' after its cell.
+        {"unassigned pair", {"-t", "4"}, "a\x85\x84,x\n", "+---+-+\n|a??|x|\n+---+-+\n"},
+        {"valid pairs", {"-t", "4"}, "\x83\x81,\x95\x5c\n", "+--+--+\n|メ|表|\n+--+--+\n"},
+    };
+    for (const SourceTextCase& c : cases) {
+        expectTablesFromFileAndPipe(c);
+    }
+}
+
+// A file on standard input is left at its end, as a program that reads it
+// leaves it: what reads the same descriptor after it finds nothing more.
 TEST(CliSources, StandardInputIsLeftAtItsEnd) {
     const std::string text = repeated("a,b\nc,d\n", 2000);
     std::FILE* in = fileHolding(text);

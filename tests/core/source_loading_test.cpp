@@ -85,14 +85,30 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"BomBeforeBrokenUtf8", kBom + "a\x82,b\n", InputEncoding::Auto, "a?,b\n"},
         SourceCase{"ForcedUtf8OnValidKatakanaBytes", "ID,\xc3\xa8\n", InputEncoding::Utf8,
                    "ID,?\n"},
-        // One stray byte makes the whole text Shift_JIS.
+        // One stray byte makes the whole text Shift_JIS; that one is a lone lead byte.
         SourceCase{"InvalidUtf8TakenAsShiftJis", "\xc3\xa9\x82\n", InputEncoding::Auto,
-                   "\xc3\xa9\x82\n"},
+                   "\xc3\xa9?\n"},
         SourceCase{"ForcedShiftJisKeepsUtf8Bytes", "\xc3\xa9\n", InputEncoding::ShiftJis,
                    "\xc3\xa9\n"},
         SourceCase{"ForcedUtf8", kBom + "ｱ", InputEncoding::Utf8, "\xb1\n"},
         SourceCase{"ForcedUtf8BrokenBeforeLineFeed", "a\xe3\x81\nb,c\n", InputEncoding::Utf8,
-                   "a?\nb,c\n"}),
+                   "a?\nb,c\n"},
+        // A lead byte whose next byte cannot end a character stands alone as
+        // "?"; the byte after it keeps its meaning.
+        SourceCase{"LoneLeadByteBeforeComma", "ab\x84,x\n", InputEncoding::Auto, "ab?,x\n"},
+        SourceCase{"LoneLeadBytesBeforeTabQuoteAndLineEnds", "\x84\t\xe0\"\x9f\r\n\xfc\n",
+                   InputEncoding::ShiftJis, "?\t?\"?\r\n?\n"},
+        SourceCase{"LoneLeadByteAtTheEnd", "a,\x84", InputEncoding::Auto, "a,?\n"},
+        SourceCase{"LoneLeadByteBeforeTheNul", std::string("a\x84\0,", 4), InputEncoding::Auto,
+                   "a?\n"},
+        // An unassigned pair is its lead byte alone, as the conversion to Unicode reads it.
+        SourceCase{"UnassignedPairsAreLoneLeadBytes", "a\x85\x84,\x85\x40\n",
+                   InputEncoding::ShiftJis, "a??,?@\n"},
+        // Pairs are read in order: a lead byte that ends a pair is no lead byte.
+        SourceCase{"TrailBytesAtTheEdgesOfTheirRanges",
+                   "\x81\x40\x9f\x7e\xe0\x80\xfc\x4b\x81\x81\x81\x7f\x81\xfd\x81\x3f\n",
+                   InputEncoding::ShiftJis,
+                   "\x81\x40\x9f\x7e\xe0\x80\xfc\x4b\x81\x81?\x7f?\xfd?\x3f\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class LoadSourceFileErrors : public ::testing::Test {

@@ -45,6 +45,8 @@ TEST(SourcePiecesTest, GiveTheTextTheLoaderReadsWhole) {
                                   "\xef\xbd\x9e",
                                   "\x82\xa0",
                                   "\xe3\x81",
+                                  "\x84",
+                                  "\t",
                                   "\xc3\xa8",
                                   "\xff\xfe",
                                   std::string(70, 'x')};

@@ -1,6 +1,6 @@
 // The loaders' common form for every input encoding: the bytes up to the first NUL, one
 // line feed at the end, NUL-terminated, with every line break of the input kept (UTF-16:
-// a line feed at the end, NUL-terminated).
+// a line feed at the end, NUL-terminated), and no separator lost to a character.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -27,9 +27,54 @@ std::size_t lineFeeds(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+std::size_t occurrences(std::string_view text, char byte) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), byte));
+}
+
+bool isSeparator(char byte) {
+    return byte == ',' || byte == '\t' || byte == '"' || byte == '\r' || byte == '\n';
+}
+
+// No byte that separates is lost to a character: every comma, TAB and quote
+// of the input is in the text, and each run of bytes between separators
+// converts on its own, so that a rule glyph written after a cell stays whole.
+void checkNoSeparatorIsLost(std::string_view text, std::string_view input) {
+    for (const char separator : {',', '\t', '"'}) {
+        FUZZ_CHECK(occurrences(text, separator) == occurrences(input, separator));
+    }
+    const std::string rule = "\x84\xab";  // ┃
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isSeparator(text[i])) {
+            continue;
+        }
+        const std::string cell = cp932ToUtf8(std::string(text.substr(start, i - start)) + rule);
+        FUZZ_CHECK(cell.size() >= 3 && cell.compare(cell.size() - 3, 3, "┃") == 0);
+        start = i + 1;
+    }
+}
+
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+// Shift_JIS text as the loaders give it: each lead byte that makes no
+// character with the byte after it written as "?".
+std::string withLoneLeadBytesMarked(std::string text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (!((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC))) {
+            continue;
+        }
+        const std::string pair = text.substr(i, 2);
+        if (pair.size() == 2 && cp932ToUtf8(pair).compare(0, 3, "\xEF\xBF\xBD") != 0) {
+            ++i;
+        } else {
+            text[i] = '?';
+        }
+    }
+    return text;
 }
 
 // The line feeds the UTF-16 text makes once a line feed ends it: its LF code
@@ -105,12 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!survey.utf16 && survey.forms == forms);
         // Decoding must neither add nor drop a line break, or the records would change.
         FUZZ_CHECK(lineFeeds(text) == lineFeeds(prefix) + (appendsLineFeed ? 1 : 0));
+        checkNoSeparatorIsLost(text, prefix);
 
         const bool decoded =
             encoding == InputEncoding::Utf8 ||
             (encoding == InputEncoding::Auto && recogniseEncoding(prefix) == TextEncoding::Utf8);
         if (!decoded || (isAscii(prefix) && !hasUtf8Bom(prefix))) {
-            FUZZ_CHECK(text == asShiftJis);
+            FUZZ_CHECK(text == withLoneLeadBytesMarked(asShiftJis));
         }
     }
 

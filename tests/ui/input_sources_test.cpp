@@ -132,6 +132,36 @@ private slots:
         QVERIFY(fixture.messages.isEmpty());
     }
 
+    // Open and Import read the text alike: a lone lead byte is "?" and keeps
+    // no separator from its meaning.
+    void openAndImportKeepEverySeparator_data() {
+        QTest::addColumn<bool>("fromClipboard");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("table");
+        for (const bool clipboard : {false, true}) {
+            const char* source = clipboard ? "import" : "open";
+            QTest::addRow("%s, lone lead byte before a comma", source)
+                << clipboard << QByteArray("ab\x84,x\n")
+                << QStringLiteral("+---+-+\n|ab?|x|\n+---+-+\n");
+        }
+    }
+    void openAndImportKeepEverySeparator() {
+        QFETCH(bool, fromClipboard);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, table);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        if (fromClipboard) {
+            WindowFixture::putOnClipboard(text);
+            window.N13Click();
+        } else {
+            fixture.open(fixture.writeFile("input.csv", text));
+        }
+        QCOMPARE(window.Memo1->toPlainText(), table);
+        QVERIFY(fixture.messages.isEmpty());
+    }
+
     // A FIFO no program writes to is empty; the window is never held waiting.
     void openOfAFifoWithoutAWriterLeavesAWindowThatAnswers() {
         WindowFixture fixture;
