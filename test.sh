@@ -9,10 +9,13 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 jobs=2
+# A compiler cache where the machine has one: rebuilds of the same sources are quick.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fuzz_seconds=${RULEWEAVE_FUZZ_SECONDS:-20}
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRULEWEAVE_DESKTOP=ON -DRULEWEAVE_BENCH=ON >/dev/null
+cmake -S . -B build -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DRULEWEAVE_DESKTOP=ON -DRULEWEAVE_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 # Every test runs here, as root included: none may skip itself.
@@ -25,13 +28,13 @@ echo "== install and Debian package"
 ./scripts/check-install.sh build
 
 echo "== core and command line under the sanitizers"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRULEWEAVE_DESKTOP=OFF \
+cmake -S . -B build-asan -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DRULEWEAVE_DESKTOP=OFF \
     -DRULEWEAVE_BENCH=OFF -DRULEWEAVE_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== settings and window placement under the sanitizers"
-cmake -S . -B build-asan-desktop -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRULEWEAVE_DESKTOP=ON \
+cmake -S . -B build-asan-desktop -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DRULEWEAVE_DESKTOP=ON \
     -DRULEWEAVE_BENCH=OFF -DRULEWEAVE_SANITIZE=ON >/dev/null
 cmake --build build-asan-desktop -j "$jobs" --target ruleweave_settings_test \
     ruleweave_hostile_settings_test ruleweave_ini_file_test
@@ -40,7 +43,7 @@ ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --test-dir build-asa
     --output-on-failure -j "$jobs" -R '^(settings|hostile_settings|ini_file)_test$'
 
 echo "== fuzzing the parser, the loaders, encoding recognition and the settings reader (${fuzz_seconds} s each)"
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DRULEWEAVE_DESKTOP=OFF -DRULEWEAVE_BENCH=OFF -DRULEWEAVE_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$jobs"
 for fuzzer in build-fuzz/tests/fuzz/fuzz_*; do
