@@ -67,7 +67,8 @@ scale_rounds=${SCALE_ROUNDS:-5}
 # lines with each run of a glyph written once, whether every line is as wide
 # as the first, and whether it has a line for each record and each rule.
 table_shape() {
-    python3 - "$2" <<'EOF3'
+    # The script comes as an argument: standard input is the table.
+    python3 -c '
 import sys
 
 records = int(sys.argv[1])
@@ -85,7 +86,7 @@ for raw in sys.stdin.buffer:
         columns.add(line.count(line[0]) - 1)
 print(f"columns={sorted(columns)} rules={sorted(rules)} same-width={len(widths) == 1}"
       f" lines-as-records={lines == 2 * records + 1}")
-EOF3
+' "$2"
 }
 
 scale_series() {
