@@ -196,7 +196,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
     } else if (request.spoolStreams && isStream(fd)) {
         return convertSpooledStream(state, request, fd, output);
     }
-    const LoadResult loaded = loadOpenFile(fd, state, request.encoding);
+    const LoadResult loaded =
+        loadOpenFile(fd, state, request.encoding, request.format.readsQuotes());
     if (loaded.error == FileError::TextTooLong) {
         // A stream too long to take is refused as the parse refuses a text.
         ConversionResult result;

@@ -38,8 +38,12 @@ bool decodesAsUtf8(std::string_view text, InputEncoding encoding, LookAlikeForms
 }
 
 // Ends the `size` bytes of text in `buffer`, which has room for two more, with
-// a line feed where it has none, and a NUL.
+// a line feed where it has none, and a NUL. A text that ends its lines with CR
+// alone has them ended with line feeds instead.
 SourceBuffer terminated(SourceBuffer buffer, std::size_t size) {
+    if (endsLinesWithCarriageReturns({buffer.get(), size})) {
+        std::replace(buffer.get(), buffer.get() + size, '\r', '\n');
+    }
     if (size == 0 || buffer[size - 1] != '\n') {
         buffer[size++] = '\n';
     }
@@ -229,9 +233,10 @@ FileError readRegularFile(int fd, std::size_t length, SourceBuffer& buffer, std:
 
 }  // namespace
 
-TextEnd::TextEnd(InputEncoding encoding, Source source)
+TextEnd::TextEnd(InputEncoding encoding, Source source, bool quoted)
     : m_encoding(encoding),
       m_stream(source == Source::Stream),
+      m_quoted(quoted),
       m_decided(encoding != InputEncoding::Auto && encoding != InputEncoding::Utf16) {}
 
 bool TextEnd::ended(std::string_view text, bool atEnd) {
@@ -253,9 +258,7 @@ bool TextEnd::endedInBytes(std::string_view text) {
     const char* const textEnd =
         nul != nullptr ? static_cast<const char*>(nul) : text.data() + text.size();
     if (m_stream) {
-        for (const char* at = from;
-             (at = static_cast<const char*>(std::memchr(at, '\n', textEnd - at))) != nullptr;
-             ++at) {
+        for (const char* at = from; (at = nextRecordEnd(at, textEnd)) != nullptr; ++at) {
             if (++m_lineFeeds == kStreamLineFeeds) {
                 m_length = static_cast<std::size_t>(at + 1 - text.data());
                 return true;
@@ -276,12 +279,66 @@ bool TextEnd::endedInUtf16(std::string_view text) {
             m_length = m_scanned;
             return true;
         }
-        if (unit == '\n' && m_stream && ++m_lineFeeds == kStreamLineFeeds) {
+        if (m_stream && endsRecord(unit) && ++m_lineFeeds == kStreamLineFeeds) {
             m_length = m_scanned + 2;
             return true;
         }
     }
     return false;
+}
+
+const char* TextEnd::nextRecordEnd(const char* from, const char* to) noexcept {
+    if (!m_quoted) {
+        return static_cast<const char*>(
+            std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+    }
+    for (; from < to; ++from) {
+        if (endsRecord(static_cast<unsigned char>(*from))) {
+            return from;
+        }
+    }
+    return nullptr;
+}
+
+// The quoted scanner's rules: a field whose first byte above 0x20 is a quote
+// is quoted; within its quotes "" is a quote and a line feed is data; the
+// byte after the closing quote (CR and TAB are skipped) ends the quotes.
+bool TextEnd::endsRecord(unsigned unit) noexcept {
+    if (!m_quoted) {
+        return unit == '\n';
+    }
+    switch (m_place) {
+        case Place::InQuotes:
+            if (unit == '"') {
+                m_place = Place::QuoteInQuotes;
+            }
+            return false;
+        case Place::QuoteInQuotes:
+            if (unit == '\r' || unit == '\t') {
+                return false;
+            }
+            m_place = unit == '"' ? Place::InQuotes : Place::AfterQuotes;
+            if (unit == '"') {
+                return false;
+            }
+            break;
+        case Place::FieldStart:
+            if (unit == '"') {
+                m_place = Place::InQuotes;
+                return false;
+            }
+            if (unit > 0x20 && unit != ',') {
+                m_place = Place::Unquoted;
+            }
+            break;
+        case Place::Unquoted:
+        case Place::AfterQuotes:
+            break;
+    }
+    if (unit == ',' || unit == '\n') {
+        m_place = Place::FieldStart;
+    }
+    return unit == '\n';
 }
 
 std::optional<ByteOrder> utf16Order(std::string_view bytes, InputEncoding encoding) {
@@ -305,6 +362,11 @@ bool Utf8Decision::decodesAsUtf8(LookAlikeForms& forms) const {
         return true;
     }
     return m_encoding == InputEncoding::Auto && m_recognition.result(&forms) == TextEncoding::Utf8;
+}
+
+bool endsLinesWithCarriageReturns(std::string_view text) noexcept {
+    return std::memchr(text.data(), '\n', text.size()) == nullptr &&
+           std::memchr(text.data(), '\r', text.size()) != nullptr;
 }
 
 FileError fileErrorFromErrno(int error) noexcept {
@@ -375,7 +437,7 @@ LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
     return loadOpenFile(file.get(), state, encoding);
 }
 
-LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) {
+LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding, bool quoted) {
     state.SourceText.reset();
     state.sourceForms = {};
     struct stat info {};
@@ -389,7 +451,7 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding) 
     // The text is read straight into the source text, with room for the line
     // feed and the NUL, instead of into a copy of it.
     const bool regular = S_ISREG(info.st_mode);
-    TextEnd end(encoding, regular ? TextEnd::Source::File : TextEnd::Source::Stream);
+    TextEnd end(encoding, regular ? TextEnd::Source::File : TextEnd::Source::Stream, quoted);
     SourceBuffer buffer;
     std::size_t size = 0;
     const FileError error =

@@ -66,12 +66,14 @@ std::optional<ByteOrder> utf16Order(std::string_view bytes, InputEncoding encodi
 
 // Where a text ends, found while it is read: at its first NUL (in UTF-16
 // text, told by its first kUtf16PatternBytes, at its first NUL code unit),
-// and a stream's also through its kStreamLineFeeds-th line feed. Nothing is
-// read past that end.
+// and a stream's also through the kStreamLineFeeds-th line feed that ends a
+// record (in quoted CSV, one outside quotes). Nothing is read past that end.
 class TextEnd {
 public:
     enum class Source { File, Stream };
-    TextEnd(InputEncoding encoding, Source source);
+    // `quoted`: the text is read as quoted CSV, whose line feeds within
+    // quotes end no record and count for no stream's cut.
+    TextEnd(InputEncoding encoding, Source source, bool quoted = false);
 
     // Looks at the bytes read so far, `text`, which start with those of the
     // earlier calls; `atEnd` when no more will come. True when the text has
@@ -85,9 +87,19 @@ public:
 private:
     bool endedInBytes(std::string_view text);
     bool endedInUtf16(std::string_view text);
+    // Whether the byte or UTF-16 code unit `unit`, the next of the text, is a
+    // line feed that ends a record, as the scanner of the text's format reads it.
+    bool endsRecord(unsigned unit) noexcept;
+    // The first line feed in [from, to) that ends a record, or nullptr.
+    const char* nextRecordEnd(const char* from, const char* to) noexcept;
+
+    // Where a quoted CSV text stands, as the quoted scanner follows it.
+    enum class Place : unsigned char { FieldStart, Unquoted, InQuotes, QuoteInQuotes, AfterQuotes };
 
     InputEncoding m_encoding;
     bool m_stream;
+    bool m_quoted;
+    Place m_place = Place::FieldStart;
     bool m_decided;
     std::optional<ByteOrder> m_utf16;
     std::size_t m_scanned = 0;  // bytes looked at for the end
@@ -112,9 +124,16 @@ private:
     LookAlikeForms m_noted;             // what chosen UTF-8 holds
 };
 
+// Whether a text ends its lines with CR alone, as classic Mac exports do: it
+// holds a CR and no line feed at all. Each of its CRs then ends a line as a
+// line feed would; a text holding a line feed keeps its CRs, which the
+// scanners skip.
+bool endsLinesWithCarriageReturns(std::string_view text) noexcept;
+
 // The loaders' common form: the bytes up to the first NUL, decoded to
 // Shift_JIS as `encoding` says (a lone lead byte of Shift_JIS text written as
-// "?"), with a line feed at the end, NUL-terminated.
+// "?"), CRs made line feeds where they alone end the lines, with a line feed
+// at the end, NUL-terminated.
 // UTF-16 text (chosen, or recognised by recogniseUtf16) is converted first and
 // then cut at its first NUL. `forms`, when given, notes the look-alike forms of
 // decoded text.
@@ -132,7 +151,9 @@ LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding = Input
 // Reads the open file `fd` into state.SourceText: a regular file up to its
 // first NUL or its end, a stream up to its first NUL, through its 5000th line
 // feed or to its end, whichever comes first.
-LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding);
+// `quoted` as TextEnd takes it.
+LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding,
+                        bool quoted = false);
 
 // Gives state.SourceText a stream's text read elsewhere (without blocking,
 // say), as loadOpenFile would: `text` is what was read, cut where `end`

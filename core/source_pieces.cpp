@@ -23,6 +23,8 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     m_length = UINT64_MAX;
     m_utf8 = false;
     m_shiftJis = false;
+    m_lineEnd = '\n';
+    m_sawLineFeed = false;
     m_readError = 0;
     m_shortened = false;
     // UTF-16 is told by its first bytes, NULs and all.
@@ -39,8 +41,10 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     }
     rewind();
     Utf8Decision decision(encoding);
+    bool sawCarriageReturn = false;
     for (std::string_view piece = next(); !piece.empty(); piece = next()) {
         decision.read(piece);
+        sawCarriageReturn = sawCarriageReturn || piece.find('\r') != std::string_view::npos;
     }
     if (m_readError != 0) {
         return false;
@@ -50,6 +54,10 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     m_length = survey.length;
     m_utf8 = survey.utf8;
     m_shiftJis = !survey.utf8;
+    // Without a line feed, the pieces end at CRs, each then made a line feed.
+    if (!m_sawLineFeed && sawCarriageReturn) {
+        m_lineEnd = '\r';
+    }
     rewind();
     return true;
 }
@@ -71,8 +79,9 @@ std::string_view SourcePieces::next() {
     }
     std::size_t searched = 0;  // bytes known to hold no line feed
     for (;;) {
-        const void* lineFeed = ::memrchr(m_buffer.get() + searched, '\n', m_filled - searched);
+        const void* lineFeed = ::memrchr(m_buffer.get() + searched, m_lineEnd, m_filled - searched);
         if (lineFeed != nullptr) {
+            m_sawLineFeed = true;
             return give(
                 static_cast<std::size_t>(static_cast<const char*>(lineFeed) + 1 - m_buffer.get()),
                 false);
@@ -133,6 +142,9 @@ std::string_view SourcePieces::give(std::size_t size, bool addLineFeed) {
             size -= 3;
         }
         size = utf8ToCp932InPlace({text, size}, text);
+    }
+    if (m_lineEnd == '\r') {
+        std::replace(text, text + size, '\r', '\n');
     }
     if (addLineFeed) {
         text[size++] = '\n';

@@ -25,7 +25,8 @@ struct SourceSurvey {
 // A regular file's text read through one small buffer, a piece of whole lines
 // at a time, as often as a reader needs it: the text the loader would give
 // whole (cut at its first NUL, UTF-8 converted to code page 932, lone lead
-// bytes of Shift_JIS marked, a line feed added at the end). A large file then takes memory only for
+// bytes of Shift_JIS marked, CRs that alone end the lines made line feeds, a
+// line feed added at the end). A large file then takes memory only for
 // its longest line, and no page is mapped for the text twice over. Reading starts at the
 // descriptor's offset when the pieces are made, and leaves the offset alone.
 class SourcePieces final : public TextPieces {
@@ -56,6 +57,10 @@ private:
     std::uint64_t m_length = UINT64_MAX;  // text to read, once surveyed
     bool m_utf8 = false;
     bool m_shiftJis = false;  // decided so by a survey: lone lead bytes are marked
+    // What ends a line: CR in a text that holds no line feed (each CR then
+    // given as one), else the line feed.
+    char m_lineEnd = '\n';
+    bool m_sawLineFeed = false;
     // Where the reading is.
     std::uint64_t m_read = 0;  // text bytes read from the file
     std::size_t m_filled = 0;  // bytes in the buffer

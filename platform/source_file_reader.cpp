@@ -54,7 +54,7 @@ SourceFileReader::SourceFileReader(QWidget* window, QWidget* textArea,
                                    std::chrono::milliseconds silenceLimit)
     : QObject(window), m_window(window), m_textArea(textArea), m_silenceLimit(silenceLimit) {}
 
-LoadResult SourceFileReader::load(ConversionState& state, InputEncoding encoding) {
+LoadResult SourceFileReader::load(ConversionState& state, InputEncoding encoding, bool quoted) {
     state.SourceText.reset();
     const FileDescriptor file(openSourceFile(state.FileName));
     if (file.get() < 0) {
@@ -63,17 +63,18 @@ LoadResult SourceFileReader::load(ConversionState& state, InputEncoding encoding
     }
     struct stat info {};
     if (::fstat(file.get(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-        return loadStream(file.get(), state, encoding);
+        return loadStream(file.get(), state, encoding, quoted);
     }
-    return loadOpenFile(file.get(), state, encoding);
+    return loadOpenFile(file.get(), state, encoding, quoted);
 }
 
-LoadResult SourceFileReader::loadStream(int fd, ConversionState& state, InputEncoding encoding) {
+LoadResult SourceFileReader::loadStream(int fd, ConversionState& state, InputEncoding encoding,
+                                        bool quoted) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
         return {FileError::Unreported, errno};
     }
-    TextEnd end(encoding, TextEnd::Source::Stream);
+    TextEnd end(encoding, TextEnd::Source::Stream, quoted);
     std::string text;
     std::optional<LoadResult> failed;  // set where reading ends without a text
     bool finished = false;

@@ -26,7 +26,8 @@ class SourceFileReader : public QObject {
 public:
     SourceFileReader(QWidget* window, QWidget* textArea, std::chrono::milliseconds silenceLimit);
 
-    LoadResult load(ConversionState& state, InputEncoding encoding);
+    // `quoted` as TextEnd takes it.
+    LoadResult load(ConversionState& state, InputEncoding encoding, bool quoted);
 
     // Whether the window was asked to close while a stream was read; the
     // read then failed, and the close follows when the event loop runs.
@@ -36,7 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    LoadResult loadStream(int fd, ConversionState& state, InputEncoding encoding);
+    LoadResult loadStream(int fd, ConversionState& state, InputEncoding encoding, bool quoted);
 
     QWidget* m_window;
     QWidget* m_textArea;

@@ -153,7 +153,8 @@ void TF_Main::RunConversion(Source source) {
         // parser rejects a text.
         bool tooLong = false;
         if (source == Source::File) {
-            const LoadResult loaded = m_fileReader->load(Conversion, inputEncoding());
+            const LoadResult loaded =
+                m_fileReader->load(Conversion, inputEncoding(), inputFormat().readsQuotes());
             tooLong = loaded.error == FileError::TextTooLong;
             if (!loaded.ok() && !tooLong) {
                 // Closing the window ended the reading: it closes, no more to say.

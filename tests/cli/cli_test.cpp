@@ -587,6 +587,50 @@ void expectTablesFromFileAndPipe(const SourceTextCase& c) {
 // A lead byte whose next byte cannot end a character stands alone as "?": the
 // separator, quote or line end after it keeps its meaning, in every scanner
 // and layout. Valid pairs stay as they are.
+TEST(CliSources, CarriageReturnsAloneEndTheLinesOfATextWithoutLineFeeds) {
+    const std::string threeRecords =
+        "+----+--+\n|Name|No|\n+----+--+\n|Cups|12|\n+----+--+\n|Mugs| 3|\n+----+--+\n";
+    const SourceTextCase cases[] = {
+        {"CSV", {"-t", "4"}, "Name,No\rCups,12\rMugs,3\r", threeRecords},
+        {"TAB", {"-t", "4", "-f", "tab"}, "Name\tNo\rCups\t12\rMugs\t3", threeRecords},
+        {"quoted", {"-t", "4", "--quoted"}, "\"Name\",No\r\"Cups\",12\rMugs,\"3\"\r", threeRecords},
+        {"quoted cell of two lines",
+         {"-t", "4", "--quoted"},
+         "\"a\rb\",c\r",
+         "+-+-+\n|a|c|\n|b| |\n+-+-+\n"},
+        {"UTF-16",
+         {"-t", "4"},
+         std::string("\xFF\xFEN\0,\0N\0\r\0C\0,\0\x31\0\r\0", 18),
+         "+-+-+\n|N|N|\n+-+-+\n|C|1|\n+-+-+\n"},
+        // A line feed anywhere keeps every CR to be skipped.
+        {"with a line feed", {"-t", "4"}, "a\rb\nc\n", "+--+\n|ab|\n+--+\n|c |\n+--+\n"},
+    };
+    for (const SourceTextCase& c : cases) {
+        expectTablesFromFileAndPipe(c);
+    }
+}
+
+// Quoted CSV through a pipe is cut at its records, not at its line feeds: a
+// table of 3000 records of two lines each is the table of the file by name,
+// and one of 6000 records is refused alike.
+TEST(CliSources, QuotedStreamIsCutAtRecords) {
+    for (const int records : {3000, 6000}) {
+        std::string input;
+        for (int record = 0; record < records; ++record) {
+            input += "\"first line " + std::to_string(record) + "\nsecond\"," +
+                     std::to_string(record) + "\n";
+        }
+        const RunResult fromFile = runCli({"--quoted", "-t", "4"}, "", input);
+        const RunResult fromPipe = runCli({"--quoted", "-t", "4"}, "", input, true);
+        EXPECT_EQ(fromFile.exitCode, records < 5000 ? 0 : 1) << fromFile.err;
+        EXPECT_EQ(fromPipe.exitCode, fromFile.exitCode);
+        EXPECT_EQ(std::count(fromFile.out.begin(), fromFile.out.end(), '\n'),
+                  records < 5000 ? 3 * records + 1 : 0);
+        EXPECT_TRUE(fromPipe.out == fromFile.out);
+        EXPECT_EQ(fromPipe.err, fromFile.err);
+    }
+}
+
 TEST(CliSources, ALoneLeadByteLeavesTheNextByteItsMeaning) {
     const std::string twoCells = "+---+-+\n|ab?|x|\n+---+-+\n";
     const SourceTextCase cases[] = {

@@ -65,7 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"NoFinalLineFeed", "a,b\nc", InputEncoding::Auto, "a,b\nc\n"},
         SourceCase{"FinalLineFeedKept", "a\n", InputEncoding::Auto, "a\n"},
         SourceCase{"CrLfKept", "a\r\nb\r\n", InputEncoding::Auto, "a\r\nb\r\n"},
-        SourceCase{"FinalCarriageReturnGetsLineFeed", "a\r", InputEncoding::Auto, "a\r\n"},
+        SourceCase{"CarriageReturnBesideALineFeedIsKept", "a\r\nb\r", InputEncoding::Auto,
+                   "a\r\nb\r\n"},
+        // With no line feed at all, CR alone ends the lines (a classic Mac export).
+        SourceCase{"CarriageReturnsAloneEndTheLines", "Name,No\rCups,12\rMugs,3\r",
+                   InputEncoding::Auto, "Name,No\nCups,12\nMugs,3\n"},
+        SourceCase{"FinalCarriageReturnAlone", "a\r", InputEncoding::Auto, "a\n"},
+        SourceCase{"CarriageReturnsAloneBeforeTheNul", std::string("a\rb\0\n", 5),
+                   InputEncoding::Auto, "a\nb\n"},
+        SourceCase{"CarriageReturnsAloneInUtf8", "表\rｶﾅ", InputEncoding::Auto,
+                   "\x95\x5c\n\xb6\xc5\n"},
         SourceCase{"CutAtFirstNul", std::string("ab\0cd\n", 6), InputEncoding::Auto, "ab\n"},
         SourceCase{"NulAfterLineFeed", std::string("ab\n\0cd", 6), InputEncoding::Auto, "ab\n"},
         SourceCase{"NulFirst", std::string("\0ab\n", 4), InputEncoding::Auto, "\n"},
@@ -342,8 +351,38 @@ TEST_F(StreamLoading, Utf16EndsAtTheLineFeedWhereTheRecordsOverflow) {
     EXPECT_EQ(sourceOf(state), repeated("a,b\n", kStreamLineFeeds));
 }
 
+// Quoted CSV: a line feed within quotes ends no record, so a stream of 3000
+// records of two lines each is read whole, and a longer one through its 5000th record.
+const std::string kTwoQuotedRecords = "\"a\nb\"\"\n\",c\r\n \"d\"\r\n";
+
+TEST_F(StreamLoading, QuotedIsReadWholeBelowTheRecordsLimit) {
+    std::thread writer = writeAll(repeated(kTwoQuotedRecords, 1500));
+    const LoadResult result = loadOpenFile(readEnd, state, InputEncoding::Auto, true);
+    writer.join();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(sourceOf(state), repeated(kTwoQuotedRecords, 1500));
+}
+
+TEST_F(StreamLoading, QuotedIsCutAtTheRecordWhereTheRecordsOverflow) {
+    std::thread writer = writeAll(repeated(kTwoQuotedRecords, 3000));
+    const LoadResult result = loadOpenFile(readEnd, state, InputEncoding::Auto, true);
+    closeEnd(readEnd);
+    writer.join();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(sourceOf(state), repeated(kTwoQuotedRecords, kStreamLineFeeds / 2));
+}
+
+TEST_F(StreamLoading, Utf16QuotedIsCutAtRecordsNotLineFeeds) {
+    std::thread writer = writeAll(asUtf16Le(repeated("\"a\n\"\"\nb\",c\n", 6000)));
+    const LoadResult result = loadOpenFile(readEnd, state, InputEncoding::Auto, true);
+    closeEnd(readEnd);
+    writer.join();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(sourceOf(state), repeated("\"a\n\"\"\nb\",c\n", kStreamLineFeeds));
+}
+
 TEST_F(StreamLoading, TakesTextUpToTheLimit) {
-    std::thread writer = writeAll(std::string(kStreamTextLimit, '\r'));
+    std::thread writer = writeAll(std::string(kStreamTextLimit, 'x'));
     ASSERT_TRUE(load().ok());
     writer.join();
     ASSERT_NE(state.SourceText, nullptr);
@@ -351,7 +390,7 @@ TEST_F(StreamLoading, TakesTextUpToTheLimit) {
 }
 
 TEST_F(StreamLoading, NulRightAfterTheLimitEndsTheText) {
-    std::thread writer = writeAll(std::string(kStreamTextLimit, '\r') + std::string(1, '\0') + "x");
+    std::thread writer = writeAll(std::string(kStreamTextLimit, 'x') + std::string(1, '\0') + "x");
     ASSERT_TRUE(load().ok());
     writer.join();
     ASSERT_NE(state.SourceText, nullptr);

@@ -46,6 +46,7 @@ TEST(SourcePiecesTest, GiveTheTextTheLoaderReadsWhole) {
                                   "\x82\xa0",
                                   "\xe3\x81",
                                   "\x84",
+                                  "\r",
                                   "\t",
                                   "\xc3\xa8",
                                   "\xff\xfe",

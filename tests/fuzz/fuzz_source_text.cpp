@@ -77,15 +77,27 @@ std::string withLoneLeadBytesMarked(std::string text) {
     return text;
 }
 
+// A text whose lines CR alone ends, with line feeds in their place and one at the end.
+std::string withLineFeeds(std::string_view prefix) {
+    std::string text(prefix);
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    if (text.empty() || text.back() != '\n') {
+        text += '\n';
+    }
+    return text;
+}
+
 // The line feeds the UTF-16 text makes once a line feed ends it: its LF code
-// units before the first zero unit, and one more unless it ends with one.
+// units before the first zero unit (its CR units where it holds no LF), and
+// one more unless it ends with one.
 std::size_t utf16LineFeeds(std::string_view bytes, ByteOrder order) {
     const std::string_view mark = order == ByteOrder::LittleEndian ? "\xFF\xFE" : "\xFE\xFF";
     if (bytes.substr(0, 2) == mark) {
         bytes.remove_prefix(2);
     }
     std::size_t lineFeeds = 0;
-    bool endsWithLineFeed = false;
+    std::size_t carriageReturns = 0;
+    unsigned last = 0;
     std::size_t i = 0;
     for (; i + 1 < bytes.size(); i += 2) {
         const auto first = static_cast<unsigned char>(bytes[i]);
@@ -93,13 +105,19 @@ std::size_t utf16LineFeeds(std::string_view bytes, ByteOrder order) {
         const unsigned unit =
             order == ByteOrder::LittleEndian ? second << 8 | first : first << 8 | second;
         if (unit == 0) {
-            return lineFeeds + (endsWithLineFeed ? 0 : 1);
+            break;
         }
-        endsWithLineFeed = unit == '\n';
-        lineFeeds += endsWithLineFeed ? 1 : 0;
+        last = unit;
+        lineFeeds += unit == '\n' ? 1 : 0;
+        carriageReturns += unit == '\r' ? 1 : 0;
     }
     // An odd last byte becomes a character of its own.
-    return lineFeeds + (endsWithLineFeed && i == bytes.size() ? 0 : 1);
+    if (i + 1 == bytes.size()) {
+        last = 0xFFFD;
+    }
+    const bool crLines = lineFeeds == 0 && carriageReturns > 0;
+    const std::size_t lineBreaks = crLines ? carriageReturns : lineFeeds;
+    return lineBreaks + (last == (crLines ? '\r' : '\n') ? 0 : 1);
 }
 
 // The text read a piece at a time through a buffer of `bufferSize` bytes from
@@ -149,14 +167,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(textInPieces(bytes, encoding, bufferSize, survey) == text);
         FUZZ_CHECK(!survey.utf16 && survey.forms == forms);
         // Decoding must neither add nor drop a line break, or the records would change.
-        FUZZ_CHECK(lineFeeds(text) == lineFeeds(prefix) + (appendsLineFeed ? 1 : 0));
+        // Without a line feed, each CR ends a line.
+        const bool crLines = endsLinesWithCarriageReturns(prefix);
+        const std::size_t lineBreaks = crLines ? occurrences(prefix, '\r') : lineFeeds(prefix);
+        const bool endsWithBreak = !prefix.empty() && prefix.back() == (crLines ? '\r' : '\n');
+        FUZZ_CHECK(lineFeeds(text) == lineBreaks + (endsWithBreak ? 0 : 1));
         checkNoSeparatorIsLost(text, prefix);
 
         const bool decoded =
             encoding == InputEncoding::Utf8 ||
             (encoding == InputEncoding::Auto && recogniseEncoding(prefix) == TextEncoding::Utf8);
         if (!decoded || (isAscii(prefix) && !hasUtf8Bom(prefix))) {
-            FUZZ_CHECK(text == withLoneLeadBytesMarked(asShiftJis));
+            FUZZ_CHECK(text ==
+                       withLoneLeadBytesMarked(crLines ? withLineFeeds(prefix) : asShiftJis));
         }
     }
 

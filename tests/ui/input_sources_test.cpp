@@ -143,6 +143,11 @@ private slots:
             QTest::addRow("%s, lone lead byte before a comma", source)
                 << clipboard << QByteArray("ab\x84,x\n")
                 << QStringLiteral("+---+-+\n|ab?|x|\n+---+-+\n");
+            QTest::addRow("%s, lines ended by CR alone", source)
+                << clipboard << QByteArray("Name,No\rCups,12\rMugs,3\r")
+                << QStringLiteral(
+                       "+----+--+\n|Name|No|\n+----+--+\n|Cups|12|\n+----+--+\n"
+                       "|Mugs| 3|\n+----+--+\n");
         }
     }
     void openAndImportKeepEverySeparator() {
@@ -247,6 +252,27 @@ private slots:
         QVERIFY(fixture.messages.isEmpty());
         QCOMPARE(window.Memo1->toPlainText(),
                  QStringLiteral("+-+-+\n|a|b|\n+-+-+\n|c|d|\n+-+-+\n"));
+    }
+
+    // Quoted CSV from a stream is cut at its records, not at its line feeds:
+    // 3000 records of two lines each are all read.
+    void aQuotedStreamIsReadToItsLastRecord() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        window.Quoted1->trigger();
+        QByteArray text;
+        for (int record = 0; record < 3000; ++record) {
+            text += "\"a\nb\",c\n";
+        }
+        Pipe pipe;
+        pipe.write(text);  // less than a pipe holds
+        pipe.closeWriter();
+
+        fixture.open(pipe.readPath());
+
+        QVERIFY(fixture.messages.isEmpty());
+        QCOMPARE(window.Memo1->toPlainText().count(QLatin1Char('\n')), 3 * 3000 + 1);
     }
 
     // Closing the window while a stream is read ends the reading at once,
