@@ -49,6 +49,9 @@ inline constexpr Wording kTwoFiles{"one FILE at most: '{1}' and '{2}' given",
 inline constexpr Wording kTerminalShiftJis{
     "--layout terminal prints UTF-8, not --output-encoding shift_jis",
     "--layout terminal は UTF-8 で出力します (--output-encoding shift_jis とは併用できません)"};
+inline constexpr Wording kMarkdownShiftJis{
+    "--markdown prints UTF-8, not --output-encoding shift_jis",
+    "--markdown は UTF-8 で出力します (--output-encoding shift_jis とは併用できません)"};
 inline constexpr Wording kQuotedTab{"--quoted reads CSV only, not -f tab",
                                     "--quoted は CSV 専用です (-f tab とは併用できません)"};
 inline constexpr Wording kQuotedTerminal{

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace ruleweave::cli {
@@ -38,6 +39,15 @@ const char* const kUsage =
     "      --no-limits                   no limit on records, fields or bytes in a\n"
     "                                    field; a stream of any length is kept in a\n"
     "                                    temporary file (in $TMPDIR or /tmp)\n"
+    "      --rules all|heading           all: a rule between every two records\n"
+    "                                    (default); heading: one rule, under the\n"
+    "                                    first record\n"
+    "      --markdown                    a Markdown (GitHub) pipe table in UTF-8: the\n"
+    "                                    first record as its heading, numbers aligned\n"
+    "                                    right; -t, --rules and --max-width do not apply\n"
+    "      --max-width N                 wrap a cell wider than N (2 or more, in the\n"
+    "                                    layout's units) onto further lines, at a\n"
+    "                                    space where it has one; numbers never wrap\n"
     "  -h, --help                        show this help\n"
     "      --version                     show the version\n"
     "\n"
@@ -127,6 +137,34 @@ const OptionSpec kOptionSpecs[] = {
      [](Options& options, std::string_view) { return options.ambiguousWide = true; }},
     {"no-limits", 0, nullptr,
      [](Options& options, std::string_view) { return options.noLimits = true; }},
+    {"rules", 0, "all, heading",
+     [](Options& options, std::string_view value) {
+         if (value != "all" && value != "heading") {
+             return false;
+         }
+         options.form.rules =
+             value == "all" ? TableForm::Rules::All : TableForm::Rules::HeadingOnly;
+         return true;
+     }},
+    {"max-width", 0, "2, 3, 4, ...",
+     [](Options& options, std::string_view value) {
+         // Past any column's width a larger limit changes nothing: it is kept small.
+         constexpr int kLargest = 100000;
+         int width = 0;
+         for (const char digit : value) {
+             if (digit < '0' || digit > '9') {
+                 return false;
+             }
+             width = std::min(width * 10 + (digit - '0'), kLargest);
+         }
+         if (value.empty() || width < 2) {
+             return false;
+         }
+         options.form.maxColumnWidth = width;
+         return true;
+     }},
+    {"markdown", 0, nullptr,
+     [](Options& options, std::string_view) { return options.form.markdown = true; }},
     {"help", 'h', nullptr, [](Options& options, std::string_view) { return options.help = true; }},
     {"version", 0, nullptr,
      [](Options& options, std::string_view) { return options.version = true; }},
@@ -186,6 +224,9 @@ std::string conflictIn(const Options& options, Language language) {
     }
     if (options.format.quotedMarked && options.format.tabMarked) {
         return worded(language, wording::kQuotedTab);
+    }
+    if (options.form.markdown && options.outputEncoding == OutputEncoding::ShiftJis) {
+        return worded(language, wording::kMarkdownShiftJis);
     }
     if (options.format.quotedMarked && options.layout == Layout::Terminal) {
         return worded(language, wording::kQuotedTerminal);

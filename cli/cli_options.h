@@ -8,6 +8,7 @@
 #include "core/conversion.h"
 #include "core/input_format.h"
 #include "core/source_loading.h"
+#include "core/table_form.h"
 
 namespace ruleweave::cli {
 
@@ -31,6 +32,8 @@ struct Options {
     // No limit on records, fields or bytes in a field, and a stream of any
     // length, kept in a temporary file.
     bool noLimits = false;
+    // The rules between the records.
+    TableForm form;
     // The file as given; empty or "-" for standard input.
     std::string file;
     bool fileGiven = false;

@@ -180,6 +180,7 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
     const int fd = fromStandardInput(options) ? ::fileno(in) : file.get();
     ConversionState state;
     state.LineType = options.lineType;
+    state.form = options.form;
     StreamOutput output(out);
     ConversionResult result;
     try {

@@ -85,6 +85,24 @@ Outcome writeTable(LineWriter& writer, const OutputForm& form, std::string_view 
     return Outcome::TableWritten;
 }
 
+// A Markdown table, already UTF-8 as the writer makes it, a slice at a time.
+Outcome writeMarkdown(LineWriter& writer, std::string_view lineEnd, TableOutput& output) {
+    constexpr std::size_t kSlice = 16 * 1024;
+    std::string lines;
+    for (int row = 0; row < writer.rows(); ++row) {
+        if (!writer.appendRow(row, lineEnd, lines)) {
+            return Outcome::TextChanged;
+        }
+        if (lines.size() >= kSlice || row == writer.rows() - 1) {
+            if (!output.write(lines)) {
+                return Outcome::WriteFailed;
+            }
+            lines.clear();
+        }
+    }
+    return Outcome::TableWritten;
+}
+
 // Where reading `file` (nothing for a text in memory) has failed so far, the
 // result that says so.
 bool readingFailed(const SourcePieces* file, ConversionResult& result) {
@@ -119,14 +137,18 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
         result.outcome = Outcome::Rejected;
         return result;
     }
-    if (!isValidLineType(state.LineType)) {
+    if (!isValidLineType(state.LineType) && !state.form.markdown) {
         result.outcome = Outcome::NoLineType;
         return result;
     }
     text.rewind();
     LineWriter writer(state, format, state.LineType, request.counting, text, request.limits);
-    const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
-    result.outcome = writeTable(writer, form, request.lineEnd, output);
+    if (state.form.markdown) {
+        result.outcome = writeMarkdown(writer, request.lineEnd, output);
+    } else {
+        const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
+        result.outcome = writeTable(writer, form, request.lineEnd, output);
+    }
     readingFailed(file, result);
     return result;
 }

@@ -19,7 +19,9 @@ enum class OutputEncoding {
     Utf8,      // look-alike characters in the form the input held them
 };
 
-// What the caller asks for. The line type is the state's LineType.
+// What the caller asks for. The line type is the state's LineType, the
+// table's form (the rules, the widest column, Markdown) the state's form; a
+// Markdown table is written in UTF-8 whatever `output` says.
 struct ConversionRequest {
     InputFormat format = InputFormat::csv();
     // A text whose first record holds a TAB and no comma is read as TAB.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "look_alikes.h"
+#include "table_form.h"
 
 namespace ruleweave {
 
@@ -33,12 +34,17 @@ struct ConversionState {
     // for output as Unicode.
     LookAlikeForms sourceForms;
     std::int32_t LineType = 1;
+    // The rules between the records, the widest a column may be, Markdown.
+    TableForm form;
     // The native path as the user chose it (UTF-8 on Linux), never converted.
     std::string FileName;
     // Text lines of each record, once a record is taller than one line (a
     // quoted field holding line breaks); empty while every record is one line.
     // Records past its end are one line.
     std::vector<std::uint32_t> recordHeights;
+    // For a Markdown table: the columns whose cells after the first record
+    // are all numbers, one of them at least not empty.
+    std::vector<bool> numberColumns;
 
     int recordHeight(int record) const noexcept {
         if (record < 0 || static_cast<std::size_t>(record) >= recordHeights.size()) {

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "cell_lines.h"
 #include "cell_text.h"
+#include "markdown_cells.h"
 #include "plain_scanner.h"
 #include "quoted_scanner.h"
 
@@ -14,7 +16,12 @@ class LineWriter::RecordLines {
 public:
     RecordLines(const ConversionState& state, const GlyphSet& glyphs, WidthCounting counting,
                 bool cellsMayBreak)
-        : m_state(state), m_glyphs(glyphs), m_counting(counting), m_cellsMayBreak(cellsMayBreak) {
+        : m_state(state),
+          m_glyphs(glyphs),
+          m_counting(counting),
+          m_lineCutter(counting, state.sourceForms, wrapWidthFor(state, counting), cellsMayBreak),
+          m_cellsMayBreak(cellsMayBreak),
+          m_markdown(state.form.markdown) {
         m_usualLength = glyphs.leftVertical.size();
         for (int column = 0; column < state.ColCount; ++column) {
             m_usualLength += static_cast<std::size_t>(width(column)) + verticalAfter(column).size();
@@ -28,7 +35,7 @@ public:
         m_lineEnd = lineEnd;
         m_fitted = true;
         m_fields = 0;
-        if (m_height == 1) {
+        if (m_height == 1 && !m_markdown) {
             startLine();
         }
     }
@@ -44,6 +51,12 @@ public:
         if (m_watching) {
             return;
         }
+        if (m_markdown) {
+            appendMarkdownCell(text, m_state.sourceForms, *m_out);
+            m_fields = fieldIndex + 1;
+            return;
+        }
+        // A record of one line holds no cell that wraps: the measure made it taller.
         if (m_height == 1 && !(m_cellsMayBreak && holdsLineFeed(text))) {
             appendCell(fieldIndex, text);
             return;
@@ -62,10 +75,14 @@ public:
             m_sawRecord = true;
             return ParseFailure::None;
         }
+        if (m_markdown) {
+            endMarkdownRow(lastField);
+            return ParseFailure::None;
+        }
         if (m_height == 1) {
             // A record with fewer fields than the table has columns gets empty cells.
             for (int column = lastField + 1; column < m_state.ColCount; ++column) {
-                appendCell(column, {});
+                appendCell(column, CellLine());
             }
             finishLine();
             return ParseFailure::None;
@@ -90,38 +107,42 @@ private:
         return ruleweave::verticalAfter(m_glyphs, column, m_state.ColCount);
     }
 
+    // A Markdown row is one line whatever its cells hold; a record with
+    // fewer fields than the table has columns gets empty cells.
+    void endMarkdownRow(int lastField) {
+        m_fitted = m_fitted && lastField < m_state.ColCount;
+        for (int column = lastField + 1; column < m_state.ColCount; ++column) {
+            appendMarkdownCell({}, m_state.sourceForms, *m_out);
+        }
+        *m_out += '|';
+        m_out->append(m_lineEnd);
+    }
+
     // Line `line` of each kept cell, or nothing where a cell has fewer lines.
     void writeTallRecord() {
-        for (int line = 0; line < m_height; ++line) {
-            startLine();
-            for (int column = 0; column < m_state.ColCount; ++column) {
-                appendCell(column, column < m_fields ? lineOf(column, line) : std::string_view());
-            }
-            finishLine();
+        if (m_cellLines.size() < static_cast<std::size_t>(m_fields)) {
+            m_cellLines.resize(static_cast<std::size_t>(m_fields));
         }
         for (int column = 0; column < m_fields; ++column) {
-            if (countLines(column) > m_height) {
+            auto& lines = m_cellLines[static_cast<std::size_t>(column)];
+            m_lineCutter.split(m_cells[static_cast<std::size_t>(column)], lines);
+            if (lines.size() > static_cast<std::size_t>(m_height)) {
                 m_fitted = false;
             }
         }
-    }
-
-    int countLines(int column) const {
-        const std::string& text = m_cells[static_cast<std::size_t>(column)];
-        return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    }
-
-    std::string_view lineOf(int column, int line) const {
-        const std::string_view text = m_cells[static_cast<std::size_t>(column)];
-        std::size_t start = 0;
-        for (int skipped = 0; skipped < line; ++skipped) {
-            const std::size_t lineFeed = text.find('\n', start);
-            if (lineFeed == std::string_view::npos) {
-                return {};
+        for (int line = 0; line < m_height; ++line) {
+            startLine();
+            for (int column = 0; column < m_state.ColCount; ++column) {
+                appendCell(column, column < m_fields ? lineOf(column, line) : CellLine());
             }
-            start = lineFeed + 1;
+            finishLine();
         }
-        return text.substr(start, text.find('\n', start) - start);
+    }
+
+    CellLine lineOf(int column, int line) const {
+        const auto& lines = m_cellLines[static_cast<std::size_t>(column)];
+        return static_cast<std::size_t>(line) < lines.size() ? lines[static_cast<std::size_t>(line)]
+                                                             : CellLine();
     }
 
     // The line is sized once for its usual length and written in place; in
@@ -148,8 +169,11 @@ private:
         return room;
     }
 
-    // Alignment: a number is padded in front (to the right), other text behind.
-    void appendCell(int column, std::string_view text) {
+    // Alignment: a number is padded in front (to the right), other text
+    // behind, as is each piece of a wrapped line.
+    void appendCell(int column, std::string_view text) { appendCell(column, CellLine{text}); }
+    void appendCell(int column, CellLine line) {
+        const std::string_view text = line.text;
         if (column >= m_state.ColCount) {
             m_fitted = false;
             return;
@@ -161,7 +185,7 @@ private:
             return;
         }
         const std::size_t fill = columnWidth - taken;
-        const bool padInFront = fill > 0 && IsNumericText(text);
+        const bool padInFront = fill > 0 && !line.wrapped && IsNumericText(text);
         const std::string_view vertical = verticalAfter(column);
         char* at = take(fill + text.size() + vertical.size());
         if (padInFront) {
@@ -182,7 +206,9 @@ private:
     const ConversionState& m_state;
     const GlyphSet& m_glyphs;
     const WidthCounting m_counting;
+    const CellLines m_lineCutter;
     const bool m_cellsMayBreak;
+    const bool m_markdown;
     // Bytes of a line whose cells are as many bytes as columns wide.
     std::size_t m_usualLength = 0;
     std::string* m_out = nullptr;
@@ -190,8 +216,9 @@ private:
     std::string_view m_lineEnd;
     int m_height = 1;
     bool m_fitted = true;
-    // The cells of a tall record, kept until it ends.
+    // The cells of a tall record, kept until it ends, and their lines.
     std::vector<std::string> m_cells;
+    std::vector<std::vector<CellLine>> m_cellLines;
     int m_fields = 0;
     bool m_watching = false;
     bool m_sawRecord = false;
@@ -245,9 +272,13 @@ private:
 LineWriter::LineWriter(const ConversionState& state, InputFormat format, int lineType,
                        WidthCounting counting, TextPieces& text, const TableLimits& limits)
     : m_state(state),
-      m_rules(DrawRules(state, glyphsFor(lineType), counting.glyphWidth(lineType))),
-      m_lines(std::make_unique<RecordLines>(state, glyphsFor(lineType), counting,
-                                            format.readsQuotes())) {
+      // A Markdown table draws no rules and needs no line type.
+      m_rules(state.form.markdown
+                  ? RuleLines{}
+                  : DrawRules(state, glyphsFor(lineType), counting.glyphWidth(lineType))),
+      m_lines(std::make_unique<RecordLines>(
+          state, glyphsFor(state.form.markdown ? kAsciiLineType : lineType), counting,
+          format.readsQuotes())) {
     // The scanners start with no text: the first record asks for the first piece.
     if (format.readsQuotes()) {
         using Scanner = QuotedScanner<RecordLines>;
@@ -262,18 +293,59 @@ LineWriter::LineWriter(const ConversionState& state, InputFormat format, int lin
 
 LineWriter::~LineWriter() = default;
 
+int LineWriter::rows() const noexcept {
+    const int records = m_state.RowCount;
+    if (m_state.form.markdown) {
+        // The heading, the alignment row under it, the other records.
+        return records == 0 ? 0 : records + 1;
+    }
+    if (m_state.form.rules == TableForm::Rules::All || records == 0) {
+        return 2 * records + 1;
+    }
+    // The frame, the records and one separator where there is a second record.
+    return records + (records > 1 ? 3 : 2);
+}
+
+LineWriter::Row LineWriter::rowAt(int row) const noexcept {
+    if (m_state.form.markdown) {
+        return row == 1 ? Row{RowKind::Alignment, 0} : Row{RowKind::Record, row == 0 ? 0 : row - 1};
+    }
+    const int last = rows() - 1;
+    if (row == 0) {
+        return {RowKind::Top, 0};
+    }
+    if (row == last) {
+        return {RowKind::Bottom, 0};
+    }
+    if (m_state.form.rules == TableForm::Rules::All) {
+        return row % 2 == 0 ? Row{RowKind::Separator, 0} : Row{RowKind::Record, row / 2};
+    }
+    if (row == 2) {
+        return {RowKind::Separator, 0};
+    }
+    return {RowKind::Record, row == 1 ? 0 : row - 2};
+}
+
 bool LineWriter::appendRow(int row, std::string_view lineEnd, std::string& out) {
-    if (row % 2 == 0) {
-        out += row == 0 ? m_rules.top : row == rows() - 1 ? m_rules.bottom : m_rules.separator;
+    const Row at = rowAt(row);
+    if (at.kind == RowKind::Alignment) {
+        out += markdownAlignmentRow(m_state);
         out += lineEnd;
         return true;
     }
-    m_lines->startRecord(out, m_state.recordHeight(row / 2), lineEnd);
+    if (at.kind != RowKind::Record) {
+        out += at.kind == RowKind::Top      ? m_rules.top
+               : at.kind == RowKind::Bottom ? m_rules.bottom
+                                            : m_rules.separator;
+        out += lineEnd;
+        return true;
+    }
+    m_lines->startRecord(out, m_state.recordHeight(at.record), lineEnd);
     if (!m_records->readRecord() || !m_lines->fitted()) {
         return false;
     }
     // After the last record, the text must hold no other.
-    return row != rows() - 2 || !m_records->holdsAnotherRecord();
+    return at.record != m_state.RowCount - 1 || !m_records->holdsAnotherRecord();
 }
 
 }  // namespace ruleweave

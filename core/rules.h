@@ -19,6 +19,8 @@ struct GlyphSet {
 };
 
 bool isValidLineType(int lineType) noexcept;
+// The line type of "+", "-" and "|".
+inline constexpr int kAsciiLineType = 4;
 // The glyphs of line type 1 to 4.
 const GlyphSet& glyphsFor(int lineType);
 

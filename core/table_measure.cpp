@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cell_lines.h"
+#include "cell_text.h"
 #include "plain_scanner.h"
 #include "quoted_scanner.h"
 
@@ -19,7 +21,12 @@ class Measure {
 public:
     Measure(ConversionState& state, WidthCounting counting, const TableLimits& limits,
             bool cellsMayBreak)
-        : m_state(state), m_counting(counting), m_limits(limits), m_cellsMayBreak(cellsMayBreak) {}
+        : m_state(state),
+          m_counting(counting),
+          m_limits(limits),
+          m_cellsMayBreak(cellsMayBreak),
+          m_wrapWidth(wrapWidthFor(state, counting)),
+          m_cellLines(counting, state.sourceForms, m_wrapWidth, cellsMayBreak) {}
 
     void endField(int fieldIndex, std::string_view text) {
         const auto field = static_cast<std::size_t>(fieldIndex);
@@ -27,16 +34,26 @@ public:
             addColumns(field);
         }
         m_lastFieldLine = m_fieldLine;
-        if (m_cellsMayBreak && std::memchr(text.data(), '\n', text.size()) != nullptr) {
-            m_widths[field] = widestLine(text);
+        // A text that cannot be wider than its column already is, nor than
+        // the wrap width, needs no closer look: after the first records,
+        // that is most of them.
+        const std::size_t most = m_counting.atMost(text.size());
+        std::size_t roomy = static_cast<std::size_t>(m_state.ColWidth[field]);
+        if (m_wrapWidth > 0) {
+            roomy = std::min(roomy, m_wrapWidth);
+        }
+        const bool breaksLines = m_cellsMayBreak && holdsLineFeed(text);
+        if (breaksLines) {
             m_fieldLine += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+        }
+        if (most <= roomy && !breaksLines) {
+            m_widths[field] = most;
         } else {
-            // A text that cannot be wider than its column already is needs no
-            // closer look: after the first records, that is most of them.
-            const std::size_t most = m_counting.atMost(text.size());
-            m_widths[field] = most <= static_cast<std::size_t>(m_state.ColWidth[field])
-                                  ? most
-                                  : m_counting.of(text, m_state.sourceForms);
+            const std::size_t width = m_counting.of(text, m_state.sourceForms);
+            m_widths[field] = m_cellLines.breaks(text, width) ? widestLine(text) : width;
+        }
+        if (m_state.form.markdown && m_state.RowCount > 0) {
+            noteNumber(field, text);
         }
         m_fields = fieldIndex + 1;
     }
@@ -70,6 +87,10 @@ public:
         if (!m_counting.countsColumns()) {
             widenToRecord();
         }
+        m_state.numberColumns.assign(m_numbers.size(), false);
+        for (std::size_t column = 0; column < m_numbers.size(); ++column) {
+            m_state.numberColumns[column] = m_numbers[column] && !m_texts[column];
+        }
     }
 
     // Where the scan was refused: at a record's end (as the measure refused
@@ -95,17 +116,28 @@ public:
     }
 
 private:
+    // Whether the cells after the heading are numbers: an empty cell is
+    // neither, a cell of several lines is text.
+    void noteNumber(std::size_t field, std::string_view text) {
+        if (!IsNumericText(text)) {
+            m_texts[field] = true;
+        } else if (!text.empty()) {
+            m_numbers[field] = true;
+        }
+    }
+
+    static bool holdsLineFeed(std::string_view text) noexcept {
+        return std::memchr(text.data(), '\n', text.size()) != nullptr;
+    }
+
     // The widest of a cell's lines; the record is as tall as its tallest cell.
     std::size_t widestLine(std::string_view text) {
+        m_cellLines.split(text, m_lines);
         std::size_t widest = 0;
-        int lines = 0;
-        for (std::size_t start = 0; start <= text.size(); ++lines) {
-            const std::size_t end = std::min(text.find('\n', start), text.size());
-            widest = std::max(widest,
-                              m_counting.of(text.substr(start, end - start), m_state.sourceForms));
-            start = end + 1;
+        for (const CellLine& line : m_lines) {
+            widest = std::max(widest, m_counting.of(line.text, m_state.sourceForms));
         }
-        m_height = std::max(m_height, lines);
+        m_height = std::max(m_height, static_cast<int>(m_lines.size()));
         return widest;
     }
 
@@ -126,6 +158,8 @@ private:
     void addColumns(std::size_t field) {
         const std::size_t columns = std::max(field + 1, 2 * m_widths.size());
         m_widths.resize(columns);
+        m_numbers.resize(columns);
+        m_texts.resize(columns);
         if (m_state.ColWidth.size() < columns) {
             m_state.ColWidth.resize(columns);
         }
@@ -135,7 +169,13 @@ private:
     const WidthCounting m_counting;
     const TableLimits m_limits;
     const bool m_cellsMayBreak;
+    const std::size_t m_wrapWidth;
+    const CellLines m_cellLines;
+    std::vector<CellLine> m_lines;  // kept for its room
     std::vector<std::size_t> m_widths = std::vector<std::size_t>(kFirstColumns);
+    // For Markdown: the columns holding a number, and those holding other text.
+    std::vector<bool> m_numbers = std::vector<bool>(kFirstColumns);
+    std::vector<bool> m_texts = std::vector<bool>(kFirstColumns);
     int m_fields = 0;
     int m_height = 1;
     // Text lines, from 1: where the record being read starts, where its next
@@ -176,6 +216,7 @@ ParseResult ParseSource(ConversionState& state, InputFormat format, WidthCountin
     state.ColCount = 0;
     state.ColWidth.assign(kFirstColumns, 0);
     state.recordHeights.clear();
+    state.numberColumns.clear();
     const ParseResult measured = guardedStep([&] {
         Measure measure(state, counting, limits, format.readsQuotes());
         ParseResult result;

@@ -103,6 +103,8 @@ void TF_Main::createMenus() {
     N14 = addItem(N2, QStringLiteral("貼り付け"), QKeySequence(Qt::CTRL | Qt::Key_V));
     N10 = addItem(N2, QStringLiteral("全て選択"), QKeySequence(Qt::CTRL | Qt::Key_A), false);
     N11 = addItem(N2, QStringLiteral("削除"), QKeySequence(Qt::Key_Delete), false);
+    N2->addSeparator();
+    MarkdownCopy1 = addItem(N2, QStringLiteral("Markdownの表としてコピー(&M)"), {}, false);
 
     S1 = MainMenu1->addMenu(QStringLiteral("設定(&S)"));
     N15 = S1->addMenu(QStringLiteral("入力形式(&D)"));
@@ -129,6 +131,9 @@ void TF_Main::createMenus() {
     }
     AutoEncoding1->setChecked(true);
     T1 = addItem(S1, QStringLiteral("罫線ﾀｲﾌﾟ(&T)"));
+    HeaderRuleOnly1 = addItem(S1, QStringLiteral("見出しの下だけ罫線(&H)"));
+    HeaderRuleOnly1->setCheckable(true);
+    MaxColumnWidth1 = addItem(S1, QStringLiteral("列の最大幅(&M)..."));
     N16 = S1->addSeparator();
     F1 = addItem(S1, QStringLiteral("フォント(&F)"));
     WordWrap1 = addItem(S1, QStringLiteral("右端で折り返す(&W)"));
@@ -252,6 +257,9 @@ void TF_Main::connectHandlers() {
     onMenuItem(Utf161, settings, &TF_Main::Utf161Click);
     onMenuItem(AutoFormat1, settings, &TF_Main::AutoFormat1Click);
     onMenuItem(T1, settings, &TF_Main::T1Click);
+    onMenuItem(HeaderRuleOnly1, settings, &TF_Main::HeaderRuleOnly1Click);
+    onMenuItem(MaxColumnWidth1, settings, &TF_Main::MaxColumnWidth1Click);
+    onMenuItem(MarkdownCopy1, edit, &TF_Main::MarkdownCopy1Click);
     onMenuItem(F1, settings, &TF_Main::F1Click);
     onMenuItem(WordWrap1, settings, &TF_Main::WordWrap1Click);
     onMenuItem(H1, H1, &TF_Main::H1Click);

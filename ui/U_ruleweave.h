@@ -16,6 +16,7 @@
 #include "core/conversion_state.h"
 #include "core/input_format.h"
 #include "core/source_loading.h"
+#include "core/table_form.h"
 #include "platform/image_list.h"
 #include "platform/modal_dialogs.h"
 
@@ -39,6 +40,7 @@ class WindowPlacement;
 // the whole conversion state. Its command handlers are defined one file per
 // command group: conversion_commands.cpp, edit_commands.cpp, settings.cpp,
 // line_type_command.cpp, font_command.cpp, word_wrap_command.cpp,
+// table_form_commands.cpp,
 // files_from_outside.cpp, encoding_commands.cpp and web_pane_commands.cpp.
 class TF_Main : public QMainWindow {
     Q_OBJECT
@@ -115,7 +117,10 @@ public:
     QAction* Utf81;                  // UTF-8: converted from UTF-8
     QAction* Utf161;                 // UTF-16: converted from UTF-16
     QAction* Quoted1;                // 引用符を解釈する: quoted CSV input
-    QAction* AutoFormat1;  // 形式を自動判別: plainly TAB-separated text read as TAB
+    QAction* AutoFormat1;      // 形式を自動判別: plainly TAB-separated text read as TAB
+    QAction* HeaderRuleOnly1;  // 見出しの下だけ罫線: one rule, under the first record
+    QAction* MaxColumnWidth1;  // 列の最大幅: the widest a column may be before cells wrap
+    QAction* MarkdownCopy1;  // Markdownの表としてコピー: the last table again, as Markdown
     FontDialog FontDialog1{this};
     StatusBar* StatusBar1;         // panels: input format, line type, nothing
     ImageList ImageList1{16, 16};  // the toolbar's pictures
@@ -139,13 +144,16 @@ public:
     void N5Click();
     enum class Source { File, Clipboard };
     void RunConversion(Source source);
+    // Keeps the text of a conversion that wrote its table (conversion_commands.cpp).
+    void keepConvertedSource(InputFormat format);
     // Files named on the command line or dropped on the window
     // (files_from_outside.cpp): each converted in order as File > Open does.
     void openFiles(const QStringList& paths);
     void EnableSystemClose(bool enable);
 
     // Edit and Settings menus (edit_commands.cpp, font_command.cpp,
-    // line_type_command.cpp, encoding_commands.cpp, word_wrap_command.cpp).
+    // line_type_command.cpp, encoding_commands.cpp, word_wrap_command.cpp,
+    // table_form_commands.cpp).
     void N9Click();
     void N8Click();
     void N14Click();
@@ -162,6 +170,11 @@ public:
     void Utf161Click();
     void AutoFormat1Click();
     void WordWrap1Click();
+    void HeaderRuleOnly1Click();
+    void MaxColumnWidth1Click();
+    // The widest a column may be before its cells wrap, 0 for no limit.
+    void selectMaxColumnWidth(int width);
+    void MarkdownCopy1Click();
     // Whether the text area's lines wrap, with the item's check mark.
     void selectWordWrap(bool on);
     void UpdateEditMenu();
@@ -173,6 +186,9 @@ public:
     InputEncoding inputEncoding() const;
     // The input format as the parser reads it from the check marks.
     InputFormat inputFormat() const;
+    // The table's form as the Settings menu's items give it
+    // (table_form_commands.cpp).
+    TableForm tableForm() const;
 
     // Settings file (settings.cpp).
     void readSettings();
@@ -218,6 +234,14 @@ private:
     void leaveBusyState(bool enableSave = false);
 
     QString m_settingsPath;
+    int m_maxColumnWidth = 0;
+    // The text of the last conversion that wrote a table, for MarkdownCopy1Click.
+    struct ConvertedSource {
+        std::string text;
+        LookAlikeForms forms;
+        InputFormat format;
+    };
+    ConvertedSource m_lastConverted;
     // Kept for the settings file (settings.cpp): the window's outer bounds, and
     // the bits of Memo1's font style that select no style but are written back.
     WindowPlacement* m_placement = nullptr;

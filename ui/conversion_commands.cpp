@@ -1,8 +1,10 @@
 // The File menu: Open, Import, Save and Exit, and the conversion they share.
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTextCursor>
 #include <QToolBar>
@@ -51,6 +53,7 @@ public:
         m_utf8 += bytes;
         return true;
     }
+    QString text() const { return QString::fromStdString(m_utf8); }
     QStringList lines() const {
         QStringList lines = QString::fromStdString(m_utf8).split(QLatin1Char('\n'));
         lines.removeLast();
@@ -176,6 +179,7 @@ void TF_Main::RunConversion(Source source) {
         ConversionRequest request;
         request.format = inputFormat();
         request.recogniseFormat = AutoFormat1->isChecked();
+        Conversion.form = tableForm();
         TableText table;
         ConversionResult converted;
         if (tooLong) {
@@ -194,6 +198,7 @@ void TF_Main::RunConversion(Source source) {
         }
         if (converted.outcome == ConversionResult::Outcome::TableWritten) {
             outputTable(table.lines());
+            keepConvertedSource(converted.format);
             if (source == Source::Clipboard) {
                 setWindowTitle(kCaptionPrefix + QStringLiteral("from Clip Board"));
             }
@@ -214,6 +219,30 @@ void TF_Main::RunConversion(Source source) {
             leaveBusyState();
         }
         throw;
+    }
+}
+
+void TF_Main::keepConvertedSource(InputFormat format) {
+    m_lastConverted = {Conversion.SourceText ? Conversion.SourceText.get() : "",
+                       Conversion.sourceForms, format};
+    MarkdownCopy1->setEnabled(true);
+}
+
+// The last table's source converted again, in the format it was read in,
+// as a Markdown table; the text area stays as it is.
+void TF_Main::MarkdownCopy1Click() {
+    ConversionState markdown;
+    markdown.SourceText = std::make_unique<char[]>(m_lastConverted.text.size() + 1);
+    std::memcpy(markdown.SourceText.get(), m_lastConverted.text.c_str(),
+                m_lastConverted.text.size() + 1);
+    markdown.sourceForms = m_lastConverted.forms;
+    markdown.form.markdown = true;
+    ConversionRequest request;
+    request.format = m_lastConverted.format;
+    TableText table;
+    if (convertLoadedText(markdown, request, false, table).outcome ==
+        ConversionResult::Outcome::TableWritten) {
+        QGuiApplication::clipboard()->setText(table.text());
     }
 }
 

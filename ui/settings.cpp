@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/status_bar.h"
 #include "ui/U_ruleweave.h"
+#include "ui/column_width_dialog.h"
 #include "ui/settings_location.h"
 #include "ui/status_texts.h"
 #include "ui/window_placement.h"
@@ -136,6 +137,9 @@ void TF_Main::readSettings() {
     AutoFormat1->setChecked(ini.readInteger(kAttribute, QStringLiteral("AutoFormat"), 1) == 1);
     // "WordWrap": 0 off; anything else reads as on.
     selectWordWrap(ini.readInteger(kAttribute, QStringLiteral("WordWrap"), 1) != 0);
+    // Only 1 leaves out the rules between the records: any other value reads as 0.
+    HeaderRuleOnly1->setChecked(ini.readInteger(kAttribute, QStringLiteral("HeaderRuleOnly"), 0) ==
+                                1);
 }
 
 void TF_Main::FormDestroy() {
@@ -163,6 +167,8 @@ void TF_Main::FormDestroy() {
         ini.writeBool(kAttribute, QStringLiteral("QuotedCsv"), Quoted1->isChecked());
         ini.writeBool(kAttribute, QStringLiteral("AutoFormat"), AutoFormat1->isChecked());
         ini.writeBool(kAttribute, QStringLiteral("WordWrap"), WordWrap1->isChecked());
+        ini.writeBool(kAttribute, QStringLiteral("HeaderRuleOnly"), HeaderRuleOnly1->isChecked());
+        ini.writeInteger(kAttribute, QStringLiteral("MaxColumnWidth"), tableForm().maxColumnWidth);
         // All keys at once, so that another copy of the program ending at the
         // same time never mixes its keys with these.
         ini.save();

@@ -69,6 +69,19 @@ TEST(OptionValues, FormatAutoRecognisesFromCsv) {
     EXPECT_FALSE(parsed.options->format.tabMarked);
 }
 
+TEST(OptionValues, RulesBetweenRecords) {
+    EXPECT_EQ(parseOptions({}, Language::English).options->form.rules, TableForm::Rules::All);
+    const cli::ParsedOptions heading = parseOptions({"--rul", "heading"}, Language::English);
+    ASSERT_TRUE(heading.options) << heading.error;
+    EXPECT_EQ(heading.options->form.rules, TableForm::Rules::HeadingOnly);
+    const cli::ParsedOptions all =
+        parseOptions({"--rules=heading", "--rules=all"}, Language::English);
+    ASSERT_TRUE(all.options) << all.error;
+    EXPECT_EQ(all.options->form.rules, TableForm::Rules::All);
+    EXPECT_EQ(parseOptions({"--rules=none"}, Language::English).error,
+              "option '--rules' does not take 'none' (one of: all, heading)");
+}
+
 // A scan starts afresh whatever an earlier one left behind.
 TEST(OptionValues, EachParseStartsAfresh) {
     ASSERT_FALSE(parseOptions({"--bogus"}, Language::English).options);

@@ -77,6 +77,9 @@ cd "$work"
 expect "sales.csv" "-t" "2" "s"
 expect "sales.csv" "--crlf" "sa"
 expect "-t.csv" "--" "-t"
+# The width is a number: nothing to offer.
+expect "" "--max-width" ""
+expect "" "--max-width="
 
 if ((failures > 0)); then
     echo "completion: $failures failed" >&2

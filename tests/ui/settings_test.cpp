@@ -103,7 +103,8 @@ private slots:
                                   "[Form]\r\nTop=100\r\nLeft=100\r\nWidth=650\r\nHeight=450\r\n"
                                   "InitMax=0\r\n[Attribute]\r\nFontName=ＭＳ ゴシック\r\n"
                                   "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\n"
-                                  "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n")));
+                                  "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n"
+                                  "HeaderRuleOnly=0\r\nMaxColumnWidth=0\r\n")));
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -123,9 +124,12 @@ private slots:
         first->Tab1->trigger();
         first->Conversion.LineType = 3;
         first->ShiftJis1->trigger();
+        first->HeaderRuleOnly1->trigger();
+        first->selectMaxColumnWidth(24);
         first.reset();
         const QByteArray written = fileBytes();
         QVERIFY(written.contains("FontStyle=5\r\nDataForm=0\r\nLineType=3\r\nEncoding=1\r\n"));
+        QVERIFY(written.endsWith("HeaderRuleOnly=1\r\nMaxColumnWidth=24\r\n"));
 
         auto second = openWindow();
         const QFont read = second->Memo1->font();
@@ -136,6 +140,8 @@ private slots:
         QVERIFY(!second->CSV1->isChecked());
         QCOMPARE(second->StatusBar1->panelText(0), QStringLiteral("TAB"));
         QCOMPARE(second->Conversion.LineType, 3);
+        QVERIFY(second->HeaderRuleOnly1->isChecked());
+        QCOMPARE(second->tableForm().maxColumnWidth, 24);
         QCOMPARE(second->StatusBar1->panelText(1), QStringLiteral("罫線ﾀｲﾌﾟ３"));
         QCOMPARE(second->inputEncoding(), InputEncoding::ShiftJis);
         showAndWait(*second);
@@ -200,7 +206,8 @@ private slots:
                                   "[form]\r\ntop=5\r\nLeft=16\r\nWidth=650\r\nHEIGHT=300\r\n"
                                   "InitMax=0\r\n[Attribute]\r\nFontName=ＭＳ ゴシック\r\n"
                                   "FontSize=11\r\nFontStyle=0\r\nDataForm=1\r\nLineType=5\r\n"
-                                  "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n")));
+                                  "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n"
+                                  "HeaderRuleOnly=0\r\nMaxColumnWidth=0\r\n")));
     }
 
     // Lines the program does not write keep their bytes and line ends; a key
@@ -220,7 +227,8 @@ private slots:
                      "; by hand\n[Other]\nKeep=表示\n\n[form]\ntop=7\nLeft=16\nwidth=640\n"
                      "HEIGHT=300\r\nExtra=x\nInitMax=0\r\n[Attribute]\nfontname=ＭＳ 明朝\r\n"
                      "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\nEncoding=0\r\n"
-                     "QuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n")));
+                     "QuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n"
+                     "HeaderRuleOnly=0\r\nMaxColumnWidth=0\r\n")));
     }
 
     void formatAndLineType_data() {
@@ -301,6 +309,60 @@ private slots:
         QVERIFY(bytes.contains(
             QStringLiteral("[Attribute]\r\nEncoding=%1\r\n").arg(written).toLatin1()));
         QCOMPARE(bytes.count("Encoding="), 1);
+    }
+
+    // "HeaderRuleOnly": only 1 checks 見出しの下だけ罫線; written back once, as 0 or 1.
+    void headerRuleOnly_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("1 in hexadecimal") << "0x1" << true;
+        QTest::newRow("2") << "2" << false;
+        QTest::newRow("negative") << "-1" << false;
+        QTest::newRow("not a number") << "yes" << false;
+    }
+    void headerRuleOnly() {
+        QFETCH(QString, value);
+        QFETCH(bool, checked);
+        writeFile("[Attribute]\r\nHeaderRuleOnly=" + value + "\r\n");
+        auto window = openWindow();
+        QCOMPARE(window->HeaderRuleOnly1->isChecked(), checked);
+        QCOMPARE(window->tableForm().rules,
+                 checked ? TableForm::Rules::HeadingOnly : TableForm::Rules::All);
+        window.reset();
+        const QByteArray bytes = fileBytes();
+        QVERIFY(bytes.contains(QStringLiteral("[Attribute]\r\nHeaderRuleOnly=%1\r\n")
+                                   .arg(checked ? 1 : 0)
+                                   .toLatin1()));
+        QCOMPARE(bytes.count("HeaderRuleOnly="), 1);
+    }
+
+    // "MaxColumnWidth": 2 to 256 bytes; 0 and anything else is no limit.
+    void maxColumnWidth_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("width");
+        QTest::newRow("20") << "20" << 20;
+        QTest::newRow("2") << "2" << 2;
+        QTest::newRow("256") << "256" << 256;
+        QTest::newRow("16 in hexadecimal") << "0x10" << 16;
+        QTest::newRow("0") << "0" << 0;
+        QTest::newRow("1") << "1" << 0;
+        QTest::newRow("257") << "257" << 0;
+        QTest::newRow("negative") << "-5" << 0;
+        QTest::newRow("not a number") << "wide" << 0;
+    }
+    void maxColumnWidth() {
+        QFETCH(QString, value);
+        QFETCH(int, width);
+        writeFile("[Attribute]\r\nMaxColumnWidth=" + value + "\r\n");
+        auto window = openWindow();
+        QCOMPARE(window->tableForm().maxColumnWidth, width);
+        window.reset();
+        const QByteArray bytes = fileBytes();
+        QVERIFY(bytes.contains(
+            QStringLiteral("[Attribute]\r\nMaxColumnWidth=%1\r\n").arg(width).toLatin1()));
+        QCOMPARE(bytes.count("MaxColumnWidth="), 1);
     }
 
     // The lowest byte is the style; its bits above the four styles select

@@ -1,0 +1,89 @@
+#include "cell_lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cell_text.h"
+#include "cp932.h"
+#include "rules.h"
+
+namespace ruleweave {
+
+namespace {
+
+constexpr std::string_view kFullWidthSpace = "\x81\x40";
+
+// The bytes of the character at `at`: two for a lead byte with a byte after it.
+std::size_t characterLength(std::string_view text, std::size_t at) noexcept {
+    return isShiftJisLeadByte(text[at]) && at + 1 < text.size() ? 2 : 1;
+}
+
+bool isSpace(std::string_view character) noexcept {
+    return character == " " || character == kFullWidthSpace;
+}
+
+}  // namespace
+
+std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting) {
+    const int most = state.form.maxColumnWidth;
+    if (most <= 0 || state.form.markdown) {
+        return 0;
+    }
+    const int glyph = isValidLineType(state.LineType) ? counting.glyphWidth(state.LineType) : 1;
+    // At least one glyph: a narrower column could hold no character.
+    return static_cast<std::size_t>(std::max(most - most % glyph, glyph));
+}
+
+bool CellLines::breaks(std::string_view text, std::size_t width) const {
+    if (m_cellsMayBreak && std::memchr(text.data(), '\n', text.size()) != nullptr) {
+        return true;
+    }
+    return m_wrapWidth > 0 && width > m_wrapWidth && !IsNumericText(text);
+}
+
+void CellLines::split(std::string_view text, std::vector<CellLine>& lines) const {
+    lines.clear();
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end =
+            m_cellsMayBreak ? std::min(text.find('\n', start), text.size()) : text.size();
+        wrap(text.substr(start, end - start), lines);
+        start = end + 1;
+    }
+}
+
+void CellLines::wrap(std::string_view line, std::vector<CellLine>& lines) const {
+    if (m_wrapWidth == 0 || IsNumericText(line) || m_counting.of(line, m_forms) <= m_wrapWidth) {
+        lines.push_back({line, false});
+        return;
+    }
+    while (!line.empty()) {
+        if (m_counting.of(line, m_forms) <= m_wrapWidth) {
+            lines.push_back({line, true});
+            return;
+        }
+        // The longest start within the width, and where it last passed a space.
+        std::size_t end = 0;
+        std::size_t afterSpace = 0;
+        std::size_t width = 0;
+        while (end < line.size()) {
+            const std::string_view character = line.substr(end, characterLength(line, end));
+            width += m_counting.of(character, m_forms);
+            if (width > m_wrapWidth) {
+                break;
+            }
+            end += character.size();
+            if (isSpace(character) && end > character.size()) {
+                afterSpace = end;
+            }
+        }
+        // A character wider than the width still takes a line of its own.
+        if (end == 0) {
+            end = characterLength(line, 0);
+        }
+        const std::size_t cut = afterSpace > 0 ? afterSpace : end;
+        lines.push_back({line.substr(0, cut), true});
+        line.remove_prefix(cut);
+    }
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,47 @@
+#include "markdown_cells.h"
+
+#include "cp932.h"
+
+namespace ruleweave {
+
+namespace {
+
+bool isMarkup(char byte) noexcept {
+    static constexpr std::string_view kMarkup = "|\\*_`[]<>&~";
+    return kMarkup.find(byte) != std::string_view::npos;
+}
+
+}  // namespace
+
+void appendMarkdownCell(std::string_view cp932, const LookAlikeForms& forms, std::string& out) {
+    // Escaped as UTF-8, where no byte of a character beyond ASCII is one of
+    // the markup bytes, and after the look-alikes are given back, so that
+    // ¥ never turns an escape into a yen sign.
+    std::string text;
+    appendCp932AsUtf8(cp932, text);
+    forms.restore(text);
+    out += "| ";
+    for (const char byte : text) {
+        if (byte == '\n') {
+            out += "<br>";
+            continue;
+        }
+        if (isMarkup(byte)) {
+            out += '\\';
+        }
+        out += byte;
+    }
+    out += ' ';
+}
+
+std::string markdownAlignmentRow(const ConversionState& state) {
+    std::string row;
+    for (int column = 0; column < state.ColCount; ++column) {
+        const auto at = static_cast<std::size_t>(column);
+        row += at < state.numberColumns.size() && state.numberColumns[at] ? "| ---: " : "| --- ";
+    }
+    row += '|';
+    return row;
+}
+
+}  // namespace ruleweave

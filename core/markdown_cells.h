@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "conversion_state.h"
+
+namespace ruleweave {
+
+// Appends one cell of a Markdown pipe table, as UTF-8 with the look-alike
+// forms `forms` gives back: "| " and the text. Its line feeds become "<br>",
+// and the characters Markdown would read as markup ('|', '\', '*', '_', '`',
+// '[', ']', '<', '>', '&', '~') are escaped with a backslash, so that a
+// renderer shows the cell as it stands.
+void appendMarkdownCell(std::string_view cp932, const LookAlikeForms& forms, std::string& out);
+
+// The row under the heading: "---:" for the state's numberColumns, "---"
+// for the others.
+std::string markdownAlignmentRow(const ConversionState& state);
+
+}  // namespace ruleweave

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace ruleweave {
+
+// What a table looks like beyond its line type: which rules run between the
+// records, how wide a column may grow, and whether it is written as a
+// Markdown table. The defaults give the table as it always was.
+struct TableForm {
+    enum class Rules {
+        All,          // a rule between every two records
+        HeadingOnly,  // one rule, under the first record
+    };
+    Rules rules = Rules::All;
+    // The widest a cell other than a number may be before it wraps onto
+    // further lines, in the layout's units; 0 for no limit.
+    int maxColumnWidth = 0;
+    // A Markdown pipe table in place of the ruled one: no rules, no widths.
+    bool markdown = false;
+};
+
+}  // namespace ruleweave

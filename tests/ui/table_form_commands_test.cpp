@@ -1,0 +1,138 @@
+// The Settings menu's items for the table's form, as a conversion in the
+// window draws them.
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+
+#include "platform/memo.h"
+#include "tests/support/answer_scope.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/window_fixture.h"
+#include "ui/column_width_dialog.h"
+
+namespace ruleweave::test {
+
+namespace {
+
+// Kanji, half-width katakana and numbers, in UTF-8 as another program puts it.
+const QString kFruit = QStringLiteral("品名,数量\nりんご,12\nﾐｶﾝ,3\n");
+
+void importText(TF_Main& window, const QString& text) {
+    window.Memo1->clear();
+    QGuiApplication::clipboard()->setText(text);
+    window.N13Click();
+}
+
+}  // namespace
+
+class TableFormCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Checked, the next conversion draws one rule, under the heading; the
+    // table already shown stays as it is.
+    void headerRuleOnlyDrawsOneSeparator() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        importText(window, kFruit);
+        const QString everyRule = window.Memo1->toPlainText();
+        QCOMPARE(everyRule.count(QStringLiteral("+------+----+")), 4);
+
+        QCOMPARE(window.HeaderRuleOnly1->text(), QStringLiteral("見出しの下だけ罫線(&H)"));
+        window.HeaderRuleOnly1->trigger();
+        QVERIFY(window.HeaderRuleOnly1->isChecked());
+        QCOMPARE(window.Memo1->toPlainText(), everyRule);
+        importText(window, kFruit);
+        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("+------+----+\n"
+                                                             "|品名  |数量|\n"
+                                                             "+------+----+\n"
+                                                             "|りんご|  12|\n"
+                                                             "|ﾐｶﾝ   |   3|\n"
+                                                             "+------+----+"));
+
+        window.HeaderRuleOnly1->trigger();
+        QVERIFY(!window.HeaderRuleOnly1->isChecked());
+        importText(window, kFruit);
+        QCOMPARE(window.Memo1->toPlainText(), everyRule);
+    }
+
+    // The dialog, for real: it shows the width in force, takes a typed one
+    // with Enter, and offers no OK for 1, where no character fits.
+    void maxColumnWidthDialogSetsTheWidth() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        const auto typeWidth = [&](const QString& typed, bool okOffered) {
+            return scriptModal<ColumnWidthDialog>(
+                [&] { window.MaxColumnWidth1->trigger(); },
+                [&](ColumnWidthDialog& dialog) {
+                    QCOMPARE(dialog.windowTitle(), QStringLiteral("列の最大幅"));
+                    QTest::keyClicks(dialog.widthBox(), typed);
+                    QCOMPARE(dialog.okButton()->isEnabled(), okOffered);
+                    QTest::keyClick(dialog.widthBox(), Qt::Key_Return);
+                });
+        };
+        QCOMPARE(window.MaxColumnWidth1->text(), QStringLiteral("列の最大幅(&M)..."));
+        QVERIFY(typeWidth(QStringLiteral("4"), true));
+        QCOMPARE(window.tableForm().maxColumnWidth, 4);
+        importText(window, QStringLiteral("名前,備考\n佐藤,ｱｲｳｴｵｶｷ\n"));
+        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("+----+----+\n"
+                                                             "|名前|備考|\n"
+                                                             "+----+----+\n"
+                                                             "|佐藤|ｱｲｳｴ|\n"
+                                                             "|    |ｵｶｷ |\n"
+                                                             "+----+----+"));
+
+        // The width shown is selected: typing replaces it.
+        QVERIFY(typeWidth(QStringLiteral("1"), false));
+        QCOMPARE(window.tableForm().maxColumnWidth, 4);
+        QVERIFY(typeWidth(QStringLiteral("0"), true));
+        QCOMPARE(window.tableForm().maxColumnWidth, 0);
+        QVERIFY(scriptModal<ColumnWidthDialog>([&] { window.MaxColumnWidth1->trigger(); },
+                                               [](ColumnWidthDialog& dialog) {
+                                                   QCOMPARE(dialog.widthBox()->text(),
+                                                            QStringLiteral("制限なし"));
+                                                   QTest::keyClicks(dialog.widthBox(), "9");
+                                                   dialog.reject();
+                                               }));
+        QCOMPARE(window.tableForm().maxColumnWidth, 0);
+    }
+
+    // Disabled until a conversion has written a table; then the last table's
+    // source goes to the clipboard again as Markdown, and the text area
+    // stays as it is.
+    void markdownCopyConvertsTheLastSourceAgain() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        QVERIFY(!window.MarkdownCopy1->isEnabled());
+        QCOMPARE(window.MarkdownCopy1->text(), QStringLiteral("Markdownの表としてコピー(&M)"));
+
+        window.Tab1->trigger();
+        window.HeaderRuleOnly1->trigger();
+        importText(window, QStringLiteral("品名\t数量\tメモ\nりんご\t12\ta|b\nﾐｶﾝ\t3\t¥100\n"));
+        QVERIFY(window.MarkdownCopy1->isEnabled());
+        const QString table = window.Memo1->toPlainText();
+
+        // A later conversion that fails leaves the last table's source in place.
+        importText(window, QStringLiteral("a\tb\n").repeated(5000));
+        QCOMPARE(fixture.messages.size(), 1);
+        window.Memo1->setPlainText(table);
+        QGuiApplication::clipboard()->clear();
+
+        window.MarkdownCopy1->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("| 品名 | 数量 | メモ |\n"
+                                                                      "| --- | ---: | --- |\n"
+                                                                      "| りんご | 12 | a\\|b |\n"
+                                                                      "| ﾐｶﾝ | 3 | ¥100 |\n"));
+        QCOMPARE(window.Memo1->toPlainText(), table);
+    }
+};
+
+}  // namespace ruleweave::test
+
+QTEST_MAIN(ruleweave::test::TableFormCommandsTest)
+#include "table_form_commands_test.moc"

@@ -1,0 +1,57 @@
+#include "ui/column_width_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "platform/modal_run.h"
+
+namespace ruleweave {
+
+ColumnWidthDialog::ColumnWidthDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("列の最大幅"));
+
+    m_width = new QSpinBox(this);
+    m_width->setRange(0, kLargest);
+    m_width->setSuffix(QStringLiteral(" バイト"));
+    // Shown in place of 0.
+    m_width->setSpecialValueText(QStringLiteral("制限なし"));
+
+    auto* fields = new QFormLayout;
+    auto* label = new QLabel(QStringLiteral("列の最大幅(&M):"), this);
+    label->setBuddy(m_width);
+    fields->addRow(label, m_width);
+    auto* hint = new QLabel(QStringLiteral("これより広いセルは、空白か幅の位置で折り返します。\n"
+                                           "数値は折り返しません。0 で制限なし。"),
+                            this);
+
+    auto* buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_ok->setDefault(true);
+    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_width, &QSpinBox::valueChanged, this,
+            [this](int width) { m_ok->setEnabled(width != 1); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(hint);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+std::optional<int> ColumnWidthDialog::ask(int width) {
+    m_width->setValue(width);
+    m_width->selectAll();
+    m_width->setFocus();
+    if (ModalRun::exec(*this) != QDialog::Accepted || m_width->value() == 1) {
+        return std::nullopt;
+    }
+    return m_width->value();
+}
+
+}  // namespace ruleweave

@@ -1,0 +1,34 @@
+// The Settings menu's items for the table's form: the rules between the
+// records and the widest a column may be.
+#include <QAction>
+
+#include "ui/U_ruleweave.h"
+#include "ui/column_width_dialog.h"
+
+namespace ruleweave {
+
+// Takes effect at the next conversion; the table shown stays as it is.
+void TF_Main::HeaderRuleOnly1Click() {
+    HeaderRuleOnly1->setChecked(!HeaderRuleOnly1->isChecked());
+}
+
+void TF_Main::MaxColumnWidth1Click() {
+    ColumnWidthDialog dialog(this);
+    if (const std::optional<int> width = dialog.ask(m_maxColumnWidth)) {
+        selectMaxColumnWidth(*width);
+    }
+}
+
+void TF_Main::selectMaxColumnWidth(int width) {
+    m_maxColumnWidth = width;
+}
+
+TableForm TF_Main::tableForm() const {
+    TableForm form;
+    form.rules =
+        HeaderRuleOnly1->isChecked() ? TableForm::Rules::HeadingOnly : TableForm::Rules::All;
+    form.maxColumnWidth = m_maxColumnWidth;
+    return form;
+}
+
+}  // namespace ruleweave
