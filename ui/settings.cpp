@@ -140,6 +140,9 @@ void TF_Main::readSettings() {
     // Only 1 leaves out the rules between the records: any other value reads as 0.
     HeaderRuleOnly1->setChecked(ini.readInteger(kAttribute, QStringLiteral("HeaderRuleOnly"), 0) ==
                                 1);
+    // "MaxColumnWidth": 2 to 256 bytes; 0, and any value outside, no limit.
+    const int maxWidth = ini.readInteger(kAttribute, QStringLiteral("MaxColumnWidth"), 0);
+    selectMaxColumnWidth(maxWidth >= 2 && maxWidth <= ColumnWidthDialog::kLargest ? maxWidth : 0);
 }
 
 void TF_Main::FormDestroy() {

@@ -45,11 +45,11 @@ constexpr const char* kLocaleOfRun = "RULEWEAVE_TEST_LANG";
 // the program's name, its formats and encodings, OK, key names, unit symbols
 // and a font sample.
 const QStringList kLatinWords = {
-    QStringLiteral("ruleweave"), QStringLiteral("OK"),  QStringLiteral("CSV"),
-    QStringLiteral("TAB"),       QStringLiteral("Tab"), QStringLiteral("Shift"),
-    QStringLiteral("JIS"),       QStringLiteral("UTF"), QStringLiteral("TSV"),
-    QStringLiteral("Ctrl"),      QStringLiteral("Del"), QStringLiteral("KiB"),
-    QStringLiteral("AaBbYyZz")};
+    QStringLiteral("ruleweave"), QStringLiteral("OK"),      QStringLiteral("CSV"),
+    QStringLiteral("Markdown"),  QStringLiteral("TAB"),     QStringLiteral("Tab"),
+    QStringLiteral("Shift"),     QStringLiteral("JIS"),     QStringLiteral("UTF"),
+    QStringLiteral("TSV"),       QStringLiteral("Ctrl"),    QStringLiteral("Del"),
+    QStringLiteral("KiB"),       QStringLiteral("AaBbYyZz")};
 
 // The texts of widgets that show the user's data, not the program's words:
 // file and folder names, paths, installed font families.

@@ -52,7 +52,7 @@ private slots:
                                                              "+------+----+\n"
                                                              "|りんご|  12|\n"
                                                              "|ﾐｶﾝ   |   3|\n"
-                                                             "+------+----+"));
+                                                             "+------+----+\n"));
 
         window.HeaderRuleOnly1->trigger();
         QVERIFY(!window.HeaderRuleOnly1->isChecked());
@@ -85,7 +85,7 @@ private slots:
                                                              "+----+----+\n"
                                                              "|佐藤|ｱｲｳｴ|\n"
                                                              "|    |ｵｶｷ |\n"
-                                                             "+----+----+"));
+                                                             "+----+----+\n"));
 
         // The width shown is selected: typing replaces it.
         QVERIFY(typeWidth(QStringLiteral("1"), false));
