@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/conversion_state.h"
@@ -30,8 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const InputFormat format = (data[0] & 4) != 0 ? InputFormat::tab() : InputFormat::csv();
     const AmbiguousWidth ambiguous =
         (data[0] & 8) != 0 ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
-    std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    text = text.substr(0, text.find('\0'));
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    // Every loader ends the text at its first NUL and with a line feed.
+    std::string loaded(bytes.substr(0, bytes.find('\0')));
+    if (loaded.empty() || loaded.back() != '\n') {
+        loaded += '\n';
+    }
+    const std::string_view text = loaded;
 
     static GridState desktop;
     loadSource(desktop, text, lineType);
