@@ -53,12 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int lineType = data[0] % 4 + 1;
     const bool tab = (data[0] & 4) != 0;
     const InputFormat format = tab ? InputFormat::tab() : InputFormat::csv();
-    std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    // Every loader ends the text at its first NUL and with a line feed.
-    std::string loaded(bytes.substr(0, bytes.find('\0')));
-    if (loaded.empty() || loaded.back() != '\n') {
-        loaded += '\n';
-    }
+    const std::string loaded =
+        loadedText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     const std::string_view text = loaded;
 
     // One state for every input, as the window keeps its grid between conversions.

@@ -31,12 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const InputFormat format = (data[0] & 4) != 0 ? InputFormat::tab() : InputFormat::csv();
     const AmbiguousWidth ambiguous =
         (data[0] & 8) != 0 ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow;
-    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    // Every loader ends the text at its first NUL and with a line feed.
-    std::string loaded(bytes.substr(0, bytes.find('\0')));
-    if (loaded.empty() || loaded.back() != '\n') {
-        loaded += '\n';
-    }
+    const std::string loaded =
+        loadedText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     const std::string_view text = loaded;
 
     static GridState desktop;
