@@ -7,14 +7,13 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
 
-#include "tests/support/unprivileged.h"
+#include "tests/support/child_check.h"
 
 namespace ruleweave::test {
 
@@ -54,25 +53,17 @@ inline bool ownMountNamespace() {
 // kCheckFailed or kCannotMount), or -1 when it did not exit normally.
 inline int runOnSmallDisk(const std::string& folder, std::size_t bytes,
                           const std::function<bool()>& check) {
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        return -1;
-    }
-    if (pid == 0) {
+    const auto mountSmallDisk = [&folder, bytes] {
         const std::string size = "size=" + std::to_string(bytes);
         if (!detail::ownMountNamespace() ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0) {
             std::perror("small disk");
-            ::_exit(kCannotMount);
+            return false;
         }
-        ::_exit(check() ? kCheckHeld : kCheckFailed);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+        return true;
+    };
+    return checkInChild(mountSmallDisk, kCannotMount, check);
 }
 
 }  // namespace ruleweave::test

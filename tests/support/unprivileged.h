@@ -5,16 +5,15 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 
+#include "tests/support/child_check.h"
+
 namespace ruleweave::test {
 
-// Exit codes of the child: the check held, failed, or the rights could not be dropped.
-inline constexpr int kCheckHeld = 0;
-inline constexpr int kCheckFailed = 1;
+// Exit code of the child where the rights could not be dropped.
 inline constexpr int kCannotDropRights = 2;
 
 // Forks; the child gives up root for the user "nobody" (an unprivileged user
@@ -24,22 +23,11 @@ inline int runUnprivileged(const std::function<bool()>& check) {
     const passwd* nobody = ::getpwnam("nobody");
     const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
     const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        return -1;
-    }
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 ||
-                                 ::setuid(uid) != 0 || ::geteuid() == 0)) {
-            ::_exit(kCannotDropRights);
-        }
-        ::_exit(check() ? kCheckHeld : kCheckFailed);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+    const auto dropRights = [uid, gid] {
+        return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 &&
+                                    ::setuid(uid) == 0 && ::geteuid() != 0);
+    };
+    return checkInChild(dropRights, kCannotDropRights, check);
 }
 
 }  // namespace ruleweave::test
