@@ -1,10 +1,12 @@
 #include "cli_messages.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/source_loading.h"
+#include "core/utf8_sequence.h"
 
 namespace ruleweave::cli {
 
@@ -91,6 +93,20 @@ std::string refusalPlace(Language language, const ParseResult& parse, const Tabl
             break;
     }
     return {};
+}
+
+std::string replacedCharacters(Language language, const std::string& file,
+                               const ReplacedCharacters& replaced) {
+    unsigned char bytes[4];
+    const std::string character(reinterpret_cast<const char*>(bytes),
+                                encodeUtf8(replaced.first, bytes));
+    char codePoint[16];
+    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(replaced.first));
+    const std::string field = std::to_string(static_cast<long long>(replaced.field) + 1);
+    return worded(language,
+                  replaced.count == 1 ? wording::kReplacedCharacter : wording::kReplacedCharacters,
+                  {file, std::to_string(replaced.count), character, codePoint,
+                   std::to_string(replaced.line), field});
 }
 
 }  // namespace ruleweave::cli

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/conversion.h"
 #include "core/parse_result.h"
 
 // The lines ruleweave-cli adds to the desktop program's messages: usage
@@ -54,9 +55,6 @@ inline constexpr Wording kMarkdownShiftJis{
     "--markdown は UTF-8 で出力します (--output-encoding shift_jis とは併用できません)"};
 inline constexpr Wording kQuotedTab{"--quoted reads CSV only, not -f tab",
                                     "--quoted は CSV 専用です (-f tab とは併用できません)"};
-inline constexpr Wording kQuotedTerminal{
-    "--quoted prints the desktop layout only, not --layout terminal",
-    "--quoted はデスクトップ版の配置でのみ出力します (--layout terminal とは併用できません)"};
 
 inline constexpr Wording kCannotReadFile{"cannot read '{1}': {2}", "'{1}' を読めません: {2}"};
 inline constexpr Wording kCannotReadStandardInput{"cannot read standard input: {1}",
@@ -98,10 +96,28 @@ inline constexpr Wording kOpenQuote{
 inline constexpr Wording kOutOfMemory{"the text does not fit in memory",
                                       "テキストがメモリに収まりません"};
 
+// Characters Shift_JIS cannot hold, written as "?": {1} the file, {2} how
+// many, {3} the first, {4} its code point, {5} its line, {6} its field.
+inline constexpr Wording kReplacedCharacter{
+    "{1}: 1 character that Shift_JIS cannot hold was written as \"?\": \"{3}\" ({4}), line "
+    "{5}, field {6}",
+    "{1}: Shift_JIS にない文字 1 個を \"?\" にしました: {5} 行目 {6} 番目のフィールドの "
+    "\"{3}\" ({4})"};
+inline constexpr Wording kReplacedCharacters{
+    "{1}: {2} characters that Shift_JIS cannot hold were written as \"?\"; the first is "
+    "\"{3}\" ({4}), line {5}, field {6}",
+    "{1}: Shift_JIS にない文字 {2} 個を \"?\" にしました。最初の文字は {5} 行目 {6} "
+    "番目のフィールドの \"{3}\" ({4}) です"};
+
 }  // namespace wording
 
 // Why a file could not be opened or read, from the failed call's errno.
 std::string readFailureReason(Language language, int systemError);
+
+// The line that says how many characters Shift_JIS could not hold in the
+// table of `file`, and where the first one is.
+std::string replacedCharacters(Language language, const std::string& file,
+                               const ReplacedCharacters& replaced);
 
 // The line that says where and why the parse refused a text, `limitsLifted`
 // where --no-limits would take the text; empty where there is nothing to add.

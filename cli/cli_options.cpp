@@ -228,9 +228,6 @@ std::string conflictIn(const Options& options, Language language) {
     if (options.form.markdown && options.outputEncoding == OutputEncoding::ShiftJis) {
         return worded(language, wording::kMarkdownShiftJis);
     }
-    if (options.format.quotedMarked && options.layout == Layout::Terminal) {
-        return worded(language, wording::kQuotedTerminal);
-    }
     return {};
 }
 

@@ -70,8 +70,7 @@ Layout chosenLayout(const Options& options, std::FILE* out) {
     if (options.layout != Layout::Auto) {
         return options.layout;
     }
-    // The terminal layout has no cells of several lines: quoted CSV keeps the desktop one.
-    const bool terminal = ::isatty(::fileno(out)) == 1 && !options.format.quotedMarked;
+    const bool terminal = ::isatty(::fileno(out)) == 1;
     return terminal && options.outputEncoding == OutputEncoding::Utf8 ? Layout::Terminal
                                                                       : Layout::Desktop;
 }
@@ -85,11 +84,15 @@ ConversionRequest requestFor(const Options& options, std::FILE* out) {
     request.format = options.format;
     request.recogniseFormat = options.autoFormat;
     request.encoding = options.inputEncoding;
-    if (chosenLayout(options, out) == Layout::Terminal) {
+    const bool terminal = chosenLayout(options, out) == Layout::Terminal;
+    if (terminal) {
         request.counting = WidthCounting::terminalColumns(
             options.ambiguousWide ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow);
     }
     request.output = options.outputEncoding;
+    // Where nothing measures or writes Shift_JIS, every character stays.
+    request.keepUnicode =
+        (terminal || options.form.markdown) && options.outputEncoding == OutputEncoding::Utf8;
     request.lineEnd = options.crlf ? "\r\n" : "\n";
     request.limits = limitsOf(options);
     request.spoolStreams = options.noLimits;
@@ -104,6 +107,12 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
         case Outcome::TableWritten:
         case Outcome::NoLineType:
             if (output.flush()) {
+                // Nothing lost without a word: what Shift_JIS could not hold.
+                if (result.replaced.count > 0) {
+                    std::fprintf(
+                        err, "ruleweave-cli: %s\n",
+                        replacedCharacters(language, options.file, result.replaced).c_str());
+                }
                 return kTablePrinted;
             }
             break;

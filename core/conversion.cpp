@@ -9,6 +9,7 @@
 #include "source_pieces.h"
 #include "stream_spool.h"
 #include "table_measure.h"
+#include "text_place.h"
 
 namespace ruleweave {
 
@@ -27,8 +28,14 @@ struct OutputForm {
     const LookAlikeForms& sourceForms;
 };
 
-// Appends `cp932` to `out` in the output form.
-void encodeOutput(std::string_view cp932, const OutputForm& form, std::string& out) {
+// Appends the table's text, in `code`, to `out` in the output form. Text
+// kept in UTF-8 is only ever written out in UTF-8.
+void encodeOutput(std::string_view text, TextCode code, const OutputForm& form, std::string& out) {
+    if (code == TextCode::Utf8) {
+        out += text;
+        return;
+    }
+    const std::string_view cp932 = text;
     if (form.encoding == OutputEncoding::Utf8) {
         appendCp932AsUtf8(cp932, out);
     } else if (form.decodedFromUnicode) {
@@ -46,8 +53,8 @@ void encodeOutput(std::string_view cp932, const OutputForm& form, std::string& o
 //
 // The separator rules between the records are all the same line, half of a
 // table's lines: it is converted once and its bytes repeated.
-Outcome writeTable(LineWriter& writer, const OutputForm& form, std::string_view lineEnd,
-                   TableOutput& output) {
+Outcome writeTable(LineWriter& writer, TextCode code, const OutputForm& form,
+                   std::string_view lineEnd, TableOutput& output) {
     constexpr std::size_t kSlice = 16 * 1024;
     const int lastRow = writer.rows() - 1;
     std::string lines;  // joined, not yet converted
@@ -57,12 +64,12 @@ Outcome writeTable(LineWriter& writer, const OutputForm& form, std::string_view 
     encoded.reserve(2 * kSlice);
     for (int row = 0; row <= lastRow; ++row) {
         if (writer.isSeparator(row)) {
-            encodeOutput(lines, form, encoded);
+            encodeOutput(lines, code, form, encoded);
             lines.clear();
             if (separator.empty()) {
                 std::string line;
                 writer.appendRow(row, lineEnd, line);
-                encodeOutput(line, form, separator);
+                encodeOutput(line, code, form, separator);
             }
             encoded += separator;
         } else if (!writer.appendRow(row, lineEnd, lines)) {
@@ -70,10 +77,10 @@ Outcome writeTable(LineWriter& writer, const OutputForm& form, std::string_view 
             return Outcome::TextChanged;
         }
         if (lines.size() + encoded.size() >= kSlice || row == lastRow) {
-            encodeOutput(lines, form, encoded);
+            encodeOutput(lines, code, form, encoded);
             lines.clear();
             // Unicode output gives look-alike characters back as the input had them.
-            if (form.encoding == OutputEncoding::Utf8) {
+            if (form.encoding == OutputEncoding::Utf8 && code == TextCode::Cp932) {
                 form.sourceForms.restore(encoded);
             }
             if (!output.write(encoded)) {
@@ -124,14 +131,30 @@ bool readingFailed(const SourcePieces* file, ConversionResult& result) {
 
 // The text measured, then written line by line straight from it, read a
 // second time. `file` is the file `text` is read from, if it is not in memory.
+// Where code page 932 could not hold characters of the source, the first of
+// them found in the text.
+ReplacedCharacters replacedIn(const ConversionState& state, InputFormat format, TextPieces& text) {
+    const Cp932Replacements& replaced = state.sourceReplacements;
+    if (replaced.count == 0) {
+        return {};
+    }
+    const TextPlace place = placeOf(text, format, replaced.firstAt);
+    return {replaced.count, replaced.first, place.line, place.field};
+}
+
 ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
                              InputFormat format, TextPieces& text, const SourcePieces* file,
                              bool decodedFromUnicode, TableOutput& output) {
     ConversionResult result;
     result.format = format;
-    result.parse = ParseSource(state, format, request.counting, text, request.limits);
+    const WidthCounting counting = request.counting.of(state.sourceCode);
+    result.parse = ParseSource(state, format, counting, text, request.limits);
     if (readingFailed(file, result)) {
         return result;
+    }
+    if (file != nullptr) {
+        // The measure has read the whole text.
+        state.sourceReplacements = file->replacements();
     }
     if (!result.parse.ok()) {
         result.outcome = Outcome::Rejected;
@@ -142,14 +165,16 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
         return result;
     }
     text.rewind();
-    LineWriter writer(state, format, state.LineType, request.counting, text, request.limits);
+    LineWriter writer(state, format, state.LineType, counting, text, request.limits);
     if (state.form.markdown) {
         result.outcome = writeMarkdown(writer, request.lineEnd, output);
     } else {
         const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
-        result.outcome = writeTable(writer, form, request.lineEnd, output);
+        result.outcome = writeTable(writer, counting.code(), form, request.lineEnd, output);
     }
-    readingFailed(file, result);
+    if (!readingFailed(file, result) && result.outcome == Outcome::TableWritten) {
+        result.replaced = replacedIn(state, format, text);
+    }
     return result;
 }
 
@@ -199,8 +224,9 @@ ConversionResult convertLoadedText(ConversionState& state, const ConversionReque
 
 ConversionResult convertFile(ConversionState& state, const ConversionRequest& request, int fd,
                              TableOutput& output) {
+    const TextCode unicodeAs = request.keepUnicode ? TextCode::Utf8 : TextCode::Cp932;
     if (isRegularFile(fd)) {
-        SourcePieces pieces(fd);
+        SourcePieces pieces(fd, 64 * 1024, unicodeAs);
         SourceSurvey survey;
         if (!pieces.survey(request.encoding, survey)) {
             ConversionResult result;
@@ -212,14 +238,18 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
         if (!survey.utf16) {
             const InputFormat format = formatOf(pieces.next(), request);
             pieces.rewind();
-            state.sourceForms = survey.forms;
+            state.sourceCode = pieces.code();
+            state.sourceReplacements = {};
+            // Text kept as it came has no form to give back.
+            state.sourceForms =
+                state.sourceCode == TextCode::Utf8 ? LookAlikeForms{} : survey.forms;
             return convertText(state, request, format, pieces, &pieces, survey.utf8, output);
         }
     } else if (request.spoolStreams && isStream(fd)) {
         return convertSpooledStream(state, request, fd, output);
     }
     const LoadResult loaded =
-        loadOpenFile(fd, state, request.encoding, request.format.readsQuotes());
+        loadOpenFile(fd, state, request.encoding, request.format.readsQuotes(), unicodeAs);
     if (loaded.error == FileError::TextTooLong) {
         // A stream too long to take is refused as the parse refuses a text.
         ConversionResult result;

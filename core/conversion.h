@@ -31,6 +31,10 @@ struct ConversionRequest {
     OutputEncoding output = OutputEncoding::Utf8;
     std::string_view lineEnd = "\n";
     TableLimits limits;
+    // A source in UTF-8 or UTF-16 is kept in UTF-8, every character of it,
+    // instead of being converted to code page 932: for output in UTF-8 where
+    // nothing measures in Shift_JIS (the terminal layout, Markdown).
+    bool keepUnicode = false;
     // A stream is kept in a temporary file and read in pieces from there, as
     // a regular file is, with no cut of its length or its lines; otherwise
     // it is loaded whole, as the window loads it.
@@ -45,6 +49,16 @@ public:
 
 protected:
     ~TableOutput() = default;
+};
+
+// The characters of a Unicode source that code page 932 cannot hold, written
+// as '?' in a table measured or written in Shift_JIS.
+struct ReplacedCharacters {
+    std::uint64_t count = 0;
+    char32_t first = 0;
+    // Where the first is: its text line, from 1, and its field, from 0.
+    std::uint64_t line = 0;
+    int field = 0;
 };
 
 struct ConversionResult {
@@ -68,6 +82,8 @@ struct ConversionResult {
     // The format the text was read in.
     InputFormat format;
     ParseResult parse;
+    // What became '?' in a table written.
+    ReplacedCharacters replaced;
     FileError fileError = FileError::None;
     int systemError = 0;
     std::string temporaryFolder;

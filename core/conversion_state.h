@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "cp932.h"
 #include "look_alikes.h"
 #include "table_form.h"
+#include "text_code.h"
 
 namespace ruleweave {
 
@@ -30,9 +32,15 @@ struct ConversionState {
     // desktop's limits.
     std::vector<std::int32_t> ColWidth = std::vector<std::int32_t>(kFirstColumns);
     SourceBuffer SourceText;
+    // The code the source text is held in: code page 932, or a Unicode
+    // source kept as UTF-8 where the loader was asked to keep it.
+    TextCode sourceCode = TextCode::Cp932;
     // The look-alike forms the source text held before it became Shift_JIS,
     // for output as Unicode.
     LookAlikeForms sourceForms;
+    // The characters of a Unicode source that code page 932 cannot hold,
+    // which the loader wrote as '?'.
+    Cp932Replacements sourceReplacements;
     std::int32_t LineType = 1;
     // The rules between the records, the widest a column may be, Markdown.
     TableForm form;

@@ -219,14 +219,17 @@ Utf8Scan scanUtf8(std::string_view text) noexcept {
 // to the chunk where an entry is unusual. Chunks end between characters, so the
 // rest converts on its own as it would within the whole text.
 template <typename Flush>
-std::size_t encodeFromEntries(std::string_view utf8, std::size_t& firstUnencodable, Flush flush) {
+std::size_t encodeFromEntries(std::string_view utf8, std::size_t& firstUnencodable,
+                              Cp932Replacements& replaced, Flush flush) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
     OutputBuffer<1> buffer;
     std::size_t i = 0;
+    std::uint64_t written = 0;
     while (i < size) {
         const std::size_t chunkStart = i;
         const std::size_t firstBefore = firstUnencodable;
+        const Cp932Replacements replacedBefore = replaced;
         const std::size_t chunkEnd = std::min(size, i + buffer.kChunk);
         unsigned char* o = buffer.bytes;
         while (i < chunkEnd) {
@@ -242,10 +245,15 @@ std::size_t encodeFromEntries(std::string_view utf8, std::size_t& firstUnencodab
             if (kind > 2) {
                 if (kind != kNoCharacter) {
                     firstUnencodable = firstBefore;
+                    replaced = replacedBefore;
                     return chunkStart;
                 }
                 if (firstUnencodable == std::string::npos) {
                     firstUnencodable = i;
+                }
+                if (character.length != 0) {
+                    replaced.add({1, character.code, 0},
+                                 written + static_cast<std::size_t>(o - buffer.bytes));
                 }
                 *o++ = '?';
                 i += character.length == 0 ? bytesReplaced(bytes + i, size - i) : character.length;
@@ -257,8 +265,9 @@ std::size_t encodeFromEntries(std::string_view utf8, std::size_t& firstUnencodab
                 i += character.length;
             }
         }
-        flush(reinterpret_cast<const char*>(buffer.bytes),
-              static_cast<std::size_t>(o - buffer.bytes));
+        const auto count = static_cast<std::size_t>(o - buffer.bytes);
+        flush(reinterpret_cast<const char*>(buffer.bytes), count);
+        written += count;
     }
     return size;
 }
@@ -375,43 +384,52 @@ bool appendSavedFromEntries(std::string_view cp932, std::string& out) {
 }
 
 // Converts `utf8` from `from` with iconv alone and appends it to `result`, for
-// text that iconv treats unusually.
-void encodeByIconv(std::string_view utf8, std::size_t from, Cp932Text& result) {
+// text that iconv treats unusually; `replaced` learns what became '?', counted
+// from the start of `result`.
+void encodeByIconv(std::string_view utf8, std::size_t from, Cp932Text& result,
+                   Cp932Replacements& replaced) {
     Converter converter("CP932", "UTF-8");
-    converter.convert(
-        utf8.substr(from), result.bytes, [&](std::string_view rest, std::string& out) {
-            if (result.firstUnencodable == std::string::npos) {
-                result.firstUnencodable = utf8.size() - rest.size();
-            }
-            out.push_back('?');
-            return bytesReplaced(reinterpret_cast<const unsigned char*>(rest.data()), rest.size());
-        });
+    converter.convert(utf8.substr(from), result.bytes,
+                      [&](std::string_view rest, std::string& out) {
+                          if (result.firstUnencodable == std::string::npos) {
+                              result.firstUnencodable = utf8.size() - rest.size();
+                          }
+                          const auto* bytes = reinterpret_cast<const unsigned char*>(rest.data());
+                          const CodePoint character = utf8At(bytes, 0, rest.size());
+                          if (character.length != 0) {
+                              replaced.add({1, character.code, 0}, out.size());
+                          }
+                          out.push_back('?');
+                          return bytesReplaced(bytes, rest.size());
+                      });
 }
 
 }  // namespace
 
 Cp932Text utf8ToCp932(std::string_view utf8) {
     Cp932Text result;
+    Cp932Replacements replaced;
     std::size_t converted = 0;
     if (asciiIsIdentity()) {
         result.bytes.reserve(utf8.size());
         converted = encodeFromEntries(
-            utf8, result.firstUnencodable,
+            utf8, result.firstUnencodable, replaced,
             [&result](const char* bytes, std::size_t count) { result.bytes.append(bytes, count); });
     }
     if (converted < utf8.size()) {
-        encodeByIconv(utf8, converted, result);
+        encodeByIconv(utf8, converted, result, replaced);
     }
     return result;
 }
 
-std::size_t utf8ToCp932InPlace(std::string_view utf8, char* out) {
+std::size_t utf8ToCp932InPlace(std::string_view utf8, char* out, Cp932Replacements* replaced) {
     std::size_t written = 0;
     std::size_t converted = 0;
     std::size_t firstUnencodable = std::string::npos;
+    Cp932Replacements noted;
     if (asciiIsIdentity()) {
         // Each chunk is written after it is read, and never reaches past it.
-        converted = encodeFromEntries(utf8, firstUnencodable,
+        converted = encodeFromEntries(utf8, firstUnencodable, noted,
                                       [out, &written](const char* bytes, std::size_t count) {
                                           std::memcpy(out + written, bytes, count);
                                           written += count;
@@ -419,14 +437,80 @@ std::size_t utf8ToCp932InPlace(std::string_view utf8, char* out) {
     }
     if (converted < utf8.size()) {
         Cp932Text rest;
-        encodeByIconv(utf8, converted, rest);
+        Cp932Replacements restReplaced;
+        encodeByIconv(utf8, converted, rest, restReplaced);
+        noted.add(restReplaced, written);
         // A '?' stands for at least one byte and a character takes no more
         // bytes than in UTF-8, so the rest fits where its source was.
         const std::size_t count = std::min(rest.bytes.size(), utf8.size() - written);
         std::memcpy(out + written, rest.bytes.data(), count);
         written += count;
     }
+    if (replaced != nullptr) {
+        *replaced = noted;
+    }
     return written;
+}
+
+std::size_t shiftJisLength(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    std::size_t length = 0;
+    std::size_t i = 0;
+    while (i < size) {
+        if (bytes[i] < 0x80) {
+            const std::size_t runEnd = asciiRunEnd(bytes, i, size);
+            length += runEnd - i;
+            i = runEnd;
+            continue;
+        }
+        const CodePoint character = utf8At(bytes, i, size);
+        if (character.length == 0) {
+            ++length;
+            i += bytesReplaced(bytes + i, size - i);
+            continue;
+        }
+        const std::uint32_t kind = kindOf(encodingOf(character.code));
+        if (kind == 1 || kind == 2) {
+            length += kind;
+        } else if (kind == kNoCharacter) {
+            ++length;
+        } else {
+            // What iconv alone makes of the character.
+            length += utf8ToCp932(utf8.substr(i, character.length)).bytes.size();
+        }
+        i += character.length;
+    }
+    return length;
+}
+
+std::size_t keepValidUtf8(char* text, std::size_t size) noexcept {
+    auto* const bytes = reinterpret_cast<unsigned char*>(text);
+    std::size_t from = 0;
+    std::size_t to = 0;
+    while (from < size) {
+        if (bytes[from] < 0x80) {
+            const std::size_t runEnd = asciiRunEnd(bytes, from, size);
+            if (to != from) {
+                std::memmove(bytes + to, bytes + from, runEnd - from);
+            }
+            to += runEnd - from;
+            from = runEnd;
+            continue;
+        }
+        const CodePoint character = utf8At(bytes, from, size);
+        if (character.length == 0) {
+            bytes[to++] = '?';
+            from += bytesReplaced(bytes + from, size - from);
+            continue;
+        }
+        if (to != from) {
+            std::memmove(bytes + to, bytes + from, character.length);
+        }
+        to += character.length;
+        from += character.length;
+    }
+    return to;
 }
 
 void appendCp932AsUtf8(std::string_view cp932, std::string& out) {

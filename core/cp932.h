@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,13 +14,44 @@ struct Cp932Text {
     std::size_t firstUnencodable = std::string::npos;
 };
 
+// The characters a conversion to code page 932 wrote as '?' because the
+// code page cannot hold them (bytes that are no UTF-8 are not counted).
+struct Cp932Replacements {
+    std::uint64_t count = 0;
+    char32_t first = 0;  // the first of them
+    // Where the '?' of the first is in the converted text.
+    std::uint64_t firstAt = 0;
+
+    // Adds those of a later stretch of text that starts `offset` bytes into
+    // the converted text.
+    void add(const Cp932Replacements& later, std::uint64_t offset) noexcept {
+        if (count == 0 && later.count > 0) {
+            first = later.first;
+            firstAt = offset + later.firstAt;
+        }
+        count += later.count;
+    }
+};
+
 // UTF-8 to code page 932; a character it cannot hold becomes '?'.
 Cp932Text utf8ToCp932(std::string_view utf8);
 
 // The same bytes as utf8ToCp932(utf8).bytes, written to `out`, which may be
 // utf8.data() itself or lie before it in the same buffer and has room for
 // utf8.size() bytes; the converted text is never longer. Returns its size.
-std::size_t utf8ToCp932InPlace(std::string_view utf8, char* out);
+// `replaced`, when given, learns what became '?'.
+std::size_t utf8ToCp932InPlace(std::string_view utf8, char* out,
+                               Cp932Replacements* replaced = nullptr);
+
+// The bytes code page 932 writes valid UTF-8 text in, a character it cannot
+// hold counting as the one byte of its '?': what the limits count.
+std::size_t shiftJisLength(std::string_view utf8);
+
+// Makes the `size` bytes at `text` valid UTF-8 where they are, as the
+// conversion to code page 932 reads them: each byte that starts no character,
+// with the continuation bytes after it, becomes one '?'. Returns the new size,
+// never larger.
+std::size_t keepValidUtf8(char* text, std::size_t size) noexcept;
 
 // Code page 932 to UTF-8; each byte that starts no valid character becomes
 // U+FFFD, so every source byte keeps a place of its own.

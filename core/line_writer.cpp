@@ -52,7 +52,7 @@ public:
             return;
         }
         if (m_markdown) {
-            appendMarkdownCell(text, m_state.sourceForms, *m_out);
+            appendMarkdownCell(text, m_counting.code(), m_state.sourceForms, *m_out);
             m_fields = fieldIndex + 1;
             return;
         }
@@ -112,7 +112,7 @@ private:
     void endMarkdownRow(int lastField) {
         m_fitted = m_fitted && lastField < m_state.ColCount;
         for (int column = lastField + 1; column < m_state.ColCount; ++column) {
-            appendMarkdownCell({}, m_state.sourceForms, *m_out);
+            appendMarkdownCell({}, m_counting.code(), m_state.sourceForms, *m_out);
         }
         *m_out += '|';
         m_out->append(m_lineEnd);
@@ -273,21 +273,21 @@ LineWriter::LineWriter(const ConversionState& state, InputFormat format, int lin
                        WidthCounting counting, TextPieces& text, const TableLimits& limits)
     : m_state(state),
       // A Markdown table draws no rules and needs no line type.
-      m_rules(state.form.markdown
-                  ? RuleLines{}
-                  : DrawRules(state, glyphsFor(lineType), counting.glyphWidth(lineType))),
+      m_rules(state.form.markdown ? RuleLines{}
+                                  : DrawRules(state, glyphsFor(lineType, counting.code()),
+                                              counting.glyphWidth(lineType))),
       m_lines(std::make_unique<RecordLines>(
-          state, glyphsFor(state.form.markdown ? kAsciiLineType : lineType), counting,
-          format.readsQuotes())) {
+          state, glyphsFor(state.form.markdown ? kAsciiLineType : lineType, counting.code()),
+          counting, format.readsQuotes())) {
     // The scanners start with no text: the first record asks for the first piece.
     if (format.readsQuotes()) {
         using Scanner = QuotedScanner<RecordLines>;
         m_records = std::make_unique<ScannedRecords<Scanner>>(
-            text, *m_lines, Scanner(std::string_view(), *m_lines, limits));
+            text, *m_lines, Scanner(std::string_view(), *m_lines, limits, counting.code()));
     } else {
         using Scanner = PlainScanner<RecordLines>;
         m_records = std::make_unique<ScannedRecords<Scanner>>(
-            text, *m_lines, Scanner(format, std::string_view(), *m_lines, limits));
+            text, *m_lines, Scanner(format, std::string_view(), *m_lines, limits, counting.code()));
     }
 }
 

@@ -13,13 +13,17 @@ bool isMarkup(char byte) noexcept {
 
 }  // namespace
 
-void appendMarkdownCell(std::string_view cp932, const LookAlikeForms& forms, std::string& out) {
+void appendMarkdownCell(std::string_view text, TextCode code, const LookAlikeForms& forms,
+                        std::string& out) {
     // Escaped as UTF-8, where no byte of a character beyond ASCII is one of
     // the markup bytes, and after the look-alikes are given back, so that
     // ¥ never turns an escape into a yen sign.
-    std::string text;
-    appendCp932AsUtf8(cp932, text);
-    forms.restore(text);
+    std::string converted;
+    if (code == TextCode::Cp932) {
+        appendCp932AsUtf8(text, converted);
+        forms.restore(converted);
+        text = converted;
+    }
     out += "| ";
     for (const char byte : text) {
         if (byte == '\n') {

@@ -4,15 +4,17 @@
 #include <string_view>
 
 #include "conversion_state.h"
+#include "text_code.h"
 
 namespace ruleweave {
 
-// Appends one cell of a Markdown pipe table, as UTF-8 with the look-alike
-// forms `forms` gives back: "| " and the text. Its line feeds become "<br>",
-// and the characters Markdown would read as markup ('|', '\', '*', '_', '`',
+// Appends one cell of a Markdown pipe table, as UTF-8 (code page 932 text
+// converted, with the look-alike forms `forms` gives back): "| " and the text. Its line feeds
+// become "<br>", and the characters Markdown would read as markup ('|', '\', '*', '_', '`',
 // '[', ']', '<', '>', '&', '~') are escaped with a backslash, so that a
 // renderer shows the cell as it stands.
-void appendMarkdownCell(std::string_view cp932, const LookAlikeForms& forms, std::string& out);
+void appendMarkdownCell(std::string_view text, TextCode code, const LookAlikeForms& forms,
+                        std::string& out);
 
 // The row under the heading: "---:" for the state's numberColumns, "---"
 // for the others.

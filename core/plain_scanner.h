@@ -10,8 +10,10 @@
 
 #include "byte_search.h"
 #include "cell_text.h"
+#include "cp932.h"
 #include "input_format.h"
 #include "parse_result.h"
+#include "text_code.h"
 
 namespace ruleweave {
 
@@ -20,16 +22,18 @@ namespace ruleweave {
 // ends; each line feed goes to `sink.endRecord(lastField)`, which returns the
 // ParseFailure that stops the scan, or None. A field past the limits' bytes
 // (at its end, so that its whole length is known) and a record past their
-// fields stop the scan here. Measuring a table and writing its lines both
-// read the text through this one scanner.
+// fields stop the scan here; a field's bytes are counted as Shift_JIS has
+// them, also in a text held in UTF-8. Measuring a table and writing its lines
+// both read the text through this one scanner.
 template <typename Sink>
 class PlainScanner {
 public:
     PlainScanner(InputFormat format, std::string_view text, Sink& sink,
-                 const TableLimits& limits = {})
+                 const TableLimits& limits = {}, TextCode code = TextCode::Cp932)
         : m_bytes(reinterpret_cast<const unsigned char*>(text.data())),
           m_size(text.size()),
           m_limits(limits),
+          m_code(code),
           m_csv(format.csvMarked),
           m_roles(rolesIn(format)),
           m_search(searchFor(m_roles)),
@@ -95,8 +99,9 @@ public:
     ParseFailure finish() const noexcept {
         return m_overlong ? ParseFailure::CannotProcess : ParseFailure::None;
     }
-    // The raw bytes of the field that went past the limit; 0 while none has.
-    std::uint64_t overlongLength() const noexcept { return m_overlong ? m_length : 0; }
+    // The raw bytes of the field that went past the limit, in Shift_JIS; 0
+    // while none has.
+    std::uint64_t overlongLength() const noexcept { return m_overlong ? m_counted : 0; }
     // Plain text opens no quotes.
     bool inOpenQuote() const noexcept { return false; }
 
@@ -150,7 +155,11 @@ private:
         if (length == 0) {
             return;
         }
-        if (m_overlong || m_length + length > m_limits.fieldBytes) {
+        // A run ends at an ASCII byte, never inside a character.
+        m_counted += m_code == TextCode::Utf8
+                         ? shiftJisLength({reinterpret_cast<const char*>(m_bytes) + from, length})
+                         : length;
+        if (m_overlong || m_counted > m_limits.fieldBytes) {
             m_overlong = true;
         } else if (m_length == 0) {
             m_start = from;
@@ -177,12 +186,14 @@ private:
         }
         m_sink.endField(m_fieldIndex, text);
         m_length = 0;
+        m_counted = 0;
         m_gathered = false;
     }
 
     const unsigned char* m_bytes;
     std::size_t m_size;
     const TableLimits m_limits;
+    const TextCode m_code;
     const bool m_csv;
     const ByteRoles m_roles;
     const ByteSearch m_search;
@@ -192,6 +203,7 @@ private:
     std::string m_field = std::string(256, '\0');
     std::size_t m_start = 0;
     std::size_t m_length = 0;
+    std::uint64_t m_counted = 0;  // its bytes in Shift_JIS
     bool m_gathered = false;
     bool m_overlong = false;
     std::size_t m_next = 0;

@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "cell_text.h"
+#include "cp932.h"
 #include "parse_result.h"
+#include "text_code.h"
 
 namespace ruleweave {
 
@@ -19,18 +21,21 @@ namespace ruleweave {
 // bytes up to 0x20. CR is skipped and TAB dropped everywhere. The sink is
 // told as PlainScanner tells it; a field's text holds a line feed for each
 // line break inside its quotes. Limits count records and raw field bytes,
-// quotes included; a field past the limit is refused at its end, so that its
-// whole length is known.
+// quotes included, as Shift_JIS has them also in a text held in UTF-8; a
+// field past the limit is refused at its end, so that its whole length is
+// known.
 //
 // Every byte of a field is gathered in a buffer of the scanner's own, so the
 // text may come in pieces that end anywhere, inside quotes too.
 template <typename Sink>
 class QuotedScanner {
 public:
-    QuotedScanner(std::string_view text, Sink& sink, const TableLimits& limits = {})
+    QuotedScanner(std::string_view text, Sink& sink, const TableLimits& limits = {},
+                  TextCode code = TextCode::Cp932)
         : m_bytes(reinterpret_cast<const unsigned char*>(text.data())),
           m_size(text.size()),
           m_limits(limits),
+          m_code(code),
           m_sink(sink) {}
 
     // The whole of the text given so far.
@@ -107,8 +112,9 @@ public:
     ParseFailure finish() const noexcept {
         return inOpenQuote() || m_overlong ? ParseFailure::CannotProcess : ParseFailure::None;
     }
-    // The raw bytes of the field that went past the limit; 0 while none has.
-    std::uint64_t overlongLength() const noexcept { return m_overlong ? m_position : 0; }
+    // The raw bytes of the field that went past the limit, in Shift_JIS; 0
+    // while none has.
+    std::uint64_t overlongLength() const noexcept { return m_overlong ? m_counted : 0; }
     bool inOpenQuote() const noexcept { return m_where == kInQuotes; }
 
 private:
@@ -173,9 +179,12 @@ private:
         m_next = end;
     }
 
-    // A field past the limit is only counted: it is refused at its end.
+    // A field past the limit is only counted: it is refused at its end. A run
+    // of ordinary bytes ends at an ASCII byte or a piece's end, which is never
+    // inside a character.
     void take(const char* bytes, std::size_t count) {
-        if (m_overlong || m_position + count > m_limits.fieldBytes) {
+        m_counted += m_code == TextCode::Utf8 ? shiftJisLength({bytes, count}) : count;
+        if (m_overlong || m_counted > m_limits.fieldBytes) {
             m_overlong = true;
         } else {
             if (m_field.size() < m_position + count) {
@@ -245,6 +254,7 @@ private:
     void endField() {
         m_sink.endField(m_fieldIndex, m_quoted ? quotedValue() : unquotedValue());
         m_position = 0;
+        m_counted = 0;
         m_where = kUnquoted;
         m_quoted = false;
     }
@@ -253,12 +263,14 @@ private:
     std::size_t m_size;
     std::size_t m_next = 0;
     const TableLimits m_limits;
+    const TextCode m_code;
     Sink& m_sink;
     // The field's raw bytes, and its value; both grow past 256 bytes only
     // where the limit allows it.
     std::string m_field = std::string(256, '\0');
     std::string m_value = std::string(256, '\0');
     std::size_t m_position = 0;
+    std::uint64_t m_counted = 0;  // the field's bytes in Shift_JIS
     bool m_overlong = false;
     int m_fieldIndex = 0;
     Where m_where = kUnquoted;

@@ -44,6 +44,14 @@ const GlyphSet kGlyphSets[4] = {
     {"+", "-", "+", "+", "|", "|", "|", "+", "-", "+", "+", "+", "-", "+", "+"},
 };
 
+// The same glyphs in UTF-8, for a text kept as UTF-8.
+const GlyphSet kUtf8GlyphSets[4] = {
+    {"┏", "━", "┳", "┓", "┃", "┃", "┃", "┣", "━", "╋", "┫", "┗", "━", "┻", "┛"},
+    {"┌", "─", "┬", "┐", "│", "│", "│", "├", "─", "┼", "┤", "└", "─", "┴", "┘"},
+    {"┏", "━", "┯", "┓", "┃", "│", "┃", "┠", "─", "┼", "┨", "┗", "━", "┷", "┛"},
+    {"+", "-", "+", "+", "|", "|", "|", "+", "-", "+", "+", "+", "-", "+", "+"},
+};
+
 std::string rule(const ConversionState& state, int glyphWidth, std::string_view left,
                  std::string_view horizontal, std::string_view joint, std::string_view right) {
     std::string line(left);
@@ -63,11 +71,11 @@ bool isValidLineType(int lineType) noexcept {
     return lineType >= 1 && lineType <= 4;
 }
 
-const GlyphSet& glyphsFor(int lineType) {
+const GlyphSet& glyphsFor(int lineType, TextCode code) {
     if (!isValidLineType(lineType)) {
         throw std::invalid_argument("line type outside 1 to 4");
     }
-    return kGlyphSets[lineType - 1];
+    return code == TextCode::Utf8 ? kUtf8GlyphSets[lineType - 1] : kGlyphSets[lineType - 1];
 }
 
 RuleLines DrawRules(const ConversionState& state, const GlyphSet& g, int glyphWidth) {

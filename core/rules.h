@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "conversion_state.h"
+#include "text_code.h"
 
 namespace ruleweave {
 
-// The fifteen glyphs of one line type, as Shift_JIS bytes.
+// The fifteen glyphs of one line type, as Shift_JIS bytes or as UTF-8.
 struct GlyphSet {
     std::string_view topLeft, topHorizontal, topJoint, topRight;
     std::string_view leftVertical, innerVertical, rightVertical;
@@ -21,8 +22,8 @@ struct GlyphSet {
 bool isValidLineType(int lineType) noexcept;
 // The line type of "+", "-" and "|".
 inline constexpr int kAsciiLineType = 4;
-// The glyphs of line type 1 to 4.
-const GlyphSet& glyphsFor(int lineType);
+// The glyphs of line type 1 to 4, in the code of the text they frame.
+const GlyphSet& glyphsFor(int lineType, TextCode code = TextCode::Cp932);
 
 // The vertical to the right of `column` in a table of `columns` columns.
 inline std::string_view verticalAfter(const GlyphSet& glyphs, int column, int columns) noexcept {

@@ -51,55 +51,69 @@ SourceBuffer terminated(SourceBuffer buffer, std::size_t size) {
     return buffer;
 }
 
-// UTF-8 text converted into `target`, which has room for its bytes and two
-// more: code page 932 takes no more bytes than UTF-8, so `target` may be the
-// buffer that holds the text itself.
-SourceBuffer sourceFromUtf8(std::string_view utf8, SourceBuffer target) {
+// What a loader hands on: the loaders' form of a text, the code it is held
+// in, whether it was decoded from UTF-8 or UTF-16, and what code page 932
+// could not hold of it.
+struct FinishedText {
+    SourceBuffer text;
+    TextCode code = TextCode::Cp932;
+    bool decodedFromUnicode = false;
+    Cp932Replacements replaced;
+};
+
+// UTF-8 text made the loaders' form in `target`, which has room for its bytes
+// and two more: converted to code page 932, which takes no more bytes than
+// UTF-8, or kept as UTF-8, made valid; so `target` may be the buffer that
+// holds the text itself.
+FinishedText sourceFromUtf8(std::string_view utf8, SourceBuffer target, TextCode unicodeAs) {
     utf8 = withoutUtf8Bom(utf8);
-    const std::size_t size = utf8ToCp932InPlace(utf8, target.get());
+    FinishedText finished;
+    finished.code = unicodeAs;
+    finished.decodedFromUnicode = true;
+    std::size_t size = 0;
+    if (unicodeAs == TextCode::Utf8) {
+        std::memmove(target.get(), utf8.data(), utf8.size());
+        size = keepValidUtf8(target.get(), utf8.size());
+    } else {
+        size = utf8ToCp932InPlace(utf8, target.get(), &finished.replaced);
+    }
     // The pages the shorter text no longer reaches go back while the table is built.
     const std::size_t kept = size + 2;
     if (utf8.size() + 2 > kept) {
         releasePages(target.get() + kept, utf8.size() + 2 - kept);
     }
-    return terminated(std::move(target), size);
-}
-
-// UTF-8 text the loader does not own, converted into a buffer of its own.
-SourceBuffer sourceFromUtf8(std::string_view utf8) {
-    return sourceFromUtf8(utf8, SourceBuffer(new char[utf8.size() + 2]));
+    finished.text = terminated(std::move(target), size);
+    return finished;
 }
 
 // UTF-16 text is converted before it is cut at its first NUL.
-SourceBuffer sourceFromUtf16(std::string_view utf16, ByteOrder order, LookAlikeForms& forms) {
+FinishedText sourceFromUtf16(std::string_view utf16, ByteOrder order, LookAlikeForms& forms,
+                             TextCode unicodeAs) {
     const std::string utf8 = utf16ToUtf8(utf16, order);
     const std::string_view text = upToFirstNul(utf8);
     forms.note(text);
-    return sourceFromUtf8(text);
+    return sourceFromUtf8(text, SourceBuffer(new char[text.size() + 2]), unicodeAs);
 }
-
-// The loaders' form of a text, and whether it was decoded from UTF-8 or UTF-16.
-struct FinishedText {
-    SourceBuffer text;
-    bool decodedFromUnicode = false;
-};
 
 // The loaders' form of `size` bytes of text in `buffer`, which has room for
 // two more: Shift_JIS and UTF-8 in place, UTF-16 (in the byte order `utf16`)
-// converted into a new buffer.
+// converted into a new buffer. Text decoded from Unicode is held as `unicodeAs`.
 FinishedText finishSourceText(SourceBuffer buffer, std::size_t size, InputEncoding encoding,
-                              std::optional<ByteOrder> utf16, LookAlikeForms& forms) {
+                              std::optional<ByteOrder> utf16, LookAlikeForms& forms,
+                              TextCode unicodeAs = TextCode::Cp932) {
     const std::string_view text(buffer.get(), size);
     if (utf16) {
-        return {sourceFromUtf16(text, *utf16, forms), true};
+        return sourceFromUtf16(text, *utf16, forms, unicodeAs);
     }
     if (decodesAsUtf8(text, encoding, forms)) {
         // Converted where it was read: no second copy of the text, and no
         // fresh pages to map.
-        return {sourceFromUtf8(text, std::move(buffer)), true};
+        return sourceFromUtf8(text, std::move(buffer), unicodeAs);
     }
     markLoneLeadBytes(buffer.get(), size);
-    return {terminated(std::move(buffer), size), false};
+    FinishedText finished;
+    finished.text = terminated(std::move(buffer), size);
+    return finished;
 }
 
 // The same for `got` bytes read whole: UTF-16 is converted before it is cut
@@ -112,9 +126,23 @@ FinishedText finishWholeText(SourceBuffer buffer, std::size_t got, InputEncoding
     return finishSourceText(std::move(buffer), size, encoding, utf16, forms);
 }
 
+// No source text, and nothing known of one.
+void clearSource(ConversionState& state) {
+    state.SourceText.reset();
+    state.sourceCode = TextCode::Cp932;
+    state.sourceForms = {};
+    state.sourceReplacements = {};
+}
+
 // Gives `state` the finished text.
 LoadResult loadedInto(ConversionState& state, FinishedText finished) {
     state.SourceText = std::move(finished.text);
+    state.sourceCode = finished.code;
+    state.sourceReplacements = finished.replaced;
+    if (finished.code == TextCode::Utf8) {
+        // Every character is as the source had it: no form to give back.
+        state.sourceForms = {};
+    }
     LoadResult loaded;
     loaded.decodedFromUnicode = finished.decodedFromUnicode;
     return loaded;
@@ -429,7 +457,7 @@ int openSourceFile(const std::string& path) {
 }
 
 LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
-    state.SourceText.reset();
+    clearSource(state);
     const FileDescriptor file(openSourceFile(state.FileName));
     if (file.get() < 0) {
         return {fileErrorFromErrno(errno), errno};
@@ -437,9 +465,9 @@ LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding) {
     return loadOpenFile(file.get(), state, encoding);
 }
 
-LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding, bool quoted) {
-    state.SourceText.reset();
-    state.sourceForms = {};
+LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding, bool quoted,
+                        TextCode unicodeAs) {
+    clearSource(state);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         return {FileError::Unreported, errno};
@@ -460,14 +488,13 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding, 
     if (error != FileError::None) {
         return {error, error == FileError::Unreported ? errno : 0};
     }
-    return loadedInto(
-        state, finishSourceText(std::move(buffer), size, encoding, end.utf16(), state.sourceForms));
+    return loadedInto(state, finishSourceText(std::move(buffer), size, encoding, end.utf16(),
+                                              state.sourceForms, unicodeAs));
 }
 
 LoadResult loadStreamText(std::string_view text, const TextEnd& end, ConversionState& state,
                           InputEncoding encoding) {
-    state.SourceText.reset();
-    state.sourceForms = {};
+    clearSource(state);
     if (text.size() > kStreamTextLimit) {
         return {FileError::TextTooLong, 0};
     }
@@ -480,8 +507,7 @@ LoadResult loadStreamText(std::string_view text, const TextEnd& end, ConversionS
 }
 
 bool LoadClipboardText(ConversionState& state, ClipboardAccess& clipboard, InputEncoding encoding) {
-    state.SourceText.reset();
-    state.sourceForms = {};
+    clearSource(state);
     // The clipboard is shared with every other program: closed on every way out.
     struct OpenClipboard {
         explicit OpenClipboard(ClipboardAccess& access) : clipboard(access) { clipboard.open(); }

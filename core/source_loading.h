@@ -11,6 +11,7 @@
 #include "conversion_state.h"
 #include "encoding_detection.h"
 #include "look_alikes.h"
+#include "text_code.h"
 #include "utf16.h"
 
 namespace ruleweave {
@@ -151,9 +152,10 @@ LoadResult LoadSourceFile(ConversionState& state, InputEncoding encoding = Input
 // Reads the open file `fd` into state.SourceText: a regular file up to its
 // first NUL or its end, a stream up to its first NUL, through its 5000th line
 // feed or to its end, whichever comes first.
-// `quoted` as TextEnd takes it.
-LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding,
-                        bool quoted = false);
+// `quoted` as TextEnd takes it. A text decoded from UTF-8 or UTF-16 is held
+// as `unicodeAs` says (state.sourceCode tells which code the text is in).
+LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding, bool quoted = false,
+                        TextCode unicodeAs = TextCode::Cp932);
 
 // Gives state.SourceText a stream's text read elsewhere (without blocking,
 // say), as loadOpenFile would: `text` is what was read, cut where `end`

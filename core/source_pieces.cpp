@@ -11,9 +11,10 @@
 
 namespace ruleweave {
 
-SourcePieces::SourcePieces(int fd, std::size_t bufferSize)
+SourcePieces::SourcePieces(int fd, std::size_t bufferSize, TextCode unicodeAs)
     : m_fd(fd),
       m_start(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0)),
+      m_unicodeAs(unicodeAs),
       // Room for a line feed after the bytes read.
       m_buffer(new char[std::max<std::size_t>(bufferSize, 2)]),
       m_capacity(std::max<std::size_t>(bufferSize, 2)) {}
@@ -68,6 +69,8 @@ void SourcePieces::rewind() noexcept {
     m_given = 0;
     m_ended = false;
     m_gaveAny = false;
+    m_givenTotal = 0;
+    m_replaced = {};
 }
 
 std::string_view SourcePieces::next() {
@@ -141,7 +144,13 @@ std::string_view SourcePieces::give(std::size_t size, bool addLineFeed) {
             text += 3;
             size -= 3;
         }
-        size = utf8ToCp932InPlace({text, size}, text);
+        if (m_unicodeAs == TextCode::Utf8) {
+            size = keepValidUtf8(text, size);
+        } else {
+            Cp932Replacements replaced;
+            size = utf8ToCp932InPlace({text, size}, text, &replaced);
+            m_replaced.add(replaced, m_givenTotal);
+        }
     }
     if (m_lineEnd == '\r') {
         std::replace(text, text + size, '\r', '\n');
@@ -154,6 +163,7 @@ std::string_view SourcePieces::give(std::size_t size, bool addLineFeed) {
         markLoneLeadBytes(text, size);
     }
     m_gaveAny = true;
+    m_givenTotal += size;
     return {text, size};
 }
 

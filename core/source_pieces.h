@@ -7,8 +7,10 @@
 #include <memory>
 #include <string_view>
 
+#include "cp932.h"
 #include "look_alikes.h"
 #include "source_loading.h"
+#include "text_code.h"
 #include "text_pieces.h"
 
 namespace ruleweave {
@@ -31,7 +33,9 @@ struct SourceSurvey {
 // descriptor's offset when the pieces are made, and leaves the offset alone.
 class SourcePieces final : public TextPieces {
 public:
-    explicit SourcePieces(int fd, std::size_t bufferSize = 64 * 1024);
+    // UTF-8 text surveyed as such is held as `unicodeAs` says.
+    explicit SourcePieces(int fd, std::size_t bufferSize = 64 * 1024,
+                          TextCode unicodeAs = TextCode::Cp932);
 
     // Reads the text through once and decides its encoding; the pieces then
     // start again at the beginning. Without a survey the bytes come as they
@@ -39,6 +43,12 @@ public:
     bool survey(InputEncoding encoding, SourceSurvey& survey);
     void rewind() noexcept override;
     std::string_view next() override;
+
+    // The code the pieces are in, once surveyed.
+    TextCode code() const noexcept { return m_utf8 ? m_unicodeAs : TextCode::Cp932; }
+    // What code page 932 could not hold of the text read since the pieces
+    // last started again, with its place in the text they gave.
+    const Cp932Replacements& replacements() const noexcept { return m_replaced; }
 
     // errno of a read that failed, ending the text early; 0 when none did.
     int readError() const noexcept { return m_readError; }
@@ -52,6 +62,7 @@ private:
 
     const int m_fd;
     const off_t m_start;
+    const TextCode m_unicodeAs;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity;
     std::uint64_t m_length = UINT64_MAX;  // text to read, once surveyed
@@ -67,6 +78,8 @@ private:
     std::size_t m_given = 0;   // of which the last piece took these
     bool m_ended = false;      // no more text to read
     bool m_gaveAny = false;
+    std::uint64_t m_givenTotal = 0;  // bytes of text given since starting again
+    Cp932Replacements m_replaced;
     int m_readError = 0;
     bool m_shortened = false;
 };

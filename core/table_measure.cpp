@@ -221,10 +221,10 @@ ParseResult ParseSource(ConversionState& state, InputFormat format, WidthCountin
         Measure measure(state, counting, limits, format.readsQuotes());
         ParseResult result;
         if (format.readsQuotes()) {
-            QuotedScanner<Measure> scanner(text.next(), measure, limits);
+            QuotedScanner<Measure> scanner(text.next(), measure, limits, counting.code());
             result = measureWith(scanner, measure, text);
         } else {
-            PlainScanner<Measure> scanner(format, text.next(), measure, limits);
+            PlainScanner<Measure> scanner(format, text.next(), measure, limits, counting.code());
             result = measureWith(scanner, measure, text);
         }
         return result;

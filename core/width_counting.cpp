@@ -1,5 +1,6 @@
 #include "width_counting.h"
 
+#include "cp932.h"
 #include "display_width.h"
 #include "rules.h"
 #include "utf8_sequence.h"
@@ -9,18 +10,22 @@ namespace ruleweave {
 // ASCII printed as it is takes a column a byte in both layouts: most fields
 // of a table need no look at their characters.
 std::size_t WidthCounting::of(std::string_view text, const LookAlikeForms& forms) const {
-    if (!m_terminal) {
+    if (!m_terminal && m_code == TextCode::Cp932) {
         return text.size();
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    if (!forms.restoresAny() && asciiRunEnd(bytes, 0, text.size()) == text.size()) {
+    const bool restores = m_code == TextCode::Cp932 && forms.restoresAny();
+    if (!restores && asciiRunEnd(bytes, 0, text.size()) == text.size()) {
         return text.size();
+    }
+    if (m_code == TextCode::Utf8) {
+        return m_terminal ? utf8Columns(text, m_ambiguous) : shiftJisLength(text);
     }
     return printedColumns(text, forms, m_ambiguous);
 }
 
 int WidthCounting::glyphWidth(int lineType) const {
-    return static_cast<int>(of(glyphsFor(lineType).topHorizontal, LookAlikeForms{}));
+    return static_cast<int>(of(glyphsFor(lineType, m_code).topHorizontal, LookAlikeForms{}));
 }
 
 void WidthCounting::evenWidths(ConversionState& state) const {

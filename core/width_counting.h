@@ -6,25 +6,38 @@
 #include "conversion_state.h"
 #include "east_asian_width.h"
 #include "look_alikes.h"
+#include "text_code.h"
 
 namespace ruleweave {
 
 // How a layout counts widths: the desktop layout counts Shift_JIS bytes, the
-// terminal layout the columns a terminal draws for the text as printed.
+// terminal layout the columns a terminal draws for the text as printed. Both
+// count the text in the code it is held in, code page 932 unless told.
 class WidthCounting {
 public:
     static WidthCounting bytes() { return WidthCounting(false, AmbiguousWidth::Narrow); }
     static WidthCounting terminalColumns(AmbiguousWidth ambiguous) {
         return WidthCounting(true, ambiguous);
     }
+    // The same counting, of text held in `code`.
+    WidthCounting of(TextCode code) const noexcept {
+        WidthCounting counting = *this;
+        counting.m_code = code;
+        return counting;
+    }
+    TextCode code() const noexcept { return m_code; }
 
-    // The width of a cell's code page 932 text; `forms` are the look-alike
-    // forms its output restores.
+    // The width of a cell's text; `forms` are the look-alike forms its output
+    // restores. UTF-8 text counts as the bytes code page 932 would write it
+    // in, or as the columns a terminal draws.
     std::size_t of(std::string_view text, const LookAlikeForms& forms) const;
     // The most a text of `size` bytes can take: a byte of code page 932 is
-    // never printed wider than a column, or two with ambiguous characters wide.
+    // never printed wider than a column, or two with ambiguous characters
+    // wide; no character of UTF-8 is wider than its bytes, in either count.
     std::size_t atMost(std::size_t size) const noexcept {
-        return m_terminal && m_ambiguous == AmbiguousWidth::Wide ? 2 * size : size;
+        return m_terminal && m_ambiguous == AmbiguousWidth::Wide && m_code == TextCode::Cp932
+                   ? 2 * size
+                   : size;
     }
     // The width of one horizontal rule glyph of line type 1 to 4.
     int glyphWidth(int lineType) const;
@@ -40,6 +53,7 @@ private:
 
     bool m_terminal;
     AmbiguousWidth m_ambiguous;
+    TextCode m_code = TextCode::Cp932;
 };
 
 }  // namespace ruleweave

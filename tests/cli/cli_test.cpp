@@ -425,8 +425,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--output-encoding", "shift_jis", "--layout", "terminal", "shift_jis.csv"}),
         badUsage("QuotedTab", {"--quoted", "-f", "tab", "items.tsv"}),
         badUsage("TabQuoted", {"--format=tab", "--quoted", "items.tsv"}),
-        badUsage("QuotedTerminalLayout",
-                 {"--quoted", "--layout", "terminal", "spreadsheet_export.csv"}),
         CliCase{"Help", {"--help"}, "", "", 0, StartsWith("Usage: ruleweave-cli"), IsEmpty()},
         CliCase{"Version",
                 {"--version"},
