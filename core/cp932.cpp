@@ -500,8 +500,8 @@ std::size_t keepValidUtf8(char* text, std::size_t size) noexcept {
         }
         const CodePoint character = utf8At(bytes, from, size);
         if (character.length == 0) {
-            bytes[to++] = '?';
             from += bytesReplaced(bytes + from, size - from);
+            bytes[to++] = '?';
             continue;
         }
         if (to != from) {

@@ -715,6 +715,68 @@ TEST(CliOnTerminal, AutoPicksTheTerminalLayoutForUtf8Output) {
     }
 }
 
+// Quoted CSV lines up in the terminal layout, chosen on a terminal or asked
+// for, cells of several lines and characters beyond Shift_JIS included.
+TEST(CliOnTerminal, QuotedCsvLinesUpInTheTerminalLayout) {
+    const std::string expected =
+        "┌──────┬────────┬──┐\n"
+        "│Name  │Note    │No│\n"
+        "├──────┼────────┼──┤\n"
+        "│Café  │two     │ 1│\n"
+        "│      │lines 😀│  │\n"
+        "├──────┼────────┼──┤\n"
+        "│한국어│简体    │22│\n"
+        "└──────┴────────┴──┘\n";
+    const RunResult onTerminal = runOnTerminal({"--quoted", "-t", "2", "unicode_quoted.csv"});
+    EXPECT_EQ(onTerminal.exitCode, 0);
+    EXPECT_EQ(onTerminal.out, expected);
+    const RunResult asked =
+        runCli({"--quoted", "--layout", "terminal", "-t", "2", "unicode_quoted.csv"}, "", "");
+    EXPECT_EQ(asked.out, expected);
+    EXPECT_THAT(asked.err, IsEmpty());
+}
+
+// The terminal layout prints every character of a Unicode source; where
+// Shift_JIS is the measure or the output, what it cannot hold is written as
+// "?" and said once on standard error, with the first one's place.
+TEST(CliUnicode, NoCharacterIsLostWithoutAWord) {
+    const std::string source = "Name,Word\nsmile,😀\nlatin,Côte é\n";
+    const EnvironmentScope english(messagesIn("C.UTF-8"));
+    const RunResult terminal = runCli({"--layout", "terminal", "-t", "4"}, "", source);
+    EXPECT_EQ(terminal.out,
+              "+-----+------+\n|Name |Word  |\n+-----+------+\n|smile|😀    |\n"
+              "+-----+------+\n|latin|Côte é|\n+-----+------+\n");
+    EXPECT_THAT(terminal.err, IsEmpty());
+
+    // The desktop layout's table is that of the text with "?" in their place.
+    const std::string report =
+        "ruleweave-cli: -: 3 characters that Shift_JIS cannot hold were written as \"?\"; the "
+        "first is \"😀\" (U+1F600), line 2, field 2\n";
+    const RunResult questionMarks =
+        runCli({"-t", "4"}, "", "Name,Word,漢\nsmile,?\nlatin,C?te ?\n");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-t", "4"},
+          std::vector<std::string>{"-t", "4", "--output-encoding", "shift_jis"}}) {
+        const RunResult desktop = runCli(arguments, "", "Name,Word,漢\nsmile,😀\nlatin,Côte é\n");
+        EXPECT_EQ(desktop.exitCode, 0);
+        EXPECT_EQ(desktop.err, report);
+        EXPECT_EQ(desktop.out, arguments.size() == 2 ? questionMarks.out : sjis(questionMarks.out));
+    }
+
+    // One character, a file by name, Japanese messages.
+    const EnvironmentScope japanese(messagesIn("ja_JP.UTF-8"));
+    const RunResult named = runCli({"unicode_quoted.csv"}, "", "");
+    EXPECT_EQ(named.err,
+              "ruleweave-cli: unicode_quoted.csv: Shift_JIS にない文字 6 個を \"?\" "
+              "にしました。最初の文字は 2 行目 1 番目のフィールドの \"é\" (U+00E9) です\n");
+    const RunResult one = runCli({}, "", "a,b\n𠮷,c\n");
+    EXPECT_EQ(one.err,
+              "ruleweave-cli: -: Shift_JIS にない文字 1 個を \"?\" にしました: 2 行目 1 "
+              "番目のフィールドの \"𠮷\" (U+20BB7)\n");
+    // Nothing replaced, nothing said.
+    EXPECT_THAT(runCli({}, "", "a,漢字\n").err, IsEmpty());
+}
+
 // Streams that never end, and a FIFO no program writes to: each run ends at
 // once, with little memory.
 struct StreamRun {
