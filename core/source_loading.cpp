@@ -119,11 +119,11 @@ FinishedText finishSourceText(SourceBuffer buffer, std::size_t size, InputEncodi
 // The same for `got` bytes read whole: UTF-16 is converted before it is cut
 // at a NUL, any other text is cut at its first NUL.
 FinishedText finishWholeText(SourceBuffer buffer, std::size_t got, InputEncoding encoding,
-                             LookAlikeForms& forms) {
+                             LookAlikeForms& forms, TextCode unicodeAs = TextCode::Cp932) {
     const std::string_view bytes(buffer.get(), got);
     const std::optional<ByteOrder> utf16 = utf16Order(bytes, encoding);
     const std::size_t size = utf16 ? got : upToFirstNul(bytes).size();
-    return finishSourceText(std::move(buffer), size, encoding, utf16, forms);
+    return finishSourceText(std::move(buffer), size, encoding, utf16, forms, unicodeAs);
 }
 
 // No source text, and nothing known of one.
@@ -439,14 +439,15 @@ const char* fileErrorMessage(FileError error) noexcept {
     return nullptr;
 }
 
-SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding, LookAlikeForms* forms) {
+SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding, LookAlikeForms* forms,
+                            TextCode unicodeAs) {
     SourceBuffer buffer(new char[bytes.size() + 2]);
     if (!bytes.empty()) {
         std::memcpy(buffer.get(), bytes.data(), bytes.size());
     }
     LookAlikeForms unused;
     return finishWholeText(std::move(buffer), bytes.size(), encoding,
-                           forms != nullptr ? *forms : unused)
+                           forms != nullptr ? *forms : unused, unicodeAs)
         .text;
 }
 

@@ -137,9 +137,9 @@ bool endsLinesWithCarriageReturns(std::string_view text) noexcept;
 // at the end, NUL-terminated.
 // UTF-16 text (chosen, or recognised by recogniseUtf16) is converted first and
 // then cut at its first NUL. `forms`, when given, notes the look-alike forms of
-// decoded text.
+// decoded text. Text decoded from Unicode is held as `unicodeAs` says.
 SourceBuffer makeSourceText(std::string_view bytes, InputEncoding encoding,
-                            LookAlikeForms* forms = nullptr);
+                            LookAlikeForms* forms = nullptr, TextCode unicodeAs = TextCode::Cp932);
 
 // Opens a source file for reading as LoadSourceFile does; -1 with errno set
 // where it cannot be opened.
