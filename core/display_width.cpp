@@ -61,8 +61,8 @@ Decoded decode(std::string_view utf8) noexcept {
     // Two bytes that are no character print as the first byte's U+FFFD, and
     // the second byte starts afresh.
     const bool twoBytes = bytes.size() == 2 && decoded.count == 1;
-    const int narrow = eastAsianColumns(decoded.first, AmbiguousWidth::Narrow);
-    const int wide = eastAsianColumns(decoded.first, AmbiguousWidth::Wide);
+    const int narrow = codePointColumns(decoded.first, AmbiguousWidth::Narrow);
+    const int wide = codePointColumns(decoded.first, AmbiguousWidth::Wide);
     return static_cast<std::uint8_t>(kKnown | (twoBytes ? kTwoBytes : 0) | narrow << 2 | wide << 4);
 }
 
@@ -113,7 +113,7 @@ std::size_t displayColumns(std::string_view cp932, AmbiguousWidth ambiguous) {
 std::size_t utf8Columns(std::string_view utf8, AmbiguousWidth ambiguous) {
     std::size_t columns = 0;
     for (std::size_t i = 0; i < utf8.size();) {
-        columns += static_cast<std::size_t>(eastAsianColumns(codePointAt(utf8, i), ambiguous));
+        columns += static_cast<std::size_t>(codePointColumns(codePointAt(utf8, i), ambiguous));
     }
     return columns;
 }

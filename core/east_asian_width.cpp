@@ -24,9 +24,9 @@ bool inRanges(const CodePointRange (&ranges)[N], char32_t codePoint) noexcept {
 
 }  // namespace
 
-int eastAsianColumns(char32_t codePoint, AmbiguousWidth ambiguous) noexcept {
-    if (codePoint < 0xA1) {
-        return 1;  // ASCII and Latin-1 controls: none is wide or ambiguous
+int codePointColumns(char32_t codePoint, AmbiguousWidth ambiguous) noexcept {
+    if (inRanges(kZeroWidthRanges, codePoint)) {
+        return 0;
     }
     if (inRanges(kWideRanges, codePoint)) {
         return 2;
