@@ -61,8 +61,8 @@ Decoded decode(std::string_view utf8) noexcept {
     // Two bytes that are no character print as the first byte's U+FFFD, and
     // the second byte starts afresh.
     const bool twoBytes = bytes.size() == 2 && decoded.count == 1;
-    const int narrow = eastAsianColumns(decoded.first, AmbiguousWidth::Narrow);
-    const int wide = eastAsianColumns(decoded.first, AmbiguousWidth::Wide);
+    const int narrow = codePointColumns(decoded.first, AmbiguousWidth::Narrow);
+    const int wide = codePointColumns(decoded.first, AmbiguousWidth::Wide);
     return static_cast<std::uint8_t>(kKnown | (twoBytes ? kTwoBytes : 0) | narrow << 2 | wide << 4);
 }
 
@@ -111,9 +111,29 @@ std::size_t displayColumns(std::string_view cp932, AmbiguousWidth ambiguous) {
 }
 
 std::size_t utf8Columns(std::string_view utf8, AmbiguousWidth ambiguous) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    const CodePointColumnTable& table = CodePointColumnTable::get();
     std::size_t columns = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        columns += static_cast<std::size_t>(eastAsianColumns(codePointAt(utf8, i), ambiguous));
+    std::size_t i = 0;
+    while (i < size) {
+        if (bytes[i] < 0x80) {
+            // Every ASCII character takes a column (U+0000 never comes inside
+            // a text): a run of them is counted at once.
+            const std::size_t runEnd = asciiRunEnd(bytes, i, size);
+            columns += runEnd - i;
+            i = runEnd;
+            continue;
+        }
+        const CodePoint character = utf8At(bytes, i, size);
+        if (character.length == 0) {
+            // Never in valid text; a broken byte would print as U+FFFD.
+            columns += static_cast<std::size_t>(table.columns(0xFFFD, ambiguous));
+            ++i;
+            continue;
+        }
+        columns += static_cast<std::size_t>(table.columns(character.code, ambiguous));
+        i += character.length;
     }
     return columns;
 }

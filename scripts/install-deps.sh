@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-private-dev qt6-webengine-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    hyperfine miller bsdextrautils cmark-gfm
+    hyperfine miller bsdextrautils cmark-gfm unicode-data
     fonts-ipafont-gothic
     xvfb xauth openbox libx11-dev libxdamage-dev
     qt6-translations-l10n

@@ -4,12 +4,14 @@
 #include <clocale>
 #include <cstdint>
 #include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/display_width.h"
 #include "core/east_asian_width.h"
 #include "core/table_measure.h"
+#include "core/utf8_sequence.h"
 #include "tests/support/core_support.h"
 
 namespace ruleweave::test {
@@ -56,22 +58,128 @@ int printedColumns(const std::string& utf8, AmbiguousWidth ambiguous) {
     return columns;
 }
 
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+
+std::string utf8Of(char32_t codePoint) {
+    unsigned char bytes[4];
+    const std::size_t length = encodeUtf8(codePoint, bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), length);
+}
+
 struct CodePointCase {
     char32_t codePoint;
     int narrow;
     int wide;
 };
 
-TEST(EastAsianColumns, CountsWideTwoAmbiguousAsAskedOthersOne) {
+// Wide, ambiguous and narrow characters; then combining and zero-width ones,
+// even where ambiguous (U+0300, U+FE0F) or wide (U+3099), and U+0000 as
+// wcwidth counts it; wide ones in glibc beyond East Asian Width (U+3248,
+// U+4DC0); where wcwidth knows no width, one, or two where East Asian Width
+// defaults to Wide (U+3FFFD); and one beyond the last code point.
+TEST(CodePointColumns, CountsNoneOneOrTwoAmbiguousAsAsked) {
     const CodePointCase cases[] = {
-        {U'A', 1, 1},    {U'ｱ', 1, 1},    {U'１', 2, 2},    {U'漢', 2, 2},  {U'か', 2, 2},
-        {U'①', 1, 2},    {U'○', 1, 2},    {U'━', 1, 2},     {U'Ω', 1, 2},   {U'Ж', 1, 2},
-        {U'é', 1, 2},    {U'ç', 1, 1},    {0xFFFD, 1, 2},   {0xE000, 1, 2}, {0x3400, 2, 2},
-        {0x2FFFD, 2, 2}, {0x1F600, 2, 2}, {0x10FFFF, 1, 1}, {0x00A0, 1, 1}, {0x00A1, 1, 2},
+        {U'A', 1, 1},    {U'ｱ', 1, 1},    {U'１', 2, 2},    {U'漢', 2, 2},   {U'か', 2, 2},
+        {U'①', 1, 2},    {U'○', 1, 2},    {U'━', 1, 2},     {U'Ω', 1, 2},    {U'Ж', 1, 2},
+        {U'é', 1, 2},    {U'ç', 1, 1},    {0xFFFD, 1, 2},   {0xE000, 1, 2},  {0x3400, 2, 2},
+        {0x2FFFD, 2, 2}, {0x1F600, 2, 2}, {0x10FFFF, 1, 1}, {0x00A0, 1, 1},  {0x00A1, 1, 2},
+        {0x0300, 0, 0},  {0x3099, 0, 0},  {0x200B, 0, 0},   {0x200D, 0, 0},  {0xFE0F, 0, 0},
+        {0x1160, 0, 0},  {0x0000, 0, 0},  {0x3248, 2, 2},   {0x4DC0, 2, 2},  {0x0001, 1, 1},
+        {0x0085, 1, 1},  {0xD800, 1, 1},  {0x0378, 1, 1},   {0x3FFFD, 2, 2}, {0x110000, 1, 1},
     };
     for (const CodePointCase& c : cases) {
-        EXPECT_EQ(eastAsianColumns(c.codePoint, kNarrow), c.narrow) << std::hex << c.codePoint;
-        EXPECT_EQ(eastAsianColumns(c.codePoint, kWide), c.wide) << std::hex << c.codePoint;
+        EXPECT_EQ(codePointColumns(c.codePoint, kNarrow), c.narrow) << std::hex << c.codePoint;
+        EXPECT_EQ(codePointColumns(c.codePoint, kWide), c.wide) << std::hex << c.codePoint;
+    }
+}
+
+// Every code point glibc gives a width counts as wcwidth counts it, alone
+// and as UTF-8 text.
+TEST(CodePointColumns, AgreesWithGlibcOverEveryCodePoint) {
+    const Utf8Locale locale;
+    ASSERT_TRUE(locale.available()) << "no C.UTF-8 locale";
+    int compared = 0;
+    for (char32_t codePoint = 0; codePoint <= kLastCodePoint; ++codePoint) {
+        const int expected = ::wcwidth(static_cast<wchar_t>(codePoint));
+        if (expected < 0) {
+            continue;
+        }
+        ++compared;
+        ASSERT_EQ(codePointColumns(codePoint, kNarrow), expected) << std::hex << codePoint;
+        if (codePoint != 0) {  // U+0000 is never inside a text
+            ASSERT_EQ(utf8Columns(utf8Of(codePoint), kNarrow), static_cast<std::size_t>(expected))
+                << std::hex << codePoint;
+        }
+    }
+    EXPECT_GT(compared, 280000);  // every plane was reached
+}
+
+namespace generated {
+struct CodePointRange {
+    char32_t first;
+    char32_t last;
+};
+#include "core/east_asian_width_ranges.inc"
+}  // namespace generated
+
+// With ambiguous characters wide, those East Asian Width calls ambiguous take
+// two columns unless they take none; all others as many as with them narrow.
+TEST(CodePointColumns, AmbiguousWideTakeTwoUnlessZeroWidth) {
+    const Utf8Locale locale;
+    ASSERT_TRUE(locale.available()) << "no C.UTF-8 locale";
+    const auto* range = std::begin(generated::kAmbiguousRanges);
+    for (char32_t codePoint = 0; codePoint <= kLastCodePoint; ++codePoint) {
+        while (range != std::end(generated::kAmbiguousRanges) && range->last < codePoint) {
+            ++range;
+        }
+        const bool ambiguous =
+            range != std::end(generated::kAmbiguousRanges) && range->first <= codePoint;
+        int expected = codePointColumns(codePoint, kNarrow);
+        if (ambiguous) {
+            expected = ::wcwidth(static_cast<wchar_t>(codePoint)) == 0 ? 0 : 2;
+        }
+        ASSERT_EQ(codePointColumns(codePoint, kWide), expected) << std::hex << codePoint;
+        if (codePoint >= 0x80 && (codePoint < 0xD800 || codePoint > 0xDFFF)) {
+            ASSERT_EQ(utf8Columns(utf8Of(codePoint), kWide), static_cast<std::size_t>(expected))
+                << std::hex << codePoint;
+        }
+    }
+}
+
+struct Utf8Case {
+    std::string utf8;
+    std::size_t narrow;
+    std::size_t wide;
+};
+
+// Texts of several scripts and emoji sequences: each counts as the sum of its
+// code points, as glibc's wcswidth counts it with ambiguous characters narrow.
+TEST(Utf8Columns, SumsTheCodePointsOfTheText) {
+    const Utf8Locale locale;
+    ASSERT_TRUE(locale.available()) << "no C.UTF-8 locale";
+    const Utf8Case cases[] = {
+        {"", 0, 0},
+        {"abc", 3, 3},
+        {"é", 1, 2},
+        {"e\u0301", 1, 1},  // e and a combining acute accent
+        {"Café crème", 10, 12},
+        {"😀", 2, 2},
+        {"𠮷", 2, 2},
+        {"한국어", 6, 6},
+        {"简体", 4, 4},
+        {"Жук", 3, 6},
+        {"👨\u200D👩\u200D👧", 6, 6},   // a family: three emoji joined by U+200D
+        {"👍🏻", 4, 4},          // a thumb and a skin tone
+        {"🇯🇵", 2, 2},                // a flag: two regional indicators
+        {"❤\uFE0F", 1, 1},           // a heart and the emoji variation selector
+        {"abcdefghij漢字", 14, 14},  // a long ASCII run before wide characters
+        {"漢字abcdefghij①", 15, 16},
+    };
+    for (const Utf8Case& c : cases) {
+        EXPECT_EQ(utf8Columns(c.utf8, kNarrow), c.narrow) << c.utf8;
+        EXPECT_EQ(utf8Columns(c.utf8, kWide), c.wide) << c.utf8;
+        const std::wstring text = wide(c.utf8);
+        EXPECT_EQ(::wcswidth(text.c_str(), text.size()), static_cast<int>(c.narrow)) << c.utf8;
     }
 }
 
