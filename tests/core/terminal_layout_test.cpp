@@ -13,6 +13,7 @@
 #include "core/table_measure.h"
 #include "core/utf8_sequence.h"
 #include "tests/support/core_support.h"
+#include "tests/support/glibc_width.h"
 
 namespace ruleweave::test {
 namespace {
@@ -21,41 +22,14 @@ using Lines = std::vector<std::string>;
 constexpr AmbiguousWidth kNarrow = AmbiguousWidth::Narrow;
 constexpr AmbiguousWidth kWide = AmbiguousWidth::Wide;
 
-// Switches LC_CTYPE to C.UTF-8 for glibc's wcwidth, the reference for
-// terminals that draw ambiguous characters narrow.
-class Utf8Locale {
-public:
-    Utf8Locale() : m_previous(std::setlocale(LC_CTYPE, nullptr)) {
-        m_available = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
-    }
-    ~Utf8Locale() { std::setlocale(LC_CTYPE, m_previous.c_str()); }
-    bool available() const { return m_available; }
-
-private:
-    std::string m_previous;
-    bool m_available = false;
-};
-
-std::wstring wide(const std::string& utf8) {
-    std::wstring text(utf8.size() + 1, L'\0');
-    const std::size_t length = std::mbstowcs(text.data(), utf8.c_str(), text.size());
-    EXPECT_NE(length, static_cast<std::size_t>(-1)) << utf8;
-    text.resize(length == static_cast<std::size_t>(-1) ? 0 : length);
-    return text;
-}
-
 // Columns of a printed line as glibc counts them, and with the ambiguous
 // characters these tables use (box drawing, ①, ○) two columns instead.
 int printedColumns(const std::string& utf8, AmbiguousWidth ambiguous) {
-    int columns = 0;
-    for (const wchar_t character : wide(utf8)) {
+    return glibcColumns(utf8, [ambiguous](wchar_t character) {
         const bool ambiguousHere = (character >= 0x2500 && character <= 0x257F) ||
                                    character == 0x2460 || character == 0x25CB;
-        const int width = ::wcwidth(character);
-        EXPECT_GE(width, 1) << utf8;
-        columns += ambiguous == kWide && ambiguousHere ? 2 : width;
-    }
-    return columns;
+        return ambiguous == kWide && ambiguousHere;
+    });
 }
 
 constexpr char32_t kLastCodePoint = 0x10FFFF;
@@ -178,7 +152,7 @@ TEST(Utf8Columns, SumsTheCodePointsOfTheText) {
     for (const Utf8Case& c : cases) {
         EXPECT_EQ(utf8Columns(c.utf8, kNarrow), c.narrow) << c.utf8;
         EXPECT_EQ(utf8Columns(c.utf8, kWide), c.wide) << c.utf8;
-        const std::wstring text = wide(c.utf8);
+        const std::wstring text = wideCharacters(c.utf8);
         EXPECT_EQ(::wcswidth(text.c_str(), text.size()), static_cast<int>(c.narrow)) << c.utf8;
     }
 }
@@ -227,7 +201,7 @@ TEST(DisplayColumns, AgreesWithGlibcOverTheWholeCodePage) {
             const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
             const std::string single(1, static_cast<char>(lead));
             const std::string& text = isShiftJisLeadByte(pair[0]) ? pair : single;
-            const std::wstring printed = wide(utf8(text));
+            const std::wstring printed = wideCharacters(utf8(text));
             if (printed.size() != 1 || printed[0] == 0xFFFD || printed[0] < 0xA0) {
                 continue;
             }
