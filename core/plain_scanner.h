@@ -10,7 +10,7 @@
 
 #include "byte_search.h"
 #include "cell_text.h"
-#include "cp932.h"
+#include "field_length.h"
 #include "input_format.h"
 #include "parse_result.h"
 #include "text_code.h"
@@ -33,7 +33,7 @@ public:
         : m_bytes(reinterpret_cast<const unsigned char*>(text.data())),
           m_size(text.size()),
           m_limits(limits),
-          m_code(code),
+          m_fieldLength(code, limits.fieldBytes),
           m_csv(format.csvMarked),
           m_roles(rolesIn(format)),
           m_search(searchFor(m_roles)),
@@ -101,7 +101,7 @@ public:
     }
     // The raw bytes of the field that went past the limit, in Shift_JIS; 0
     // while none has.
-    std::uint64_t overlongLength() const noexcept { return m_overlong ? m_counted : 0; }
+    std::uint64_t overlongLength() const noexcept { return m_overlong ? m_fieldLength.value() : 0; }
     // Plain text opens no quotes.
     bool inOpenQuote() const noexcept { return false; }
 
@@ -156,10 +156,15 @@ private:
             return;
         }
         // A run ends at an ASCII byte, never inside a character.
-        m_counted += m_code == TextCode::Utf8
-                         ? shiftJisLength({reinterpret_cast<const char*>(m_bytes) + from, length})
-                         : length;
-        if (m_overlong || m_counted > m_limits.fieldBytes) {
+        const char* const text = reinterpret_cast<const char*>(m_bytes);
+        // Until the field passes the limit, its bytes so far are kept.
+        std::string_view before;
+        if (!m_overlong && m_length > 0) {
+            before = m_gathered ? std::string_view(m_field.data(), m_length)
+                                : std::string_view(text + m_start, m_length);
+        }
+        const std::uint64_t counted = m_fieldLength.add(before, {text + from, length});
+        if (m_overlong || counted > m_limits.fieldBytes) {
             m_overlong = true;
         } else if (m_length == 0) {
             m_start = from;
@@ -186,14 +191,13 @@ private:
         }
         m_sink.endField(m_fieldIndex, text);
         m_length = 0;
-        m_counted = 0;
+        m_fieldLength.clear();
         m_gathered = false;
     }
 
     const unsigned char* m_bytes;
     std::size_t m_size;
     const TableLimits m_limits;
-    const TextCode m_code;
     const bool m_csv;
     const ByteRoles m_roles;
     const ByteSearch m_search;
@@ -203,7 +207,7 @@ private:
     std::string m_field = std::string(256, '\0');
     std::size_t m_start = 0;
     std::size_t m_length = 0;
-    std::uint64_t m_counted = 0;  // its bytes in Shift_JIS
+    FieldLength m_fieldLength;  // its bytes in Shift_JIS
     bool m_gathered = false;
     bool m_overlong = false;
     std::size_t m_next = 0;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cell_text.h"
-#include "cp932.h"
+#include "field_length.h"
 #include "parse_result.h"
 #include "text_code.h"
 
@@ -35,7 +35,7 @@ public:
         : m_bytes(reinterpret_cast<const unsigned char*>(text.data())),
           m_size(text.size()),
           m_limits(limits),
-          m_code(code),
+          m_fieldLength(code, limits.fieldBytes),
           m_sink(sink) {}
 
     // The whole of the text given so far.
@@ -114,7 +114,7 @@ public:
     }
     // The raw bytes of the field that went past the limit, in Shift_JIS; 0
     // while none has.
-    std::uint64_t overlongLength() const noexcept { return m_overlong ? m_counted : 0; }
+    std::uint64_t overlongLength() const noexcept { return m_overlong ? m_fieldLength.value() : 0; }
     bool inOpenQuote() const noexcept { return m_where == kInQuotes; }
 
 private:
@@ -183,8 +183,10 @@ private:
     // of ordinary bytes ends at an ASCII byte or a piece's end, which is never
     // inside a character.
     void take(const char* bytes, std::size_t count) {
-        m_counted += m_code == TextCode::Utf8 ? shiftJisLength({bytes, count}) : count;
-        if (m_overlong || m_counted > m_limits.fieldBytes) {
+        // Until the field passes the limit, its bytes so far are kept.
+        const std::string_view before(m_field.data(), m_overlong ? 0 : m_position);
+        const std::uint64_t counted = m_fieldLength.add(before, {bytes, count});
+        if (m_overlong || counted > m_limits.fieldBytes) {
             m_overlong = true;
         } else {
             if (m_field.size() < m_position + count) {
@@ -254,7 +256,7 @@ private:
     void endField() {
         m_sink.endField(m_fieldIndex, m_quoted ? quotedValue() : unquotedValue());
         m_position = 0;
-        m_counted = 0;
+        m_fieldLength.clear();
         m_where = kUnquoted;
         m_quoted = false;
     }
@@ -263,14 +265,13 @@ private:
     std::size_t m_size;
     std::size_t m_next = 0;
     const TableLimits m_limits;
-    const TextCode m_code;
     Sink& m_sink;
     // The field's raw bytes, and its value; both grow past 256 bytes only
     // where the limit allows it.
     std::string m_field = std::string(256, '\0');
     std::string m_value = std::string(256, '\0');
     std::size_t m_position = 0;
-    std::uint64_t m_counted = 0;  // the field's bytes in Shift_JIS
+    FieldLength m_fieldLength;  // the field's bytes in Shift_JIS
     bool m_overlong = false;
     int m_fieldIndex = 0;
     Where m_where = kUnquoted;
