@@ -453,35 +453,20 @@ std::size_t utf8ToCp932InPlace(std::string_view utf8, char* out, Cp932Replacemen
 }
 
 std::size_t shiftJisLength(std::string_view utf8) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t size = utf8.size();
-    std::size_t length = 0;
-    std::size_t i = 0;
-    while (i < size) {
-        if (bytes[i] < 0x80) {
-            const std::size_t runEnd = asciiRunEnd(bytes, i, size);
-            length += runEnd - i;
-            i = runEnd;
-            continue;
-        }
-        const CodePoint character = utf8At(bytes, i, size);
-        if (character.length == 0) {
-            ++length;
-            i += bytesReplaced(bytes + i, size - i);
-            continue;
-        }
-        const std::uint32_t kind = kindOf(encodingOf(character.code));
-        if (kind == 1 || kind == 2) {
-            length += kind;
-        } else if (kind == kNoCharacter) {
-            ++length;
-        } else {
+    return sumOverCharacters(
+        reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), [](char32_t code) {
+            const std::uint32_t kind = kindOf(encodingOf(code));
+            if (kind == 1 || kind == 2) {
+                return std::size_t{kind};
+            }
+            if (kind == kNoCharacter) {
+                return std::size_t{1};  // its '?'
+            }
             // What iconv alone makes of the character.
-            length += utf8ToCp932(utf8.substr(i, character.length)).bytes.size();
-        }
-        i += character.length;
-    }
-    return length;
+            unsigned char character[4];
+            const std::size_t length = encodeUtf8(code, character);
+            return utf8ToCp932({reinterpret_cast<const char*>(character), length}).bytes.size();
+        });
 }
 
 std::size_t keepValidUtf8(char* text, std::size_t size) noexcept {

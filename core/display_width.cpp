@@ -111,31 +111,12 @@ std::size_t displayColumns(std::string_view cp932, AmbiguousWidth ambiguous) {
 }
 
 std::size_t utf8Columns(std::string_view utf8, AmbiguousWidth ambiguous) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t size = utf8.size();
     const CodePointColumnTable& table = CodePointColumnTable::get();
-    std::size_t columns = 0;
-    std::size_t i = 0;
-    while (i < size) {
-        if (bytes[i] < 0x80) {
-            // Every ASCII character takes a column (U+0000 never comes inside
-            // a text): a run of them is counted at once.
-            const std::size_t runEnd = asciiRunEnd(bytes, i, size);
-            columns += runEnd - i;
-            i = runEnd;
-            continue;
-        }
-        const CodePoint character = utf8At(bytes, i, size);
-        if (character.length == 0) {
-            // Never in valid text; a broken byte would print as U+FFFD.
-            columns += static_cast<std::size_t>(table.columns(0xFFFD, ambiguous));
-            ++i;
-            continue;
-        }
-        columns += static_cast<std::size_t>(table.columns(character.code, ambiguous));
-        i += character.length;
-    }
-    return columns;
+    // Every ASCII character takes a column (U+0000 never comes inside a
+    // text); a broken byte would print as U+FFFD.
+    return sumOverCharacters(
+        reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(),
+        [&table, ambiguous](char32_t code) { return table.columns(code, ambiguous); });
 }
 
 std::size_t printedColumns(std::string_view cp932, const LookAlikeForms& forms,

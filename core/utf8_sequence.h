@@ -108,6 +108,28 @@ bool forEachBeyondAscii(const unsigned char* bytes, std::size_t size, Visit visi
     return true;
 }
 
+// The sum over the `size` bytes of UTF-8 of one for each ASCII byte and
+// `weight(code)` for each character beyond ASCII, a byte that starts no valid
+// sequence weighing as U+FFFD; runs of ASCII are passed over eight bytes at a
+// time.
+template <typename Weight>
+std::size_t sumOverCharacters(const unsigned char* bytes, std::size_t size, Weight weight) {
+    std::size_t sum = 0;
+    std::size_t i = 0;
+    while (i < size) {
+        if (bytes[i] < 0x80) {
+            const std::size_t runEnd = asciiRunEnd(bytes, i, size);
+            sum += runEnd - i;
+            i = runEnd;
+            continue;
+        }
+        const CodePoint character = utf8At(bytes, i, size);
+        sum += static_cast<std::size_t>(weight(character.length == 0 ? 0xFFFD : character.code));
+        i += character.length == 0 ? 1 : character.length;
+    }
+    return sum;
+}
+
 // Writes the UTF-8 sequence of `code` to `out`, which has room for four
 // bytes; returns its length.
 inline std::size_t encodeUtf8(char32_t code, unsigned char* out) noexcept {
