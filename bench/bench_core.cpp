@@ -1,6 +1,6 @@
 // Conversion core benchmarks: a whole conversion of the largest table the
-// measure admits, the measure alone, and the code page 932 conversions of a
-// finished table.
+// measure admits, the measure alone, the code page 932 conversions of a
+// finished table, and the recognition of a text's encoding.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "core/conversion_state.h"
 #include "core/cp932.h"
+#include "core/encoding_detection.h"
 #include "core/line_writer.h"
 #include "core/table_measure.h"
 
@@ -220,6 +221,52 @@ void BM_Cp932ThroughUnicode(benchmark::State& bench, const std::string& (*table)
 BENCHMARK_CAPTURE(BM_Cp932ThroughUnicode, ascii_heavy, asciiHeavyTable)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Cp932ThroughUnicode, japanese_heavy, japaneseHeavyTable)
+    ->Unit(benchmark::kMicrosecond);
+
+// Texts the recognition reads to their end: the wide table in UTF-8 (3-byte
+// sequences), Latin names in UTF-8 (2-byte only, each looked at closely) and
+// Shift_JIS half-width katakana that are valid UTF-8 as well.
+const std::string& japaneseUtf8() {
+    static const std::string text = ruleweave::cp932ToUtf8(wideSource());
+    return text;
+}
+
+std::string repeatedTo(std::size_t size, const std::string& lines) {
+    std::string text;
+    while (text.size() < size) {
+        text += lines;
+    }
+    return text;
+}
+
+const std::string& latinUtf8() {
+    static const std::string text =
+        repeatedTo(japaneseUtf8().size(),
+                   "AX\t\xc3\x85land Islands\nCI\tC\xc3\xb4te d'Ivoire\nCW\tCura\xc3\xa7"
+                   "ao\n"
+                   "FR\tFrance\nRE\tR\xc3\xa9union\nST\tSao Tome & Principe\n");
+    return text;
+}
+
+const std::string& katakanaShiftJis() {
+    static const std::string text = repeatedTo(
+        japaneseUtf8().size(), "ID,\xc3\xa8\xc4\xb3\n1,\xc4\xb3\n12345,\xc3\xa8 \xc3\xa8\n");
+    return text;
+}
+
+void BM_RecogniseEncoding(benchmark::State& bench, const std::string& (*text)()) {
+    const std::string& input = text();
+    ruleweave::TextEncoding chosen = ruleweave::TextEncoding::ShiftJis;
+    for (auto _ : bench) {
+        chosen = ruleweave::recogniseEncoding(input);
+        benchmark::DoNotOptimize(chosen);
+    }
+    reportText(bench, input);
+    bench.counters["utf8"] = chosen == ruleweave::TextEncoding::Utf8 ? 1 : 0;
+}
+BENCHMARK_CAPTURE(BM_RecogniseEncoding, japanese_utf8, japaneseUtf8)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RecogniseEncoding, latin_utf8, latinUtf8)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RecogniseEncoding, katakana_shift_jis, katakanaShiftJis)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

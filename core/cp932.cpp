@@ -202,7 +202,7 @@ struct Utf8Scan {
 Utf8Scan scanUtf8(std::string_view text) noexcept {
     Utf8Scan scan;
     scan.valid = forEachBeyondAscii(reinterpret_cast<const unsigned char*>(text.data()),
-                                    text.size(), [&scan](CodePoint character) {
+                                    text.size(), [&scan](CodePoint character, std::size_t) {
                                         if (character.length == 0) {
                                             return false;
                                         }

@@ -26,6 +26,15 @@ bool cp932HoldsTwoByteCharacter(char32_t character) {
     return utf8ToCp932({reinterpret_cast<const char*>(bytes), length}).bytes != "?";
 }
 
+namespace {
+
+// A-Z, a-z: bit 5 set makes a capital its small letter.
+bool isAsciiLetter(unsigned char byte) noexcept {
+    return static_cast<unsigned char>((byte | 0x20) - 'a') < 26;
+}
+
+}  // namespace
+
 void EncodingRecognition::read(std::string_view piece) {
     if (!m_started) {
         m_started = true;
@@ -38,25 +47,36 @@ void EncodingRecognition::read(std::string_view piece) {
     if (m_invalid) {
         return;
     }
-    const bool valid = forEachBeyondAscii(
-        reinterpret_cast<const unsigned char*>(piece.data()), piece.size(),
-        [this](CodePoint character) {
-            if (character.length == 0) {
-                return false;
-            }
-            if (character.length == 2) {
-                m_twoByte = true;
-                m_twoByteAllHeld = m_twoByteAllHeld && cp932HoldsTwoByteCharacter(character.code);
-            } else {
-                m_longSequence = true;
-            }
-            m_noted.noteCharacter(character.code);
-            return true;
-        });
+    const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+    const std::size_t size = piece.size();
+    if (size == 0) {
+        return;
+    }
+    // A 2-byte character that ended the last piece sits beside this one's first byte.
+    m_twoByteBesideLetter = m_twoByteBesideLetter || (m_twoByteAtEnd && isAsciiLetter(bytes[0]));
+    m_twoByteAtEnd = false;
+    const bool valid = forEachBeyondAscii(bytes, size, [&](CodePoint character, std::size_t at) {
+        if (character.length == 0) {
+            return false;
+        }
+        if (character.length == 2) {
+            m_twoByte = true;
+            m_twoByteAllHeld = m_twoByteAllHeld && cp932HoldsTwoByteCharacter(character.code);
+            const unsigned char before = at > 0 ? bytes[at - 1] : m_lastByte;
+            m_twoByteAtEnd = at + 2 == size;
+            m_twoByteBesideLetter = m_twoByteBesideLetter || isAsciiLetter(before) ||
+                                    (!m_twoByteAtEnd && isAsciiLetter(bytes[at + 2]));
+        } else {
+            m_longSequence = true;
+        }
+        m_noted.noteCharacter(character.code);
+        return true;
+    });
     if (!valid) {
         m_invalid = true;
         return;
     }
+    m_lastByte = bytes[size - 1];
     m_noted.noteBackslash(piece);
 }
 
@@ -67,7 +87,8 @@ TextEncoding EncodingRecognition::result(LookAlikeForms* forms) const {
         }
         return TextEncoding::Utf8;
     }
-    if (!m_invalid && (m_longSequence || (m_twoByte && m_twoByteAllHeld))) {
+    if (!m_invalid &&
+        (m_longSequence || (m_twoByte && (m_twoByteAllHeld || m_twoByteBesideLetter)))) {
         if (forms != nullptr) {
             *forms = m_noted;
         }

@@ -72,7 +72,7 @@ void LookAlikeForms::noteForm(char32_t code) noexcept {
 void LookAlikeForms::note(std::string_view utf8) {
     noteBackslash(utf8);
     forEachBeyondAscii(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(),
-                       [this](CodePoint character) {
+                       [this](CodePoint character, std::size_t) {
                            if (character.length != 0) {
                                noteCharacter(character.code);
                            }

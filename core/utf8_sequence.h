@@ -87,10 +87,10 @@ inline CodePoint utf8At(const unsigned char* bytes, std::size_t i, std::size_t s
 }
 
 // Hands `visit` each character beyond ASCII in the `size` bytes, in order,
-// passing over runs of ASCII eight bytes at a time. A byte that starts no
-// valid sequence comes as a CodePoint of length 0, and the next byte is
-// looked at after it. Stops where `visit` returns false; returns whether it
-// went through to the end.
+// with the index of its first byte, passing over runs of ASCII eight bytes at
+// a time. A byte that starts no valid sequence comes as a CodePoint of length
+// 0, and the next byte is looked at after it. Stops where `visit` returns
+// false; returns whether it went through to the end.
 template <typename Visit>
 bool forEachBeyondAscii(const unsigned char* bytes, std::size_t size, Visit visit) {
     std::size_t i = 0;
@@ -100,7 +100,7 @@ bool forEachBeyondAscii(const unsigned char* bytes, std::size_t size, Visit visi
             continue;
         }
         const CodePoint character = utf8At(bytes, i, size);
-        if (!visit(character)) {
+        if (!visit(character, i)) {
             return false;
         }
         i += character.length == 0 ? 1 : character.length;

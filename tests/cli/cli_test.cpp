@@ -37,6 +37,7 @@ using ::testing::Eq;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Matcher;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 struct RunResult {
@@ -650,6 +651,27 @@ TEST(CliSources, ALoneLeadByteLeavesTheNextByteItsMeaning) {
     };
     for (const SourceTextCase& c : cases) {
         expectTablesFromFileAndPipe(c);
+    }
+}
+
+// tzdata's country names, UTF-8 with 2-byte Latin letters only: read as UTF-8
+// as a file named (read in pieces), a file on standard input and a pipe (read
+// whole). Code page 932 lacks ô, so the desktop layout has "?" for it; read as
+// Shift_JIS, its bytes would be the half-width katakana "ﾃｴ".
+TEST(CliSources, LatinCountryNamesAreReadAsUtf8) {
+    const std::string names = readFile(fs::path(RULEWEAVE_TEST_DATA) / "iso3166.tab");
+    ASSERT_THAT(names, HasSubstr("CI\tC\xc3\xb4te d'Ivoire\n"));
+    const std::vector<std::string> options = {"--layout", "desktop", "-f", "tab", "-t", "4"};
+    std::vector<std::string> named = options;
+    named.push_back("iso3166.tab");
+    const RunResult runs[] = {runCli(named, "", ""), runCli(options, "iso3166.tab", ""),
+                              runCli(options, "", names, true)};
+    for (const RunResult& run : runs) {
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_THAT(run.out, HasSubstr("|C?te d'Ivoire "));
+        EXPECT_THAT(run.out, HasSubstr("|R?union "));
+        EXPECT_THAT(run.out, Not(HasSubstr("ﾃｴ")));
+        EXPECT_TRUE(run.out == runs[0].out);
     }
 }
 

@@ -1,6 +1,6 @@
 // Encoding recognition and the conversion it leads to, on arbitrary bytes:
-// the choice follows the rule, and a text taken as UTF-8 for holding only
-// characters code page 932 has converts without a '?'.
+// the choice follows the rule, read whole or in pieces, and a text taken as
+// UTF-8 for holding only characters code page 932 has converts without a '?'.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +24,48 @@ bool hasLongSequenceLead(std::string_view text) {
     return false;
 }
 
+bool isAsciiLetter(unsigned char byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+// In valid UTF-8 without 3- or 4-byte sequences, every byte from C2 to DF
+// leads a 2-byte sequence: whether one has an ASCII letter before or after it.
+bool twoByteBesideLetter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0xC2 || lead > 0xDF) {
+            continue;
+        }
+        if ((i > 0 && isAsciiLetter(static_cast<unsigned char>(text[i - 1]))) ||
+            (i + 2 < text.size() && isAsciiLetter(static_cast<unsigned char>(text[i + 2])))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text read in pieces, one ending before each ASCII byte and after it:
+// every place a piece can end between characters where a letter sits.
+TextEncoding recognisedInPieces(std::string_view text) {
+    EncodingRecognition recognition;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i - 1]) < 0x80 ||
+            static_cast<unsigned char>(text[i]) < 0x80) {
+            recognition.read(text.substr(start, i - start));
+            start = i;
+        }
+    }
+    recognition.read(text.substr(start));
+    return recognition.result();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const TextEncoding chosen = recogniseEncoding(bytes);
+    FUZZ_CHECK(recognisedInPieces(bytes) == chosen);
 
     if (hasUtf8Bom(bytes)) {
         FUZZ_CHECK(chosen == TextEncoding::Utf8);
@@ -45,9 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(chosen == TextEncoding::Utf8);
     } else {
         // All 2-byte: UTF-8 exactly when the code page holds every character,
-        // which the converter itself confirms.
+        // which the converter itself confirms, or when one sits beside an
+        // ASCII letter.
         const bool lossless = converted.firstUnencodable == std::string::npos;
-        FUZZ_CHECK((chosen == TextEncoding::Utf8) == lossless);
+        FUZZ_CHECK((chosen == TextEncoding::Utf8) == (lossless || twoByteBesideLetter(bytes)));
     }
     // Code page 932 never takes more bytes than UTF-8 for the same text.
     FUZZ_CHECK(converted.bytes.size() <= bytes.size());

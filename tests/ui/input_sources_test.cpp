@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -17,6 +18,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
@@ -31,6 +33,11 @@ namespace {
 // "ID,ﾃｨ" / "1,ﾄｳ" in Shift_JIS: valid UTF-8 as well ("è", "ĳ").
 const QByteArray kShiftJisKatakana = "ID,\xc3\xa8\n1,\xc4\xb3\n";
 const QString kKatakanaTable = QStringLiteral("+--+--+\n|ID|ﾃｨ|\n+--+--+\n| 1|ﾄｳ|\n+--+--+\n");
+
+bool holdsHalfWidthKatakana(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F; });
+}
 
 QAction* itemAfter(const QMenu* menu, const QAction* item) {
     const QList<QAction*> items = menu->actions();
@@ -164,6 +171,39 @@ private slots:
             fixture.open(fixture.writeFile("input.csv", text));
         }
         QCOMPARE(window.Memo1->toPlainText(), table);
+        QVERIFY(fixture.messages.isEmpty());
+    }
+
+    // tzdata's country names are UTF-8 whose only characters beyond ASCII are
+    // 2-byte Latin letters, some of them ones code page 932 lacks (shown as
+    // "?"): read as UTF-8, never as pairs of half-width katakana ("Cﾃｴte").
+    void latinCountryNamesAreReadAsUtf8_data() {
+        QTest::addColumn<bool>("fromClipboard");
+        QTest::newRow("open") << false;
+        QTest::newRow("import") << true;
+    }
+    void latinCountryNamesAreReadAsUtf8() {
+        QFETCH(bool, fromClipboard);
+        const QByteArray names = WindowFixture::testData(QStringLiteral("iso3166.tab"));
+        QVERIFY(names.contains("CI\tC\xc3\xb4te d'Ivoire\n"));
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        window.Tab1->trigger();
+        if (fromClipboard) {
+            WindowFixture::putOnClipboard(names);
+            window.N13Click();
+        } else {
+            fixture.open(fixture.writeFile("iso3166.tab", names));
+        }
+        const QString shown = window.Memo1->toPlainText();
+        // Each a row: its code, then its name, in cells of their own.
+        for (const char* row :
+             {R"(\|CI +\|C\?te d'Ivoire +\|)", R"(\|AX +\|\?land Islands +\|)",
+              R"(\|CW +\|Cura\?ao +\|)", R"(\|RE +\|R\?union +\|)", R"(\|JP +\|Japan +\|)"}) {
+            QVERIFY2(shown.contains(QRegularExpression(QLatin1String(row))), row);
+        }
+        QVERIFY(!holdsHalfWidthKatakana(shown));
         QVERIFY(fixture.messages.isEmpty());
     }
 
