@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "cp932.h"
+#include "file_identity.h"
 #include "format_recognition.h"
 #include "line_writer.h"
 #include "rules.h"
@@ -103,9 +104,9 @@ Outcome writeMarkdown(LineWriter& writer, std::string_view lineEnd, TableOutput&
     return Outcome::TableWritten;
 }
 
-// Where reading `file` (nothing for a text in memory) has failed so far, the
-// result that says so.
-bool readingFailed(const SourcePieces* file, ConversionResult& result) {
+// Where reading `file` (nothing for a text in memory), watched by `watch`,
+// has failed so far, the result that says so.
+bool readingFailed(const SourcePieces* file, const FileWatch* watch, ConversionResult& result) {
     if (file == nullptr) {
         return false;
     }
@@ -115,7 +116,7 @@ bool readingFailed(const SourcePieces* file, ConversionResult& result) {
         result.systemError = file->readError();
         return true;
     }
-    if (file->shortened()) {
+    if (file->shortened() || watch->changed()) {
         result.outcome = Outcome::TextChanged;
         return true;
     }
@@ -126,11 +127,11 @@ bool readingFailed(const SourcePieces* file, ConversionResult& result) {
 // second time. `file` is the file `text` is read from, if it is not in memory.
 ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
                              InputFormat format, TextPieces& text, const SourcePieces* file,
-                             bool decodedFromUnicode, TableOutput& output) {
+                             const FileWatch* watch, bool decodedFromUnicode, TableOutput& output) {
     ConversionResult result;
     result.format = format;
     result.parse = ParseSource(state, format, request.counting, text, request.limits);
-    if (readingFailed(file, result)) {
+    if (readingFailed(file, watch, result)) {
         return result;
     }
     if (!result.parse.ok()) {
@@ -149,7 +150,7 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
         const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
         result.outcome = writeTable(writer, form, request.lineEnd, output);
     }
-    readingFailed(file, result);
+    readingFailed(file, watch, result);
     return result;
 }
 
@@ -194,12 +195,13 @@ ConversionResult convertLoadedText(ConversionState& state, const ConversionReque
     WholeText text(state);
     const InputFormat format = formatOf(text.next(), request);
     text.rewind();
-    return convertText(state, request, format, text, nullptr, decodedFromUnicode, output);
+    return convertText(state, request, format, text, nullptr, nullptr, decodedFromUnicode, output);
 }
 
 ConversionResult convertFile(ConversionState& state, const ConversionRequest& request, int fd,
                              TableOutput& output) {
     if (isRegularFile(fd)) {
+        const FileWatch watch(fd);
         SourcePieces pieces(fd);
         SourceSurvey survey;
         if (!pieces.survey(request.encoding, survey)) {
@@ -209,11 +211,13 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
             result.systemError = pieces.readError();
             return result;
         }
-        if (!survey.utf16) {
+        // Where a change could pass unseen, the file is read once, whole.
+        if (!survey.utf16 && watch.canTell(survey.length)) {
             const InputFormat format = formatOf(pieces.next(), request);
             pieces.rewind();
             state.sourceForms = survey.forms;
-            return convertText(state, request, format, pieces, &pieces, survey.utf8, output);
+            return convertText(state, request, format, pieces, &pieces, &watch, survey.utf8,
+                               output);
         }
     } else if (request.spoolStreams && isStream(fd)) {
         return convertSpooledStream(state, request, fd, output);
