@@ -16,6 +16,8 @@
 #              both at once)
 #   CLOSE=A:B  the windows are closed between A and B seconds after the
 #              starts (default 1:2)
+#   SWITCH=N   before the close, the two windows are activated in turn N
+#              times, 50 ms apart, as a user clicking from one to the other
 # Needs Xvfb, openbox and wmctrl. Prints one line a round that went wrong,
 # then the counts; the runs' stderr and cores stay in the folder it names.
 set -uo pipefail
@@ -80,6 +82,13 @@ for round in $(seq "$rounds"); do
     done
     sleep "$(awk -v seed="$RANDOM" -v range="${CLOSE:-1:2}" \
         'BEGIN { srand(seed); split(range, r, ":"); printf "%.2f", r[1] + (r[2] - r[1]) * rand() }')"
+    for _ in $(seq "${SWITCH:-0}"); do
+        for id in $(wmctrl -l -p 2>/dev/null |
+            awk -v a="${pids[0]}" -v b="${pids[1]}" '$3 == a || $3 == b { print $1 }'); do
+            wmctrl -i -a "$id" 2>/dev/null
+            sleep 0.05
+        done
+    done
     for i in 0 1; do
         side=$([ "$i" -eq 0 ] && echo a || echo b)
         dir=$work/$round/$side
