@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "cp932.h"
+#include "file_identity.h"
 #include "format_recognition.h"
 #include "line_writer.h"
 #include "rules.h"
@@ -110,9 +111,9 @@ Outcome writeMarkdown(LineWriter& writer, std::string_view lineEnd, TableOutput&
     return Outcome::TableWritten;
 }
 
-// Where reading `file` (nothing for a text in memory) has failed so far, the
-// result that says so.
-bool readingFailed(const SourcePieces* file, ConversionResult& result) {
+// Where reading `file` (nothing for a text in memory), watched by `watch`,
+// has failed so far, the result that says so.
+bool readingFailed(const SourcePieces* file, const FileWatch* watch, ConversionResult& result) {
     if (file == nullptr) {
         return false;
     }
@@ -122,7 +123,7 @@ bool readingFailed(const SourcePieces* file, ConversionResult& result) {
         result.systemError = file->readError();
         return true;
     }
-    if (file->shortened()) {
+    if (file->shortened() || watch->changed()) {
         result.outcome = Outcome::TextChanged;
         return true;
     }
@@ -144,12 +145,12 @@ ReplacedCharacters replacedIn(const ConversionState& state, InputFormat format, 
 
 ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
                              InputFormat format, TextPieces& text, const SourcePieces* file,
-                             bool decodedFromUnicode, TableOutput& output) {
+                             const FileWatch* watch, bool decodedFromUnicode, TableOutput& output) {
     ConversionResult result;
     result.format = format;
     const WidthCounting counting = request.counting.of(state.sourceCode);
     result.parse = ParseSource(state, format, counting, text, request.limits);
-    if (readingFailed(file, result)) {
+    if (readingFailed(file, watch, result)) {
         return result;
     }
     if (file != nullptr) {
@@ -172,7 +173,7 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
         const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
         result.outcome = writeTable(writer, counting.code(), form, request.lineEnd, output);
     }
-    if (!readingFailed(file, result) && result.outcome == Outcome::TableWritten) {
+    if (!readingFailed(file, watch, result) && result.outcome == Outcome::TableWritten) {
         result.replaced = replacedIn(state, format, text);
     }
     return result;
@@ -219,13 +220,14 @@ ConversionResult convertLoadedText(ConversionState& state, const ConversionReque
     WholeText text(state);
     const InputFormat format = formatOf(text.next(), request);
     text.rewind();
-    return convertText(state, request, format, text, nullptr, decodedFromUnicode, output);
+    return convertText(state, request, format, text, nullptr, nullptr, decodedFromUnicode, output);
 }
 
 ConversionResult convertFile(ConversionState& state, const ConversionRequest& request, int fd,
                              TableOutput& output) {
     const TextCode unicodeAs = request.keepUnicode ? TextCode::Utf8 : TextCode::Cp932;
     if (isRegularFile(fd)) {
+        const FileWatch watch(fd);
         SourcePieces pieces(fd, 64 * 1024, unicodeAs);
         SourceSurvey survey;
         if (!pieces.survey(request.encoding, survey)) {
@@ -235,7 +237,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
             result.systemError = pieces.readError();
             return result;
         }
-        if (!survey.utf16) {
+        // Where a change could pass unseen, the file is read once, whole.
+        if (!survey.utf16 && watch.canTell(survey.length)) {
             const InputFormat format = formatOf(pieces.next(), request);
             pieces.rewind();
             state.sourceCode = pieces.code();
@@ -243,7 +246,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
             // Text kept as it came has no form to give back.
             state.sourceForms =
                 state.sourceCode == TextCode::Utf8 ? LookAlikeForms{} : survey.forms;
-            return convertText(state, request, format, pieces, &pieces, survey.utf8, output);
+            return convertText(state, request, format, pieces, &pieces, &watch, survey.utf8,
+                               output);
         }
     } else if (request.spoolStreams && isStream(fd)) {
         return convertSpooledStream(state, request, fd, output);

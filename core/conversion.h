@@ -96,8 +96,10 @@ ConversionResult convertLoadedText(ConversionState& state, const ConversionReque
 
 // Converts the text of the open file `fd`. A regular file is read a piece at a
 // time, as often as the table needs, so a table of any length takes about as
-// much memory as its longest line; UTF-16 text is loaded whole, and so are
-// streams unless the request spools them.
+// much memory as its longest line, and any change of the file between the
+// readings ends it as TextChanged. UTF-16 text is loaded whole, and so is a
+// file whose size does not account for its text, and so are streams unless
+// the request spools them.
 ConversionResult convertFile(ConversionState& state, const ConversionRequest& request, int fd,
                              TableOutput& output);
 

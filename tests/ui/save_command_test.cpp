@@ -28,10 +28,10 @@ private slots:
             fixture.save(path);
         }
 
-        QCOMPARE(fixture.messages.size(), 1);
-        QVERIFY2(fixture.messages[0].startsWith(
-                     QStringLiteral("ファイル %1 に書き込めません。\n").arg(path)),
-                 qPrintable(fixture.messages[0]));
+        QCOMPARE(
+            fixture.messages,
+            QStringList{QStringLiteral("ファイル %1 に書き込めません。\nファイルが大きすぎます。")
+                            .arg(path)});
         QCOMPARE(WindowFixture::readFile(path), old);
         // No piece of the new text is left beside it.
         QStringList files = QDir(fixture.folder.path()).entryList(QDir::Files | QDir::Hidden);
