@@ -673,6 +673,16 @@ TEST(CliSources, LatinCountryNamesAreReadAsUtf8) {
         EXPECT_THAT(run.out, Not(HasSubstr("ﾃｴ")));
         EXPECT_TRUE(run.out == runs[0].out);
     }
+    // The report names what became "?"; the terminal layout keeps it all.
+    const EnvironmentScope english(messagesIn("C.UTF-8"));
+    EXPECT_EQ(runCli(named, "", "").err,
+              "ruleweave-cli: iso3166.tab: 5 characters that Shift_JIS cannot hold were written "
+              "as \"?\"; the first is \"ü\" (U+00FC), line 19, field 1\n");
+    const RunResult terminal = runCli({"--layout", "terminal", "-f", "tab", "-t", "4"}, "", names);
+    for (const char* name : {"|Côte d'Ivoire ", "|Åland Islands ", "|Curaçao ", "|Réunion "}) {
+        EXPECT_THAT(terminal.out, HasSubstr(name));
+    }
+    EXPECT_THAT(terminal.err, IsEmpty());
 }
 
 // A file on standard input is left at its end, as a program that reads it
