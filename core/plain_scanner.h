@@ -33,11 +33,11 @@ public:
         : m_bytes(reinterpret_cast<const unsigned char*>(text.data())),
           m_size(text.size()),
           m_limits(limits),
-          m_fieldLength(code, limits.fieldBytes),
           m_csv(format.csvMarked),
           m_roles(rolesIn(format)),
           m_search(searchFor(m_roles)),
-          m_sink(sink) {}
+          m_sink(sink),
+          m_fieldLength(code, limits.fieldBytes) {}
 
     // The whole text.
     ParseFailure scan() {

@@ -35,8 +35,8 @@ public:
         : m_bytes(reinterpret_cast<const unsigned char*>(text.data())),
           m_size(text.size()),
           m_limits(limits),
-          m_fieldLength(code, limits.fieldBytes),
-          m_sink(sink) {}
+          m_sink(sink),
+          m_fieldLength(code, limits.fieldBytes) {}
 
     // The whole of the text given so far.
     ParseFailure scan() {
