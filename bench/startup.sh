@@ -28,24 +28,9 @@ minimal=build-bench/bench/minimal_window
 watch=build-bench/bench/startup_watch
 
 # A display nobody uses, with its own window manager.
-display=90
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-    display=$((display + 1))
-done
-export DISPLAY=":$display"
 work=$(mktemp -d)
-Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-openbox=
-trap 'kill $openbox $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X${display}" ] && break
-    sleep 0.05
-done
-openbox --sm-disable >/dev/null 2>&1 &
-openbox=$!
-sleep 1
-unset QT_QPA_PLATFORM
+trap 'rm -rf "$work"' EXIT
+FIRST_DISPLAY=90 source scripts/x-session.sh
 
 # Each program runs as a copy in a folder of its own, where it keeps its
 # settings file: the build's own settings stay untouched, every start the same.

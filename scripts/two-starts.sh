@@ -30,24 +30,8 @@ for tool in Xvfb openbox wmctrl; do
     command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 2; }
 done
 
-display=70
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-    display=$((display + 1))
-done
-export DISPLAY=":$display"
 work=$(mktemp -d /tmp/ruleweave-two-starts-XXXXXX)
-Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-openbox=
-trap 'kill $openbox $xvfb 2>/dev/null' EXIT
-for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X${display}" ] && break
-    sleep 0.05
-done
-openbox --sm-disable >/dev/null 2>&1 &
-openbox=$!
-sleep 1
-unset QT_QPA_PLATFORM
+FIRST_DISPLAY=70 source scripts/x-session.sh
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 ulimit -c unlimited
 
