@@ -130,8 +130,6 @@ bool readingFailed(const SourcePieces* file, const FileWatch* watch, ConversionR
     return false;
 }
 
-// The text measured, then written line by line straight from it, read a
-// second time. `file` is the file `text` is read from, if it is not in memory.
 // Where code page 932 could not hold characters of the source, the first of
 // them found in the text.
 ReplacedCharacters replacedIn(const ConversionState& state, InputFormat format, TextPieces& text) {
@@ -143,6 +141,8 @@ ReplacedCharacters replacedIn(const ConversionState& state, InputFormat format, 
     return {replaced.count, replaced.first, place.line, place.field};
 }
 
+// The text measured, then written line by line straight from it, read a
+// second time. `file` is the file `text` is read from, if it is not in memory.
 ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
                              InputFormat format, TextPieces& text, const SourcePieces* file,
                              const FileWatch* watch, bool decodedFromUnicode, TableOutput& output) {
