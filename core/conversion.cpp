@@ -242,10 +242,7 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
             const InputFormat format = formatOf(pieces.next(), request);
             pieces.rewind();
             state.sourceCode = pieces.code();
-            state.sourceReplacements = {};
-            // Text kept as it came has no form to give back.
-            state.sourceForms =
-                state.sourceCode == TextCode::Utf8 ? LookAlikeForms{} : survey.forms;
+            state.sourceForms = survey.forms;
             return convertText(state, request, format, pieces, &pieces, &watch, survey.utf8,
                                output);
         }

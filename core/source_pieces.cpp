@@ -55,6 +55,10 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     m_length = survey.length;
     m_utf8 = survey.utf8;
     m_shiftJis = !survey.utf8;
+    if (code() == TextCode::Utf8) {
+        // Every character stays as the source had it: no form to give back.
+        survey.forms = {};
+    }
     // Without a line feed, the pieces end at CRs, each then made a line feed.
     if (!m_sawLineFeed && sawCarriageReturn) {
         m_lineEnd = '\r';

@@ -21,7 +21,7 @@ struct SourceSurvey {
     bool utf16 = false;        // UTF-16 text, which is only read whole
     bool utf8 = false;         // UTF-8 text, converted to code page 932
     std::uint64_t length = 0;  // bytes of text: up to the first NUL, or all
-    LookAlikeForms forms;      // the look-alike forms UTF-8 text holds
+    LookAlikeForms forms;      // the look-alike forms UTF-8 output gives back
 };
 
 // A regular file's text read through one small buffer, a piece of whole lines
