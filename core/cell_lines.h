@@ -30,11 +30,12 @@ std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting);
 class CellLines {
 public:
     CellLines(WidthCounting counting, const LookAlikeForms& forms, std::size_t wrapWidth,
-              bool cellsMayBreak)
+              bool cellsMayBreak, NumberRule numbers = NumberRule::Plain)
         : m_counting(counting),
           m_forms(forms),
           m_wrapWidth(wrapWidth),
-          m_cellsMayBreak(cellsMayBreak) {}
+          m_cellsMayBreak(cellsMayBreak),
+          m_numbers(numbers) {}
 
     // Whether `text`, `width` wide, is written on more than one line.
     bool breaks(std::string_view text, std::size_t width) const;
@@ -48,6 +49,7 @@ private:
     const LookAlikeForms& m_forms;
     const std::size_t m_wrapWidth;
     const bool m_cellsMayBreak;
+    const NumberRule m_numbers;
 };
 
 }  // namespace ruleweave
