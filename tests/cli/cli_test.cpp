@@ -648,11 +648,30 @@ TEST(CliSources, ALoneLeadByteLeavesTheNextByteItsMeaning) {
         {"terminal layout", {"--layout", "terminal"}, "ab\x84,x\n", "┏━━━┳━┓\n┃ab?┃x┃\n┗━━━┻━┛\n"},
         // An unassigned pair once took the '|' after its cell.
         {"unassigned pair", {"-t", "4"}, "a\x85\x84,x\n", "+---+-+\n|a??|x|\n+---+-+\n"},
+        // A second byte in the trail range that makes no character with its
+        // lead byte is read again as a character of its own.
+        {"unassigned pairs ending in trail-range bytes",
+         {"-t", "4"},
+         "\x85\x40,\x86\x41\n",
+         "+--+--+\n|?@|?A|\n+--+--+\n"},
         {"valid pairs", {"-t", "4"}, "\x83\x81,\x95\x5c\n", "+--+--+\n|メ|表|\n+--+--+\n"},
     };
     for (const SourceTextCase& c : cases) {
         expectTablesFromFileAndPipe(c);
     }
+}
+
+// Shift_JIS output is written as the desktop program saves it, through
+// Unicode: a character with two codes (the NEC-selected IBM extensions and
+// their IBM codes, the NEC duplicates of JIS symbols) takes the standard one,
+// from a file read in pieces as from a pipe.
+TEST(CliSources, ShiftJisOutputWritesEachCharacterInItsStandardCode) {
+    const std::vector<std::string> toShiftJis = {"-t", "4", "--input-encoding", "shift_jis",
+                                                 "--output-encoding", "shift_jis"};
+    expectTablesFromFileAndPipe({"IBM extension and NEC symbol",
+                                 toShiftJis,
+                                 "\xed\x40,\x87\x9a,\xfa\x5c\n",
+                                 "+--+--+--+\n|\xfa\x5c|\x81\xe6|\xfa\x5c|\n+--+--+--+\n"});
 }
 
 // tzdata's country names, UTF-8 with 2-byte Latin letters only: read as UTF-8
