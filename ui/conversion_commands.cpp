@@ -224,7 +224,7 @@ void TF_Main::RunConversion(Source source) {
 
 void TF_Main::keepConvertedSource(InputFormat format) {
     m_lastConverted = {Conversion.SourceText ? Conversion.SourceText.get() : "",
-                       Conversion.sourceForms, format};
+                       Conversion.sourceForms, format, Conversion.form.numbers};
     MarkdownCopy1->setEnabled(true);
 }
 
@@ -237,6 +237,7 @@ void TF_Main::MarkdownCopy1Click() {
                 m_lastConverted.text.size() + 1);
     markdown.sourceForms = m_lastConverted.forms;
     markdown.form.markdown = true;
+    markdown.form.numbers = m_lastConverted.numbers;
     ConversionRequest request;
     request.format = m_lastConverted.format;
     TableText table;
