@@ -28,6 +28,7 @@
 #include "platform/system_errors.h"
 #include "ui/U_ruleweave.h"
 #include "ui/command_line.h"
+#include "ui/refusal_texts.h"
 
 namespace ruleweave {
 
@@ -93,6 +94,17 @@ QString loadFailure(const LoadResult& loaded, const QString& path) {
     }
     return QStringLiteral("ファイル %1 を読み込めません。\n%2")
         .arg(path, systemErrorText(loaded.systemError));
+}
+
+// The parser's fixed message after the source's name, then where the text
+// broke a limit, where that is known.
+QString refusalMessage(const QString& sourceName, const ParseResult& parse) {
+    QString message = sourceName + text(parse.message());
+    const QString place = refusalPlaceText(parse);
+    if (!place.isEmpty()) {
+        message += QLatin1Char('\n') + place;
+    }
+    return message;
 }
 
 }  // namespace
@@ -205,7 +217,7 @@ void TF_Main::RunConversion(Source source) {
         } else {
             const QString sourceName =
                 source == Source::File ? shownName(fileName()) : kClipboardSourceName;
-            MessageBox::show(this, sourceName + text(converted.parse.message()));
+            MessageBox::show(this, refusalMessage(sourceName, converted.parse));
         }
 
         Conversion.SourceText.reset();
