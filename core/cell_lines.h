@@ -23,10 +23,14 @@ std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting);
 
 // Cuts cells into the text lines they are written in: a cell's own lines
 // where it may hold line feeds (quoted CSV), each line wider than the wrap
-// width cut again, never inside a character, after the last space (ASCII or
-// full-width) that leaves the piece within the width, else at the width. A
-// number is never cut. Every byte of the cell stays, in order; the line
-// feeds between its lines are left out.
+// width cut again, never inside a grapheme cluster: at the last run of
+// spaces (ASCII or full-width) that leaves the piece within the width, else
+// at the last place within it where a Japanese line may break (no closing
+// bracket or quote, 、。，．・ー, small kana and the like first on a line,
+// no opening bracket or quote last), else at the width. The spaces at a break
+// are left out; every other byte of the cell stays, in order, as do the
+// cell's own leading and trailing spaces. A number is never cut. The line
+// feeds between its lines are left out. Linear in the cell's length.
 class CellLines {
 public:
     CellLines(WidthCounting counting, const LookAlikeForms& forms, std::size_t wrapWidth,
