@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "cell_text.h"
-#include "line_breaks.h"
 #include "rules.h"
 
 namespace ruleweave {
@@ -42,7 +41,6 @@ void CellLines::wrap(std::string_view line, std::vector<CellLine>& lines) const 
         lines.push_back({line, false});
         return;
     }
-    const TextCode code = m_counting.code();
     std::size_t start = 0;
     while (start < line.size()) {
         // Clusters are taken while they fit, noting the last run of spaces
@@ -59,7 +57,7 @@ void CellLines::wrap(std::string_view line, std::vector<CellLine>& lines) const 
         Cluster cluster;
         bool overflows = false;
         while (at < line.size()) {
-            cluster = clusterAt(line, at, code);
+            cluster = m_clusters.at(line, at);
             if (at > start && before != BreakRole::NoEnd && cluster.role != BreakRole::NoStart) {
                 allowed = at;
             }
@@ -73,7 +71,10 @@ void CellLines::wrap(std::string_view line, std::vector<CellLine>& lines) const 
                 spaceRun = std::string_view::npos;
             }
             const std::size_t clusterWidth =
-                m_counting.of(line.substr(at, cluster.length), m_forms);
+                m_widthIsLength ? cluster.length
+                : m_clusterColumnsAreWidths
+                    ? cluster.columns
+                    : m_counting.of(line.substr(at, cluster.length), m_forms);
             if (width + clusterWidth > m_wrapWidth) {
                 overflows = true;
                 break;
@@ -102,7 +103,7 @@ void CellLines::wrap(std::string_view line, std::vector<CellLine>& lines) const 
         lines.push_back({line.substr(start, end - start), true});
         start = at;
         while (start < line.size()) {
-            const Cluster next = clusterAt(line, start, code);
+            const Cluster next = m_clusters.at(line, start);
             if (next.role != BreakRole::Space) {
                 break;
             }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "conversion_state.h"
+#include "line_breaks.h"
 #include "width_counting.h"
 
 namespace ruleweave {
@@ -38,7 +39,11 @@ public:
         : m_counting(counting),
           m_forms(forms),
           m_wrapWidth(wrapWidth),
-          m_cellsMayBreak(cellsMayBreak) {}
+          m_cellsMayBreak(cellsMayBreak),
+          m_clusters(counting.code(), counting.ambiguous()),
+          m_widthIsLength(!counting.countsColumns() && counting.code() == TextCode::Cp932),
+          m_clusterColumnsAreWidths(counting.countsColumns() && counting.code() == TextCode::Utf8) {
+    }
 
     // Whether `text`, `width` wide, is written on more than one line.
     bool breaks(std::string_view text, std::size_t width) const;
@@ -52,6 +57,11 @@ private:
     const LookAlikeForms& m_forms;
     const std::size_t m_wrapWidth;
     const bool m_cellsMayBreak;
+    const ClusterReader m_clusters;
+    // The desktop layout counts code page 932 bytes: a cluster is as wide as it is long.
+    const bool m_widthIsLength;
+    // The terminal layout of UTF-8 text counts the columns the reader gives.
+    const bool m_clusterColumnsAreWidths;
 };
 
 }  // namespace ruleweave

@@ -1,6 +1,6 @@
 #include "line_breaks.h"
 
-#include <bitset>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -38,60 +38,48 @@ constexpr char32_t kZeroWidthJoiner = 0x200D;
 
 // The roles of characters by an index of 16 bits: the code point in UTF-8
 // (the Basic Multilingual Plane, where every such character is), the one byte
-// or the two bytes (lead byte first) in code page 932. Made once.
-class RoleTable {
-public:
-    static const RoleTable& of(TextCode code) {
-        static const RoleTable utf8(TextCode::Utf8);
-        static const RoleTable cp932(TextCode::Cp932);
-        return code == TextCode::Utf8 ? utf8 : cp932;
-    }
-    BreakRole role(std::size_t index) const noexcept {
-        if (index >= kSize) {
-            return BreakRole::Other;
-        }
-        return m_noStart[index] ? BreakRole::NoStart
-               : m_noEnd[index] ? BreakRole::NoEnd
-               : m_space[index] ? BreakRole::Space
-                                : BreakRole::Other;
-    }
+// or the two bytes (lead byte first) in code page 932. Made once for each.
+using RoleTable = std::array<BreakRole, 65536>;
 
-private:
-    static constexpr std::size_t kSize = 65536;
-
-    explicit RoleTable(TextCode code) {
-        for (const char32_t character : kNoStart) {
-            m_noStart.set(indexOf(character, code));
-        }
-        for (const char32_t character : kNoEnd) {
-            m_noEnd.set(indexOf(character, code));
-        }
-        m_space.set(' ');
-        m_space.set(indexOf(kFullWidthSpace, code));
-        // Index 0 stands for characters code page 932 cannot hold: no role.
-        m_noStart.reset(0);
-        m_noEnd.reset(0);
-        m_space.reset(0);
+// The character's index; 0, which has no role, where code page 932 cannot
+// hold it.
+std::size_t indexOf(char32_t character, TextCode code) {
+    if (code == TextCode::Utf8) {
+        return character;
     }
-
-    static std::size_t indexOf(char32_t character, TextCode code) {
-        if (code == TextCode::Utf8) {
-            return character;
-        }
-        unsigned char utf8[4];
-        const std::string bytes =
-            utf8ToCp932({reinterpret_cast<const char*>(utf8), encodeUtf8(character, utf8)}).bytes;
-        if (bytes == "?" && character != '?') {
-            return 0;
-        }
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-        return bytes.size() == 2 ? std::size_t{b[0]} << 8 | b[1] : b[0];
+    unsigned char utf8[4];
+    const std::string bytes =
+        utf8ToCp932({reinterpret_cast<const char*>(utf8), encodeUtf8(character, utf8)}).bytes;
+    if (bytes == "?" && character != '?') {
+        return 0;
     }
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    return bytes.size() == 2 ? std::size_t{b[0]} << 8 | b[1] : b[0];
+}
 
-    std::bitset<kSize> m_noStart;
-    std::bitset<kSize> m_noEnd;
-    std::bitset<kSize> m_space;
-};
+RoleTable makeRoles(TextCode code) {
+    RoleTable roles{};
+    for (const char32_t character : kNoStart) {
+        roles[indexOf(character, code)] = BreakRole::NoStart;
+    }
+    for (const char32_t character : kNoEnd) {
+        roles[indexOf(character, code)] = BreakRole::NoEnd;
+    }
+    roles[' '] = BreakRole::Space;
+    roles[indexOf(kFullWidthSpace, code)] = BreakRole::Space;
+    roles[0] = BreakRole::Other;
+    return roles;
+}
+
+const RoleTable& rolesFor(TextCode code) {
+    static const RoleTable utf8 = makeRoles(TextCode::Utf8);
+    static const RoleTable cp932 = makeRoles(TextCode::Cp932);
+    return code == TextCode::Utf8 ? utf8 : cp932;
+}
+
+BreakRole roleOf(char32_t code, const BreakRole* roles) noexcept {
+    return code < 0x10000 ? roles[code] : BreakRole::Other;
+}
 
 bool isRegionalIndicator(char32_t code) noexcept {
     return code >= 0x1F1E6 && code <= 0x1F1FF;
@@ -99,34 +87,38 @@ bool isRegionalIndicator(char32_t code) noexcept {
 
 // Emoji and pictographs a ZWJ sequence joins.
 bool isPictographic(char32_t code) noexcept {
+    if (code < 0x203C) {
+        return code == 0x00A9 || code == 0x00AE;
+    }
+    if (code > 0x3299 && code < 0x1F000) {
+        return false;  // kana, kanji and most scripts: at once
+    }
     return (code >= 0x1F000 && code <= 0x1FAFF) || (code >= 0x2600 && code <= 0x27BF) ||
            (code >= 0x2300 && code <= 0x23FF) || (code >= 0x2B00 && code <= 0x2BFF) ||
-           (code >= 0x2190 && code <= 0x21FF) || code == 0x00A9 || code == 0x00AE ||
-           code == 0x203C || code == 0x2049 || code == 0x2122 || code == 0x2139 || code == 0x3030 ||
-           code == 0x303D || code == 0x3297 || code == 0x3299;
+           (code >= 0x2190 && code <= 0x21FF) || code == 0x203C || code == 0x2049 ||
+           code == 0x2122 || code == 0x2139 || code == 0x3030 || code == 0x303D || code == 0x3297 ||
+           code == 0x3299;
 }
 
-// What stays with the character before it: combining marks and the other
-// characters a terminal draws in no column (variation selectors, the ZWJ,
-// the conjoining Hangul vowels and finals), emoji skin tones and the
-// half-width sound marks.
-bool extendsCluster(char32_t code) noexcept {
-    if (code < 0x300) {
-        return false;  // nothing below the combining marks extends, controls least
-    }
-    return CodePointColumnTable::get().columns(code, AmbiguousWidth::Narrow) == 0 ||
-           (code >= 0x1F3FB && code <= 0x1F3FF) || code == 0xFF9E || code == 0xFF9F;
+// What stays with the character before it, besides what a terminal draws
+// in no column (combining marks, variation selectors, the ZWJ, the
+// conjoining Hangul vowels and finals): emoji skin tones and the half-width
+// sound marks.
+bool extendsCluster(char32_t code, int columns) noexcept {
+    return (columns == 0 && code >= 0x300) || (code >= 0x1F3FB && code <= 0x1F3FF) ||
+           code == 0xFF9E || code == 0xFF9F;
 }
 
-Cluster utf8ClusterAt(std::string_view text, std::size_t at) noexcept {
+}  // namespace
+
+Cluster ClusterReader::utf8ClusterAt(std::string_view text, std::size_t at) const noexcept {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    const RoleTable& roles = RoleTable::of(TextCode::Utf8);
     // A control character is a cluster of its own; ASCII before ASCII is one
-    // too.
+    // too. Every ASCII character takes a column.
     if (bytes[at] < 0x20 || bytes[at] == 0x7F ||
         (bytes[at] < 0x80 && (at + 1 == size || bytes[at + 1] < 0x80))) {
-        return {1, roles.role(bytes[at])};
+        return {1, m_roles[bytes[at]], 1};
     }
     const auto next = [&](std::size_t i) {
         const CodePoint character = utf8At(bytes, i, size);
@@ -134,43 +126,36 @@ Cluster utf8ClusterAt(std::string_view text, std::size_t at) noexcept {
     };
     const CodePoint base = next(at);
     std::size_t end = at + base.length;
-    bool pictographic = isPictographic(base.code);
+    std::size_t columns = m_columns.columns(base.code, m_ambiguous);
+    const bool pictographic = isPictographic(base.code);
     bool afterJoiner = false;
     int indicators = isRegionalIndicator(base.code) ? 1 : 0;
-    while (end < size) {
+    // Nothing in ASCII joins a cluster.
+    while (end < size && bytes[end] >= 0x80) {
         const CodePoint following = next(end);
-        const bool joins = extendsCluster(following.code) ||
+        const int followingColumns = m_columns.columns(following.code, m_ambiguous);
+        const bool joins = extendsCluster(following.code, followingColumns) ||
                            (afterJoiner && pictographic && isPictographic(following.code)) ||
                            (indicators == 1 && isRegionalIndicator(following.code));
         if (!joins) {
             break;
         }
+        columns += followingColumns;
         indicators += isRegionalIndicator(following.code) ? 1 : 0;
         afterJoiner = following.code == kZeroWidthJoiner;
-        pictographic = pictographic || isPictographic(following.code);
         end += following.length;
     }
-    return {end - at, roles.role(base.code)};
+    return {end - at, roleOf(base.code, m_roles), columns};
 }
 
-constexpr unsigned char kVoicedMark = 0xDE;      // ﾞ
-constexpr unsigned char kSemiVoicedMark = 0xDF;  // ﾟ
+ClusterReader::ClusterReader(TextCode code, AmbiguousWidth ambiguous)
+    : m_code(code),
+      m_roles(rolesFor(code).data()),
+      m_columns(CodePointColumnTable::get()),
+      m_ambiguous(ambiguous) {}
 
-Cluster cp932ClusterAt(std::string_view text, std::size_t at) noexcept {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const bool pair = isShiftJisLeadByte(text[at]) && at + 1 < text.size();
-    const std::size_t index = pair ? std::size_t{bytes[at]} << 8 | bytes[at + 1] : bytes[at];
-    std::size_t end = at + (pair ? 2 : 1);
-    while (end < text.size() && (bytes[end] == kVoicedMark || bytes[end] == kSemiVoicedMark)) {
-        ++end;
-    }
-    return {end - at, RoleTable::of(TextCode::Cp932).role(index)};
-}
-
-}  // namespace
-
-Cluster clusterAt(std::string_view text, std::size_t at, TextCode code) noexcept {
-    return code == TextCode::Utf8 ? utf8ClusterAt(text, at) : cp932ClusterAt(text, at);
+Cluster clusterAt(std::string_view text, std::size_t at, TextCode code) {
+    return ClusterReader(code, AmbiguousWidth::Narrow).at(text, at);
 }
 
 }  // namespace ruleweave
