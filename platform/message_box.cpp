@@ -39,15 +39,36 @@ MessageBox::Result MessageBox::show(QWidget* parent, const QString& text, Button
             box.setIcon(QMessageBox::Critical);
             break;
     }
-    if (buttons == Buttons::OkCancel) {
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
-    }
-    box.setDefaultButton(QMessageBox::Ok);
     const ArrowOverBox arrow(parent);
-    return ModalRun::exec(box) == QMessageBox::Ok ? Result::Ok : Result::Cancel;
+    switch (buttons) {
+        case Buttons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setDefaultButton(QMessageBox::Ok);
+            break;
+        case Buttons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+            box.setDefaultButton(QMessageBox::Ok);
+            break;
+        case Buttons::SaveDiscardCancel:
+            box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            box.button(QMessageBox::Save)->setText(QStringLiteral("保存(&S)"));
+            box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない(&N)"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+            box.setDefaultButton(QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+    }
+    switch (ModalRun::exec(box)) {
+        case QMessageBox::Ok:
+            return Result::Ok;
+        case QMessageBox::Save:
+            return Result::Save;
+        case QMessageBox::Discard:
+            return Result::Discard;
+        default:
+            return Result::Cancel;
+    }
 }
 
 void MessageBox::showError(QWidget* parent, const QString& message) {

@@ -11,9 +11,11 @@ namespace ruleweave {
 // The modal message box. Tests install a responder and no window opens.
 class MessageBox {
 public:
-    enum class Buttons { Ok, OkCancel };
+    // SaveDiscardCancel: 保存(&S), 保存しない(&N) and キャンセル, the last the
+    // default and the answer of Escape.
+    enum class Buttons { Ok, OkCancel, SaveDiscardCancel };
     enum class Icon { None, Warning, Error };
-    enum class Result { Ok, Cancel };
+    enum class Result { Ok, Cancel, Save, Discard };
 
     struct Request {
         QString text;

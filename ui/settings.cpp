@@ -3,6 +3,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <string_view>
 
@@ -178,7 +179,12 @@ void TF_Main::FormDestroy() {
     } catch (const std::exception& error) {
         // The window is going away and the program ends all the same: the error
         // box reports the error here, since a destructor cannot pass it on.
-        MessageBox::showError(nullptr, QString::fromUtf8(error.what()));
+        // Asked to end by a signal, the program waits for no one to read a box.
+        if (m_endingWithoutQuestion) {
+            std::fprintf(stderr, "ruleweave: %s\n", error.what());
+        } else {
+            MessageBox::showError(nullptr, QString::fromUtf8(error.what()));
+        }
     }
 }
 
