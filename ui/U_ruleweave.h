@@ -244,6 +244,8 @@ private:
     void leaveBusyState(bool enableSave = false);
 
     QString m_settingsPath;
+    // Why the settings file is neither read nor written; empty where it is.
+    QString m_settingsRefusal;
     int m_maxColumnWidth = 0;
     // The text of the last conversion that wrote a table, for MarkdownCopy1Click.
     struct ConvertedSource {

@@ -1,5 +1,7 @@
 // The settings file: read while the main window is created, written when it is destroyed.
 #include <QAction>
+#include <QDir>
+#include <QMetaObject>
 #include <QScreen>
 
 #include <algorithm>
@@ -144,9 +146,27 @@ void TF_Main::readSettings() {
     // "MaxColumnWidth": 2 to 256 bytes; 0, and any value outside, no limit.
     const int maxWidth = ini.readInteger(kAttribute, QStringLiteral("MaxColumnWidth"), 0);
     selectMaxColumnWidth(maxWidth >= 2 && maxWidth <= ColumnWidthDialog::kLargest ? maxWidth : 0);
+
+    // A FIFO, a device or a huge file is no settings file: the window starts
+    // with the defaults and says so once it runs, and the file is left alone.
+    m_settingsRefusal = ini.refusal();
+    if (!m_settingsRefusal.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                MessageBox::show(
+                    this, QStringLiteral("設定ファイル %1 を読み込みませんでした。\n%2\n"
+                                         "既定の設定で始めます。終了時にも書き込みません。")
+                              .arg(QDir::toNativeSeparators(settingsPath()), m_settingsRefusal));
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TF_Main::FormDestroy() {
+    if (!m_settingsRefusal.isEmpty()) {
+        return;
+    }
     try {
         // The user's own settings folder may not exist before the first end.
         makeSettingsFolder(settingsPath());
