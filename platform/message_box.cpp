@@ -50,6 +50,14 @@ MessageBox::Result MessageBox::show(QWidget* parent, const QString& text, Button
             box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
             box.setDefaultButton(QMessageBox::Ok);
             break;
+        case Buttons::YesNo:
+            // A question whose yes loses data: no is what Enter and Escape give.
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+            box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+            box.setDefaultButton(QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            break;
         case Buttons::SaveDiscardCancel:
             box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
             box.button(QMessageBox::Save)->setText(QStringLiteral("保存(&S)"));
@@ -59,7 +67,11 @@ MessageBox::Result MessageBox::show(QWidget* parent, const QString& text, Button
             box.setEscapeButton(QMessageBox::Cancel);
             break;
     }
-    switch (ModalRun::exec(box)) {
+    const int answer = ModalRun::exec(box);
+    if (buttons == Buttons::YesNo) {
+        return answer == QMessageBox::Yes ? Result::Yes : Result::No;
+    }
+    switch (answer) {
         case QMessageBox::Ok:
             return Result::Ok;
         case QMessageBox::Save:
