@@ -52,10 +52,14 @@ public:
     bool atEnd() const { return m_at == m_text.size(); }
 
     bool take(const Characters& characters) {
+        if (atEnd()) {
+            return false;
+        }
+        const char next = m_text[m_at];
         for (const Character& character : characters) {
             const std::string_view form =
                 m_code == TextCode::Cp932 ? character.cp932 : character.utf8;
-            if (!form.empty() && m_text.substr(m_at, form.size()) == form) {
+            if (!form.empty() && form.front() == next && m_text.substr(m_at, form.size()) == form) {
                 m_at += form.size();
                 return true;
             }
@@ -275,9 +279,31 @@ bool isDateOrTime(std::string_view text, TextCode code) {
     return time.atEnd();
 }
 
+// Whether a number may start with the byte that starts the text (after its
+// spaces, or the space itself): a digit, a sign, a currency sign, a
+// parenthesis, or the first byte of a full-width form or of − ▲ △ ¥ €. Most
+// text is told from numbers by this byte alone.
+bool mayStartNumber(std::string_view text, TextCode code) {
+    if (text.empty()) {
+        return false;
+    }
+    const auto first = static_cast<unsigned char>(text.front());
+    if ((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '\\' ||
+        first == '$' || first == '(' || first == ' ') {
+        return true;
+    }
+    if (code == TextCode::Cp932) {
+        return first == 0x81 || first == 0x82;
+    }
+    return first == 0xC2 || first == 0xE2 || first == 0xE3 || first == 0xEF;
+}
+
 }  // namespace
 
 bool isJapaneseNumber(std::string_view text, TextCode code) noexcept {
+    if (!mayStartNumber(text, code)) {
+        return false;
+    }
     return isAmount(text, code) || isDateOrTime(text, code);
 }
 
