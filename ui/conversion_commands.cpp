@@ -172,8 +172,11 @@ void TF_Main::RunConversion(Source source) {
         // parser rejects a text.
         bool tooLong = false;
         if (source == Source::File) {
-            const LoadResult loaded =
-                m_fileReader->load(Conversion, inputEncoding(), inputFormat().readsQuotes());
+            // Where recognition may read quotes, a stream is cut at a record's
+            // end outside quotes, so that no record of a quoted text is lost.
+            const bool quoted =
+                inputFormat().readsQuotes() || (AutoFormat1->isChecked() && CSV1->isChecked());
+            const LoadResult loaded = m_fileReader->load(Conversion, inputEncoding(), quoted);
             tooLong = loaded.error == FileError::TextTooLong;
             if (!loaded.ok() && !tooLong) {
                 // Closing the window ended the reading: it closes, no more to say.
