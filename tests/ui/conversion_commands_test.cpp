@@ -530,7 +530,8 @@ private slots:
         QTimer poke;
         poke.setInterval(0);
         connect(&poke, &QTimer::timeout, &window, [&] {
-            if (!window.isBusy()) {
+            // While the file is read, closing ends the reading: that has tests of its own.
+            if (!window.isBusy() || window.Memo1->lineCount() == 0) {
                 return;
             }
             ++eventsDuringOutput;

@@ -304,7 +304,7 @@ private slots:
         QStringList marked;
         for (QAction* item : window->Encoding1->actions()) {
             if (item->isChecked()) {
-                marked.append(item->text());
+                marked.append(item->text().section(QStringLiteral("(&"), 0, 0));
             }
         }
         QCOMPARE(marked, QStringList{checked});

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
@@ -73,6 +74,8 @@ private slots:
                     QCOMPARE(dialog.windowTitle(), QStringLiteral("列の最大幅"));
                     QTest::keyClicks(dialog.widthBox(), typed);
                     QCOMPARE(dialog.okButton()->isEnabled(), okOffered);
+                    QCOMPARE(dialog.fullWidthLabel()->text(),
+                             ColumnWidthDialog::fullWidthText(typed.toInt()));
                     QTest::keyClick(dialog.widthBox(), Qt::Key_Return);
                 });
         };
@@ -100,6 +103,34 @@ private slots:
                                                    dialog.reject();
                                                }));
         QCOMPARE(window.tableForm().maxColumnWidth, 0);
+    }
+
+    // The dialog says what its number counts, and shows it in full-width
+    // characters beside it as it changes.
+    void maxColumnWidthDialogCountsHalfWidths() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.selectMaxColumnWidth(24);
+        QString shown;
+        QString typedShown;
+        QStringList labels;
+        QVERIFY(scriptModal<ColumnWidthDialog>(
+            [&] { window.MaxColumnWidth1->trigger(); },
+            [&](ColumnWidthDialog& dialog) {
+                shown = dialog.fullWidthLabel()->text();
+                QTest::keyClicks(dialog.widthBox(), QStringLiteral("25"));
+                typedShown = dialog.fullWidthLabel()->text();
+                for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+                    labels << label->text();
+                }
+                dialog.reject();
+            }));
+        QCOMPARE(shown, QStringLiteral("半角 (全角 12 文字)"));
+        QCOMPARE(typedShown, QStringLiteral("半角 (全角 12 文字と半角 1 文字)"));
+        QVERIFY2(labels.join('\n').contains(QStringLiteral("半角で数えた幅 (全角 1 文字 = 2)")),
+                 qPrintable(labels.join('\n')));
+        QCOMPARE(ColumnWidthDialog::fullWidthText(0), QString());
+        QCOMPARE(ColumnWidthDialog::fullWidthText(2), QStringLiteral("半角 (全角 1 文字)"));
     }
 
     // Disabled until a conversion has written a table; then the last table's
