@@ -142,6 +142,8 @@ void TF_Main::createMenus() {
     HeaderRuleOnly1 = addItem(S1, QStringLiteral("見出しの下だけ罫線(&H)"));
     HeaderRuleOnly1->setCheckable(true);
     MaxColumnWidth1 = addItem(S1, QStringLiteral("列の最大幅(&M)..."));
+    JapaneseNumbers1 = addItem(S1, QStringLiteral("通貨・割合・日付も右寄せ(&N)"));
+    JapaneseNumbers1->setCheckable(true);
     N16 = S1->addSeparator();
     F1 = addItem(S1, QStringLiteral("フォント(&F)"));
     WordWrap1 = addItem(S1, QStringLiteral("右端で折り返す(&W)"));
@@ -272,6 +274,7 @@ void TF_Main::connectHandlers() {
     onMenuItem(T1, settings, &TF_Main::T1Click);
     onMenuItem(HeaderRuleOnly1, settings, &TF_Main::HeaderRuleOnly1Click);
     onMenuItem(MaxColumnWidth1, settings, &TF_Main::MaxColumnWidth1Click);
+    onMenuItem(JapaneseNumbers1, settings, &TF_Main::JapaneseNumbers1Click);
     onMenuItem(MarkdownCopy1, edit, &TF_Main::MarkdownCopy1Click);
     onMenuItem(F1, settings, &TF_Main::F1Click);
     onMenuItem(WordWrap1, settings, &TF_Main::WordWrap1Click);

@@ -123,9 +123,10 @@ public:
     QAction* Utf81;                  // UTF-8: converted from UTF-8
     QAction* Utf161;                 // UTF-16: converted from UTF-16
     QAction* Quoted1;                // 引用符を解釈する: quoted CSV input
-    QAction* AutoFormat1;      // 形式を自動判別: plainly TAB-separated text read as TAB
-    QAction* HeaderRuleOnly1;  // 見出しの下だけ罫線: one rule, under the first record
-    QAction* MaxColumnWidth1;  // 列の最大幅: the widest a column may be before cells wrap
+    QAction* AutoFormat1;       // 形式を自動判別: plainly TAB-separated text read as TAB
+    QAction* HeaderRuleOnly1;   // 見出しの下だけ罫線: one rule, under the first record
+    QAction* MaxColumnWidth1;   // 列の最大幅: the widest a column may be before cells wrap
+    QAction* JapaneseNumbers1;  // 通貨・割合・日付も右寄せ: office numbers aligned right
     QAction* MarkdownCopy1;  // Markdownの表としてコピー: the last table again, as Markdown
     FontDialog FontDialog1{this};
     StatusBar* StatusBar1;         // panels: input format, line type, nothing
@@ -189,6 +190,7 @@ public:
     void WordWrap1Click();
     void HeaderRuleOnly1Click();
     void MaxColumnWidth1Click();
+    void JapaneseNumbers1Click();
     // The widest a column may be before its cells wrap, 0 for no limit.
     void selectMaxColumnWidth(int width);
     void MarkdownCopy1Click();
@@ -262,6 +264,7 @@ private:
         std::string text;
         LookAlikeForms forms;
         InputFormat format;
+        NumberRule numbers = NumberRule::Plain;
     };
     ConvertedSource m_lastConverted;
     // Kept for the settings file (settings.cpp): the window's outer bounds, and

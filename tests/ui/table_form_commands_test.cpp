@@ -161,6 +161,84 @@ private slots:
                                                                       "| ﾐｶﾝ | 3 | ¥100 |\n"));
         QCOMPARE(window.Memo1->toPlainText(), table);
     }
+
+    // Checked on a first start: the office forms are numbers, the phone
+    // number, the version and the lone sign text; unchecked, the plain rule
+    // draws the table it always did. Markdown's copy follows the rule the
+    // last table was drawn by.
+    void japaneseNumbersAlignOfficeFormsRight() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        QCOMPARE(window.JapaneseNumbers1->text(), QStringLiteral("通貨・割合・日付も右寄せ(&N)"));
+        QVERIFY(window.JapaneseNumbers1->isChecked());
+        const QStringList numbers = {QStringLiteral("¥120"),       QStringLiteral("￥1,200"),
+                                     QStringLiteral("1,200円"),    QStringLiteral("10.0%"),
+                                     QStringLiteral("▲500"),       QStringLiteral("△3"),
+                                     QStringLiteral("１２３"),     QStringLiteral("(1,234)"),
+                                     QStringLiteral("2025/04/10"), QStringLiteral("9:30")};
+        const QStringList texts = {QStringLiteral("03-1234-5678"), QStringLiteral("1.2.3"),
+                                   QStringLiteral("-")};
+        QString source = QStringLiteral("No\t金額・日付・時刻など\n");
+        for (const QString& cell : numbers + texts) {
+            source += QStringLiteral("x\t") + cell + QLatin1Char('\n');
+        }
+        importText(window, source);
+        const QString japanese = window.Memo1->toPlainText();
+        for (const QString& cell : numbers) {
+            QVERIFY2(japanese.contains(QLatin1Char(' ') + cell + QLatin1Char('|')),
+                     qPrintable(cell));
+        }
+        for (const QString& cell : texts) {
+            QVERIFY2(japanese.contains(QLatin1Char('|') + cell + QLatin1Char(' ')),
+                     qPrintable(cell));
+        }
+        const QString prices = QStringLiteral("No\t額\nx\t¥120\nx\t▲500\n");
+        importText(window, prices);
+        window.JapaneseNumbers1->trigger();
+        QVERIFY(!window.JapaneseNumbers1->isChecked());
+        window.MarkdownCopy1->trigger();
+        QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("| --- | ---: |")));
+        importText(window, prices);
+        window.MarkdownCopy1->trigger();
+        QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("| --- | --- |")));
+
+        importText(window, QStringLiteral("No\t額\nx\t¥120\nx\t03-1234-5678\nx\t-\n"));
+        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("+--+------------+\n"
+                                                             "|No|額          |\n"
+                                                             "+--+------------+\n"
+                                                             "|x |¥120        |\n"
+                                                             "+--+------------+\n"
+                                                             "|x |03-1234-5678|\n"
+                                                             "+--+------------+\n"
+                                                             "|x |           -|\n"
+                                                             "+--+------------+\n"));
+    }
+
+    void japaneseNumbersKeyIsReadAndWritten_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("1") << QByteArray("JapaneseNumbers=1") << true;
+        QTest::newRow("0") << QByteArray("JapaneseNumbers=0") << false;
+        QTest::newRow("2 reads as 0") << QByteArray("JapaneseNumbers=2") << false;
+        QTest::newRow("text reads as missing") << QByteArray("JapaneseNumbers=yes") << true;
+        QTest::newRow("missing") << QByteArray("LineType=1") << true;
+    }
+    void japaneseNumbersKeyIsReadAndWritten() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, on);
+        WindowFixture fixture("[Attribute]\r\n" + value + "\r\n");
+        const QString ini = fixture.window->settingsPath();
+        QCOMPARE(fixture.window->JapaneseNumbers1->isChecked(), on);
+        QCOMPARE(fixture.window->tableForm().numbers,
+                 on ? NumberRule::Japanese : NumberRule::Plain);
+        fixture.window->JapaneseNumbers1->trigger();
+        fixture.window.reset();
+        const QByteArray written = WindowFixture::readFile(ini);
+        QVERIFY(
+            written.contains(QStringLiteral("JapaneseNumbers=%1\r\n").arg(on ? 0 : 1).toLatin1()));
+        QCOMPARE(written.count("JapaneseNumbers="), 1);
+    }
 };
 
 }  // namespace ruleweave::test
