@@ -18,6 +18,7 @@
 #include "platform/ansi_clipboard.h"
 #include "platform/application.h"
 #include "platform/close_guard.h"
+#include "platform/file_names.h"
 #include "platform/file_replacing.h"
 #include "platform/memo.h"
 #include "platform/memo_saving.h"
@@ -28,6 +29,7 @@
 #include "platform/system_errors.h"
 #include "ui/U_ruleweave.h"
 #include "ui/command_line.h"
+#include "ui/refusal_texts.h"
 
 namespace ruleweave {
 
@@ -83,9 +85,9 @@ QString ownerQuestion(const QString& path) {
 }
 
 // The name a file goes by in the caption and the messages: standard input
-// has none of its own.
+// has none of its own, and bytes that are not UTF-8 are shown escaped.
 QString shownName(const QString& path) {
-    return path == QLatin1String(kStandardInput) ? QStringLiteral("標準入力") : path;
+    return path == QLatin1String(kStandardInput) ? QStringLiteral("標準入力") : shownFileName(path);
 }
 
 // Why a file could not be read: one of the fixed texts alone, otherwise the
@@ -96,6 +98,17 @@ QString loadFailure(const LoadResult& loaded, const QString& path) {
     }
     return QStringLiteral("ファイル %1 を読み込めません。\n%2")
         .arg(path, systemErrorText(loaded.systemError));
+}
+
+// The parser's fixed message after the source's name, then where the text
+// broke a limit, where that is known.
+QString refusalMessage(const QString& sourceName, const ParseResult& parse) {
+    QString message = sourceName + text(parse.message());
+    const QString place = refusalPlaceText(parse);
+    if (!place.isEmpty()) {
+        message += QLatin1Char('\n') + place;
+    }
+    return message;
 }
 
 }  // namespace
@@ -113,6 +126,9 @@ void TF_Main::N13Click() {
 }
 
 void TF_Main::N5Click() {
+    if (!mayClose()) {
+        return;
+    }
     // Ending the message loop destroys the windows, which writes the settings.
     QCoreApplication::exit(0);
 }
@@ -151,7 +167,7 @@ void TF_Main::RunConversion(Source source) {
     enterBusyState();
     try {
         if (source == Source::File) {
-            Conversion.FileName = QFile::encodeName(OpenDialog1.FileName).toStdString();
+            Conversion.FileName = encodeFileName(OpenDialog1.FileName).toStdString();
             setWindowTitle(kCaptionPrefix + shownName(OpenDialog1.FileName));
         }
 
@@ -208,7 +224,7 @@ void TF_Main::RunConversion(Source source) {
         } else {
             const QString sourceName =
                 source == Source::File ? shownName(fileName()) : kClipboardSourceName;
-            MessageBox::show(this, sourceName + text(converted.parse.message()));
+            MessageBox::show(this, refusalMessage(sourceName, converted.parse));
         }
 
         Conversion.SourceText.reset();
@@ -227,7 +243,7 @@ void TF_Main::RunConversion(Source source) {
 
 void TF_Main::keepConvertedSource(InputFormat format) {
     m_lastConverted = {Conversion.SourceText ? Conversion.SourceText.get() : "",
-                       Conversion.sourceForms, format};
+                       Conversion.sourceForms, format, Conversion.form.numbers};
     MarkdownCopy1->setEnabled(true);
 }
 
@@ -240,6 +256,7 @@ void TF_Main::MarkdownCopy1Click() {
                 m_lastConverted.text.size() + 1);
     markdown.sourceForms = m_lastConverted.forms;
     markdown.form.markdown = true;
+    markdown.form.numbers = m_lastConverted.numbers;
     ConversionRequest request;
     request.format = m_lastConverted.format;
     TableText table;
@@ -307,6 +324,9 @@ void TF_Main::N3Click() {
     }
     Memo1->setReadOnly(wasReadOnly);
     leaveBusyState();
+    if (written.ok()) {
+        Memo1->markSaved();
+    }
 
     switch (written.outcome) {
         case FileReplaceResult::Outcome::CannotCreate:
