@@ -29,6 +29,7 @@
 #include "platform/system_errors.h"
 #include "ui/U_ruleweave.h"
 #include "ui/command_line.h"
+#include "ui/refusal_texts.h"
 
 namespace ruleweave {
 
@@ -94,6 +95,17 @@ QString loadFailure(const LoadResult& loaded, const QString& path) {
     }
     return QStringLiteral("ファイル %1 を読み込めません。\n%2")
         .arg(path, systemErrorText(loaded.systemError));
+}
+
+// The parser's fixed message after the source's name, then where the text
+// broke a limit, where that is known.
+QString refusalMessage(const QString& sourceName, const ParseResult& parse) {
+    QString message = sourceName + text(parse.message());
+    const QString place = refusalPlaceText(parse);
+    if (!place.isEmpty()) {
+        message += QLatin1Char('\n') + place;
+    }
+    return message;
 }
 
 }  // namespace
@@ -212,7 +224,7 @@ void TF_Main::RunConversion(Source source) {
         } else {
             const QString sourceName =
                 source == Source::File ? shownName(fileName()) : kClipboardSourceName;
-            MessageBox::show(this, sourceName + text(converted.parse.message()));
+            MessageBox::show(this, refusalMessage(sourceName, converted.parse));
         }
 
         Conversion.SourceText.reset();
@@ -231,7 +243,7 @@ void TF_Main::RunConversion(Source source) {
 
 void TF_Main::keepConvertedSource(InputFormat format) {
     m_lastConverted = {Conversion.SourceText ? Conversion.SourceText.get() : "",
-                       Conversion.sourceForms, format};
+                       Conversion.sourceForms, format, Conversion.form.numbers};
     MarkdownCopy1->setEnabled(true);
 }
 
@@ -244,6 +256,7 @@ void TF_Main::MarkdownCopy1Click() {
                 m_lastConverted.text.size() + 1);
     markdown.sourceForms = m_lastConverted.forms;
     markdown.form.markdown = true;
+    markdown.form.numbers = m_lastConverted.numbers;
     ConversionRequest request;
     request.format = m_lastConverted.format;
     TableText table;

@@ -138,8 +138,10 @@ private slots:
         ::close(savedInput);
         QCOMPARE(window.windowTitle(), kCaptionPrefix + QStringLiteral("標準入力"));
         QCOMPARE(fixture.messages,
-                 QStringList{QStringLiteral("標準入力\n\nこのファイルは処理できません。\n"
-                                            "カラム数がオーバーしました。")});
+                 QStringList{QStringLiteral(
+                     "標準入力\n\nこのファイルは処理できません。\n"
+                     "カラム数がオーバーしました。\n"
+                     "1 行目: 256 番目のフィールドが 1 レコードの上限 255 個を超えています。")});
     }
 
     // Each named file goes through the window as File > Open of it does:
@@ -161,9 +163,14 @@ private slots:
         QCOMPARE(window.windowTitle(), kCaptionPrefix + second);
         QCOMPARE(window.fileName(), second);
         QCOMPARE(window.OpenDialog1.FileName, second);
-        QCOMPARE(fixture.messages,
-                 QStringList{rejected + QStringLiteral("\n\nこのファイルは処理できません。\n"
-                                                       "カラム数がオーバーしました。")});
+        QCOMPARE(
+            fixture.messages,
+            QStringList{
+                rejected +
+                QStringLiteral(
+                    "\n\nこのファイルは処理できません。\n"
+                    "カラム数がオーバーしました。\n"
+                    "1 行目: 256 番目のフィールドが 1 レコードの上限 255 個を超えています。")});
         QVERIFY(window.N3->isEnabled());
         QVERIFY(!window.isBusy());
     }
