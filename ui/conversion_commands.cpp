@@ -193,7 +193,10 @@ void TF_Main::RunConversion(Source source) {
             AnsiClipboard clipboard;
             if (!LoadClipboardText(Conversion, clipboard, inputEncoding())) {
                 leaveBusyState();
-                MessageBox::show(this, text(messages::kNoClipboardText));
+                MessageBox::show(
+                    this, clipboard.transferFailed()
+                              ? QStringLiteral("クリップボードのデータを受け取れませんでした。")
+                              : text(messages::kNoClipboardText));
                 return;
             }
         }
