@@ -220,13 +220,13 @@ public:
             return errno;
         }
         if (!m_name.empty()) {
-            return m_record ? m_record->identify(info.st_dev, info.st_ino) : 0;
+            return m_record ? m_record->identify(info) : 0;
         }
         const std::string self = "/proc/self/fd/" + std::to_string(fd());
         for (;;) {
             const std::string name = newName();
             std::optional<WriteRecord> record = WriteRecord::create(m_kind, name, m_target);
-            if (record && record->identify(info.st_dev, info.st_ino) != 0) {
+            if (record && record->identify(info) != 0) {
                 record->remove();
                 record.reset();
             }
