@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/file_replacing.h"
+#include "platform/ini_file.h"
 #include "platform/write_journal.h"
 #include "platform/write_steps.h"
 #include "tests/support/unprivileged.h"
@@ -49,10 +50,16 @@ QStringList namesIn(const QString& folder) {
                                   QDir::NoDotAndDotDot);
 }
 
+// The settings file's keys a run writes at its end, into a file that holds
+// lines of its own besides.
+constexpr char kSettingsWritten[] = "[Attribute]\r\nLineType=2\r\n";
+
 // Saves `text` over `path` in a child process, as `uid` where it is not
-// root, killed at its `step`-th write step. True where it was killed, false
-// where it ran to its end, which it must reach with the file written.
-std::optional<bool> saveKilledAt(int step, uid_t uid, const QString& path, const QByteArray& text) {
+// root, killed at its `step`-th write step; or, for the settings file, adds
+// kSettingsWritten to it. True where it was killed, false where it ran to
+// its end, which it must reach with the file written.
+std::optional<bool> saveKilledAt(int step, uid_t uid, const QString& path, const QByteArray& text,
+                                 bool settings) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (uid != 0 &&
@@ -61,6 +68,16 @@ std::optional<bool> saveKilledAt(int step, uid_t uid, const QString& path, const
         }
         g_stopAt = step;
         setWriteStepHook(stopAtChosenStep);
+        if (settings) {
+            IniFile ini(path);
+            ini.writeInteger(QStringLiteral("Attribute"), QStringLiteral("LineType"), 2);
+            try {
+                ini.save();
+            } catch (const IniFileError&) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
         ::_exit(replaceFileContents(path, text).ok() ? 0 : 1);
     }
     int status = 0;
@@ -92,6 +109,11 @@ private slots:
         QTest::newRow("hard link, shorter") << "hard link" << 3 * kMiB + 5 << 2 * kMiB + 7;
         QTest::newRow("hard link, longer") << "hard link" << 2 * kMiB + 7 << 3 * kMiB + 5;
         QTest::newRow("folder takes no new file") << "locked folder" << 3 * kMiB << 2 * kMiB;
+        // The settings file, written at the end of every run, the same ways
+        // (it is read only below 1 MiB).
+        QTest::newRow("settings file") << "settings" << 900 * 1024 << 0;
+        QTest::newRow("settings file, folder takes no new file")
+            << "locked settings" << 900 * 1024 << 0;
     }
     void aKillAtAnyStepLosesNothing() {
         QFETCH(QString, way);
@@ -104,7 +126,8 @@ private slots:
         const QString otherName = folder + QStringLiteral("/other.txt");
         const QString cache = dir.filePath(QStringLiteral("cache"));
         QVERIFY(QDir().mkdir(folder) && QDir().mkdir(cache));
-        const bool asUser = way == QLatin1String("locked folder");
+        const bool settings = way.contains(QLatin1String("settings"));
+        const bool asUser = way.startsWith(QLatin1String("locked"));
         const uid_t uid = asUser ? nobodyUid() : 0;
         QVERIFY(::chown(native(cache).constData(), uid, uid) == 0);
         qputenv("XDG_CACHE_HOME", native(cache));
@@ -113,6 +136,10 @@ private slots:
         old.replace(0, 3, "old");
         QByteArray text(newSize, 'n');
         text.replace(0, 3, "new");
+        if (settings) {
+            old = "[Other]\r\nkept=" + old + "\r\n";
+            text = old + kSettingsWritten;
+        }
         QStringList names{QStringLiteral("table.txt")};
         if (way == QLatin1String("hard link")) {
             names.prepend(QStringLiteral("other.txt"));
@@ -133,7 +160,7 @@ private slots:
                 QVERIFY(::chmod(native(folder).constData(), 0555) == 0);
             }
 
-            const std::optional<bool> killed = saveKilledAt(step, uid, path, text);
+            const std::optional<bool> killed = saveKilledAt(step, uid, path, text, settings);
             QVERIFY2(killed.has_value(), qPrintable(QStringLiteral("step %1").arg(step)));
             finished = !*killed;
 
@@ -163,7 +190,7 @@ private slots:
         QCOMPARE(readAll(path), text);
         // The steps were there to be killed at, and in place a kill can mix the file.
         QVERIFY(step > 10);
-        QCOMPARE(mixed > 0, way != QLatin1String("replaced"));
+        QCOMPARE(mixed > 0, asUser || way == QLatin1String("hard link"));
         qunsetenv("XDG_CACHE_HOME");
     }
 };
