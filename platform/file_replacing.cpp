@@ -225,11 +225,7 @@ public:
         const std::string self = "/proc/self/fd/" + std::to_string(fd());
         for (;;) {
             const std::string name = newName();
-            std::optional<WriteRecord> record = WriteRecord::create(m_kind, name, m_target);
-            if (record && record->identify(info) != 0) {
-                record->remove();
-                record.reset();
-            }
+            std::optional<WriteRecord> record = WriteRecord::create(m_kind, name, m_target, &info);
             writeStep();
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 m_name = name;

@@ -190,7 +190,8 @@ WriteRecord::WriteRecord(FileDescriptor file, std::string path, LeftName kind, s
 WriteRecord::~WriteRecord() = default;
 
 std::optional<WriteRecord> WriteRecord::create(LeftName kind, const std::string& left,
-                                               const std::string& target) {
+                                               const std::string& target,
+                                               const struct stat* leftFile) {
     const std::string folder = writeRecordFolder();
     if (const int error = makeFolders(folder)) {
         errno = error;
@@ -210,7 +211,8 @@ std::optional<WriteRecord> WriteRecord::create(LeftName kind, const std::string&
         // Locked before anything is in it: a start meanwhile skips it.
         lock(file.get());
         WriteRecord record(std::move(file), path, kind, left, target);
-        if (const int error = record.store(std::string())) {
+        if (const int error =
+                record.store(leftFile != nullptr ? identityOf(*leftFile) : std::string())) {
             record.remove();
             errno = error;
             return std::nullopt;
@@ -225,6 +227,11 @@ int WriteRecord::store(const std::string& identity) {
     writeStep();
     if (const int error = writeWhole(m_file.get(), text)) {
         return error;
+    }
+    // A kill leaves what was written; a kept copy is to be found after a
+    // power cut too, while a temporary name's record lives for a moment.
+    if (m_kind != LeftName::KeptCopy) {
+        return 0;
     }
     writeStep();
     if (::fsync(m_file.get()) != 0) {

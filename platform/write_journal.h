@@ -25,10 +25,12 @@ enum class LeftName {
 
 class WriteRecord {
 public:
-    // Records that `left` may appear, on the way to or from `target`.
-    // Nothing, with errno set, where the cache folder takes no record.
+    // Records that `left` may appear, on the way to or from `target`, as the
+    // file `leftFile` where it is given (see identify()). Nothing, with errno
+    // set, where the cache folder takes no record.
     static std::optional<WriteRecord> create(LeftName kind, const std::string& left,
-                                             const std::string& target);
+                                             const std::string& target,
+                                             const struct stat* leftFile = nullptr);
     WriteRecord(WriteRecord&&) noexcept = default;
     WriteRecord& operator=(WriteRecord&&) noexcept = default;
     ~WriteRecord();
