@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/fonts.h"
 #include "platform/memo.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialogs.h"
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ruleweave"));
+    // The program's fonts, as main() registers them.
+    ruleweave::registerFontSubstitutions();
     if (sampleFile().isEmpty()) {
         std::fprintf(stderr,
                      "Set RULEWEAVE_BENCH_CSV to the sample file (bench/window-output.sh does).\n");
