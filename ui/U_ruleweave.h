@@ -248,7 +248,7 @@ private:
     void onMenuItem(QAction* item, QAction* topLevel, void (TF_Main::*handler)());
 
     // The output step of a conversion: the table's lines added to Memo1.
-    void outputTable(const QStringList& lines);
+    void endTableOutput();
     void showOutputEnd();
     void enterBusyState();
     // Gives the menus, toolbar, Close item and cursor back; with `enableSave`
