@@ -9,6 +9,7 @@
 #include "markdown_cells.h"
 #include "plain_scanner.h"
 #include "quoted_scanner.h"
+#include "visible_controls.h"
 
 namespace ruleweave {
 
@@ -169,6 +170,17 @@ private:
         return room;
     }
 
+    // The text as it is written: where the counting shows control
+    // characters, in their caret forms.
+    std::string_view shown(std::string_view text) {
+        if (!m_counting.showsControls() || !shownControlsOf(text, m_counting.code()).any()) {
+            return text;
+        }
+        m_shownText.clear();
+        appendShowingControls(text, m_counting.code(), m_shownText);
+        return m_shownText;
+    }
+
     // Alignment: a number is padded in front (to the right), other text
     // behind, as is each piece of a wrapped line.
     void appendCell(int column, std::string_view text) { appendCell(column, CellLine{text}); }
@@ -186,15 +198,16 @@ private:
         }
         const std::size_t fill = columnWidth - taken;
         const bool padInFront = fill > 0 && !line.wrapped && IsNumericText(text);
+        const std::string_view written = shown(text);
         const std::string_view vertical = verticalAfter(column);
-        char* at = take(fill + text.size() + vertical.size());
+        char* at = take(fill + written.size() + vertical.size());
         if (padInFront) {
             std::memset(at, ' ', fill);
             at += fill;
         }
-        if (!text.empty()) {
-            std::memcpy(at, text.data(), text.size());
-            at += text.size();
+        if (!written.empty()) {
+            std::memcpy(at, written.data(), written.size());
+            at += written.size();
         }
         if (fill > 0 && !padInFront) {
             std::memset(at, ' ', fill);
@@ -207,6 +220,7 @@ private:
     const GlyphSet& m_glyphs;
     const WidthCounting m_counting;
     const CellLines m_lineCutter;
+    std::string m_shownText;
     const bool m_cellsMayBreak;
     const bool m_markdown;
     // Bytes of a line whose cells are as many bytes as columns wide.
