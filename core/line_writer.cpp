@@ -53,7 +53,8 @@ public:
             return;
         }
         if (m_markdown) {
-            appendMarkdownCell(text, m_counting.code(), m_state.sourceForms, *m_out);
+            appendMarkdownCell(text, m_counting.code(), m_state.sourceForms,
+                               m_counting.showsControls(), *m_out);
             m_fields = fieldIndex + 1;
             return;
         }
@@ -113,7 +114,7 @@ private:
     void endMarkdownRow(int lastField) {
         m_fitted = m_fitted && lastField < m_state.ColCount;
         for (int column = lastField + 1; column < m_state.ColCount; ++column) {
-            appendMarkdownCell({}, m_counting.code(), m_state.sourceForms, *m_out);
+            appendMarkdownCell({}, m_counting.code(), m_state.sourceForms, false, *m_out);
         }
         *m_out += '|';
         m_out->append(m_lineEnd);
