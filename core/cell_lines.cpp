@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cell_text.h"
+#include "number_rule.h"
 #include "rules.h"
 
 namespace ruleweave {
@@ -23,7 +23,8 @@ bool CellLines::breaks(std::string_view text, std::size_t width) const {
     if (m_cellsMayBreak && std::memchr(text.data(), '\n', text.size()) != nullptr) {
         return true;
     }
-    return m_wrapWidth > 0 && width > m_wrapWidth && !IsNumericText(text);
+    return m_wrapWidth > 0 && width > m_wrapWidth &&
+           !isNumberText(text, m_numbers, m_counting.code());
 }
 
 void CellLines::split(std::string_view text, std::vector<CellLine>& lines) const {
@@ -49,7 +50,8 @@ std::size_t CellLines::widthOf(std::string_view line, std::size_t at,
 }
 
 void CellLines::wrap(std::string_view line, std::vector<CellLine>& lines) const {
-    if (m_wrapWidth == 0 || IsNumericText(line) || m_counting.of(line, m_forms) <= m_wrapWidth) {
+    if (m_wrapWidth == 0 || isNumberText(line, m_numbers, m_counting.code()) ||
+        m_counting.of(line, m_forms) <= m_wrapWidth) {
         lines.push_back({line, false});
         return;
     }

@@ -35,11 +35,12 @@ std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting);
 class CellLines {
 public:
     CellLines(WidthCounting counting, const LookAlikeForms& forms, std::size_t wrapWidth,
-              bool cellsMayBreak)
+              bool cellsMayBreak, NumberRule numbers = NumberRule::Plain)
         : m_counting(counting),
           m_forms(forms),
           m_wrapWidth(wrapWidth),
           m_cellsMayBreak(cellsMayBreak),
+          m_numbers(numbers),
           m_clusters(counting.code(), counting.ambiguous(), counting.showsControls()),
           m_widthIsLength(!counting.countsColumns() && counting.code() == TextCode::Cp932),
           m_clusterColumnsAreWidths(counting.countsColumns() && counting.code() == TextCode::Utf8) {
@@ -58,6 +59,7 @@ private:
     const LookAlikeForms& m_forms;
     const std::size_t m_wrapWidth;
     const bool m_cellsMayBreak;
+    const NumberRule m_numbers;
     const ClusterReader m_clusters;
     // The desktop layout counts code page 932 bytes: a cluster is as wide as it is long.
     const bool m_widthIsLength;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cell_lines.h"
-#include "cell_text.h"
 #include "markdown_cells.h"
+#include "number_rule.h"
 #include "plain_scanner.h"
 #include "quoted_scanner.h"
 #include "visible_controls.h"
@@ -20,7 +20,8 @@ public:
         : m_state(state),
           m_glyphs(glyphs),
           m_counting(counting),
-          m_lineCutter(counting, state.sourceForms, wrapWidthFor(state, counting), cellsMayBreak),
+          m_lineCutter(counting, state.sourceForms, wrapWidthFor(state, counting), cellsMayBreak,
+                       state.form.numbers),
           m_cellsMayBreak(cellsMayBreak),
           m_markdown(state.form.markdown) {
         m_usualLength = glyphs.leftVertical.size();
@@ -198,7 +199,8 @@ private:
             return;
         }
         const std::size_t fill = columnWidth - taken;
-        const bool padInFront = fill > 0 && !line.wrapped && IsNumericText(text);
+        const bool padInFront = fill > 0 && !line.wrapped &&
+                                isNumberText(text, m_state.form.numbers, m_counting.code());
         const std::string_view written = shown(text);
         const std::string_view vertical = verticalAfter(column);
         char* at = take(fill + written.size() + vertical.size());

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cell_lines.h"
-#include "cell_text.h"
+#include "number_rule.h"
 #include "plain_scanner.h"
 #include "quoted_scanner.h"
 
@@ -26,7 +26,8 @@ public:
           m_limits(limits),
           m_cellsMayBreak(cellsMayBreak),
           m_wrapWidth(wrapWidthFor(state, counting)),
-          m_cellLines(counting, state.sourceForms, m_wrapWidth, cellsMayBreak) {}
+          m_cellLines(counting, state.sourceForms, m_wrapWidth, cellsMayBreak, state.form.numbers) {
+    }
 
     void endField(int fieldIndex, std::string_view text) {
         const auto field = static_cast<std::size_t>(fieldIndex);
@@ -119,7 +120,7 @@ private:
     // Whether the cells after the heading are numbers: an empty cell is
     // neither, a cell of several lines is text.
     void noteNumber(std::size_t field, std::string_view text) {
-        if (!IsNumericText(text)) {
+        if (!isNumberText(text, m_state.form.numbers, m_counting.code())) {
             m_texts[field] = true;
         } else if (!text.empty()) {
             m_numbers[field] = true;
