@@ -106,34 +106,54 @@ TableFontCheck checkTableFont(const QString& family) {
     return check;
 }
 
+namespace {
+
+// The monospaced Japanese families among `families`, those that draw the
+// fewest characters at a wrong width first, the order given otherwise.
+QStringList ranked(const QStringList& families) {
+    QList<std::pair<int, QString>> checked;
+    for (const QString& family : families) {
+        if (!QFontDatabase::hasFamily(family)) {
+            continue;
+        }
+        const TableFontCheck check = checkTableFont(family);
+        if (check.monospacedJapanese) {
+            checked.append({check.misdrawn, family});
+        }
+    }
+    std::stable_sort(checked.begin(), checked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList result;
+    for (const auto& [misdrawn, family] : checked) {
+        result.append(family);
+    }
+    return result;
+}
+
+QStringList bestKnown() {
+    QStringList families;
+    for (const char* known : kBestKnown) {
+        families.append(QString::fromLatin1(known));
+    }
+    return families;
+}
+
+}  // namespace
+
+const QStringList& bestKnownTableFaces() {
+    static const QStringList faces = ranked(bestKnown());
+    return faces;
+}
+
 const QStringList& tableFaces() {
     static const QStringList faces = [] {
-        QStringList families;
-        for (const char* known : kBestKnown) {
-            families.append(QString::fromLatin1(known));
-        }
+        QStringList families = bestKnown();
         for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese)) {
             if (!families.contains(family) && !QFontDatabase::isPrivateFamily(family)) {
                 families.append(family);
             }
         }
-        QList<std::pair<int, QString>> ranked;
-        for (const QString& family : families) {
-            if (!QFontDatabase::hasFamily(family)) {
-                continue;
-            }
-            const TableFontCheck check = checkTableFont(family);
-            if (check.monospacedJapanese) {
-                ranked.append({check.misdrawn, family});
-            }
-        }
-        std::stable_sort(ranked.begin(), ranked.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        QStringList result;
-        for (const auto& [misdrawn, family] : ranked) {
-            result.append(family);
-        }
-        return result;
+        return ranked(families);
     }();
     return faces;
 }

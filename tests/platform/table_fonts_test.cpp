@@ -44,6 +44,9 @@ private slots:
         QCOMPARE(faces.value(0), QStringLiteral("IPAGothic"));
         QVERIFY(faces.contains(QStringLiteral("Noto Sans Mono CJK JP")));
         QVERIFY(!faces.contains(QStringLiteral("IPAPGothic")));
+        // The start looks at the best-known alone, ranked alike.
+        QCOMPARE(bestKnownTableFaces(), QStringList({QStringLiteral("IPAGothic"),
+                                                     QStringLiteral("Noto Sans Mono CJK JP")}));
     }
 };
 
