@@ -9,11 +9,11 @@
 #include <QTextCursor>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "core/conversion.h"
-#include "core/cp932.h"
 #include "core/messages.h"
 #include "core/source_loading.h"
 #include "platform/ansi_clipboard.h"
@@ -22,6 +22,7 @@
 #include "platform/file_names.h"
 #include "platform/file_replacing.h"
 #include "platform/memo.h"
+#include "platform/memo_saving.h"
 #include "platform/message_box.h"
 #include "platform/screen_cursor.h"
 #include "platform/source_file_reader.h"
@@ -41,14 +42,16 @@ const QString kOpenFilter = QStringLiteral("CSVファイル|*.csv|全てのフ�
 const QString kClipboardSourceName = QStringLiteral("クリップボード");
 // Lines added between two looks at the pending events while a table is output.
 constexpr int kOutputBatchLines = 1024;
+// A batch of long lines is cut short at about this many bytes.
+constexpr std::size_t kOutputBatchBytes = 4 * 1024 * 1024;
 constexpr int kOutputSliceMs = 20;
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// A converted table's text, in UTF-8 with look-alike characters as the input
-// held them, decoded once for the text area.
+// A converted table's text whole, in UTF-8 with look-alike characters as the
+// input held them, for the clipboard.
 class TableText final : public TableOutput {
 public:
     bool write(std::string_view bytes) override {
@@ -56,29 +59,74 @@ public:
         return true;
     }
     QString text() const { return QString::fromStdString(m_utf8); }
-    QStringList lines() const {
-        QStringList lines = QString::fromStdString(m_utf8).split(QLatin1Char('\n'));
-        lines.removeLast();
-        return lines;
-    }
 
 private:
     std::string m_utf8;
 };
 
-// "line N, character X" for the question asked before a lossy save.
-QString describeUnencodable(const std::string& utf8, std::size_t offset) {
-    const long line = std::count(utf8.begin(), utf8.begin() + static_cast<long>(offset), '\n') + 1;
-    const QString rest =
-        QString::fromUtf8(utf8.data() + offset,
-                          static_cast<qsizetype>(std::min<std::size_t>(4, utf8.size() - offset)));
-    const QString character =
-        rest.isEmpty() ? QString() : rest.left(rest.at(0).isHighSurrogate() ? 2 : 1);
+// A converted table's lines, added to the text area as the conversion writes
+// them, in batches with the pending events handled between them: the first
+// screen shows at once, the window stays responsive without repainting for
+// every line, and no whole copy of the table is made. The whole table is one
+// undo step.
+class MemoLines final : public TableOutput {
+public:
+    explicit MemoLines(Memo& memo) : m_memo(memo) { m_sinceEvents.start(); }
+
+    bool write(std::string_view bytes) override {
+        m_pending.append(bytes.data(), bytes.size());
+        m_pendingLines += std::count(bytes.begin(), bytes.end(), '\n');
+        if (m_pendingLines >= kOutputBatchLines || m_pending.size() >= kOutputBatchBytes) {
+            addPendingLines();
+        }
+        return true;
+    }
+
+    // Adds what is left once the conversion has ended.
+    void finish() { addPendingLines(); }
+
+private:
+    void addPendingLines() {
+        const std::size_t end = m_pending.rfind('\n');
+        if (end == std::string::npos) {
+            return;
+        }
+        QStringList lines = QString::fromUtf8(m_pending.data(), static_cast<qsizetype>(end))
+                                .split(QLatin1Char('\n'));
+        m_pending.erase(0, end + 1);
+        m_pendingLines = 0;
+        m_memo.addLines(lines, m_added ? Memo::UndoStep::JoinPrevious : Memo::UndoStep::New);
+        m_added = true;
+        if (m_sinceEvents.elapsed() >= kOutputSliceMs) {
+            m_memo.moveCursor(QTextCursor::End);
+            Application::ProcessMessages();
+            m_sinceEvents.restart();
+        }
+    }
+
+    Memo& m_memo;
+    std::string m_pending;  // UTF-8 of whole lines, not yet added
+    std::ptrdiff_t m_pendingLines = 0;
+    bool m_added = false;
+    QElapsedTimer m_sinceEvents;
+};
+
+// The question asked before a lossy save, naming the first character lost.
+QString lossQuestion(long line, const QString& character) {
     return QStringLiteral(
                "%1 行目の文字「%2」は Shift_JIS で保存できません。\n"
                "「?」に置き換えて保存しますか?")
         .arg(line)
         .arg(character);
+}
+
+// Replacing another user's file would make it this user's; writing it in
+// place keeps it theirs.
+QString ownerQuestion(const QString& path) {
+    return QStringLiteral(
+               "ファイル %1 は別のユーザーのファイルです。\n"
+               "持ち主を変えずに、このファイルにそのまま書き込みますか?")
+        .arg(path);
 }
 
 // The name a file goes by in the caption and the messages: standard input
@@ -172,8 +220,11 @@ void TF_Main::RunConversion(Source source) {
         // parser rejects a text.
         bool tooLong = false;
         if (source == Source::File) {
-            const LoadResult loaded =
-                m_fileReader->load(Conversion, inputEncoding(), inputFormat().readsQuotes());
+            // Where recognition may read quotes, a stream is cut at a record's
+            // end outside quotes, so that no record of a quoted text is lost.
+            const bool quoted =
+                inputFormat().readsQuotes() || (AutoFormat1->isChecked() && CSV1->isChecked());
+            const LoadResult loaded = m_fileReader->load(Conversion, inputEncoding(), quoted);
             tooLong = loaded.error == FileError::TextTooLong;
             if (!loaded.ok() && !tooLong) {
                 // Closing the window ended the reading: it closes, no more to say.
@@ -187,7 +238,10 @@ void TF_Main::RunConversion(Source source) {
             AnsiClipboard clipboard;
             if (!LoadClipboardText(Conversion, clipboard, inputEncoding())) {
                 leaveBusyState();
-                MessageBox::show(this, text(messages::kNoClipboardText));
+                MessageBox::show(
+                    this, clipboard.transferFailed()
+                              ? QStringLiteral("クリップボードのデータを受け取れませんでした。")
+                              : text(messages::kNoClipboardText));
                 return;
             }
         }
@@ -196,14 +250,25 @@ void TF_Main::RunConversion(Source source) {
         request.format = inputFormat();
         request.recogniseFormat = AutoFormat1->isChecked();
         Conversion.form = tableForm();
-        TableText table;
         ConversionResult converted;
+        // Disabling the text area takes the keyboard focus away; it comes back after.
+        const bool memoHadFocus = focusWidget() == Memo1;
         if (tooLong) {
             converted.outcome = ConversionResult::Outcome::Rejected;
             converted.format = inputFormat();
             converted.parse = {ParseFailure::CannotProcess};
         } else {
+            Memo1->setEnabled(false);
+            MemoLines table(*Memo1);
             converted = convertLoadedText(Conversion, request, false, table);
+            table.finish();
+            if (converted.outcome == ConversionResult::Outcome::TableWritten) {
+                endTableOutput();
+            }
+            Memo1->setEnabled(true);
+            if (memoHadFocus) {
+                Memo1->setFocus();
+            }
         }
         // Panel 0 names the format this conversion used.
         showInputFormat(converted.format);
@@ -213,7 +278,6 @@ void TF_Main::RunConversion(Source source) {
             return;
         }
         if (converted.outcome == ConversionResult::Outcome::TableWritten) {
-            outputTable(table.lines());
             keepConvertedSource(converted.format);
             if (source == Source::Clipboard) {
                 setWindowTitle(kCaptionPrefix + QStringLiteral("from Clip Board"));
@@ -268,30 +332,11 @@ void TF_Main::showOutputEnd() {
     Memo1->moveCursor(QTextCursor::End);
 }
 
-void TF_Main::outputTable(const QStringList& lines) {
-    // Disabling the text area takes the keyboard focus away; it comes back after.
-    const bool memoHadFocus = focusWidget() == Memo1;
-    Memo1->setEnabled(false);
-    // Lines go in batches, with the pending events handled between them, so
-    // the window stays responsive without repainting for every line. The
-    // whole table is one undo step.
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    for (int first = 0; first < lines.size(); first += kOutputBatchLines) {
-        Memo1->addLines(lines.mid(first, kOutputBatchLines),
-                        first == 0 ? Memo::UndoStep::New : Memo::UndoStep::JoinPrevious);
-        if (sinceEvents.elapsed() >= kOutputSliceMs) {
-            showOutputEnd();
-            Application::ProcessMessages();
-            sinceEvents.restart();
-        }
-    }
+// The lines are all in: the view follows them to the end, and the edit
+// items apply to them.
+void TF_Main::endTableOutput() {
     showOutputEnd();
     Application::ProcessMessages();
-    Memo1->setEnabled(true);
-    if (memoHadFocus) {
-        Memo1->setFocus();
-    }
     for (QAction* item : {N9, N8, N14, N10, N11}) {
         item->setEnabled(true);
     }
@@ -301,27 +346,46 @@ void TF_Main::N3Click() {
     if (!SaveDialog1.Execute()) {
         return;
     }
-    const std::string utf8 = Memo1->textWithCrLf().toStdString();
-    const Cp932Text encoded = utf8ToCp932(utf8);
-    if (encoded.firstUnencodable != std::string::npos) {
-        const QString question = describeUnencodable(utf8, encoded.firstUnencodable);
-        if (MessageBox::show(this, question, MessageBox::Buttons::OkCancel,
-                             MessageBox::Icon::Warning) != MessageBox::Result::Ok) {
-            return;
-        }
-    }
     const QString path = SaveDialog1.FileName;
-    const FileReplaceResult written =
-        replaceFileContents(path, QByteArray::fromStdString(encoded.bytes));
+    // The text is written a block at a time with the window answering: no
+    // command and no typing may change it meanwhile.
+    enterBusyState();
+    const bool wasReadOnly = Memo1->isReadOnly();
+    Memo1->setReadOnly(true);
+    const MemoSaving text(*Memo1->document(), [this](long line, const QString& character) {
+        return MessageBox::show(this, lossQuestion(line, character), MessageBox::Buttons::OkCancel,
+                                MessageBox::Icon::Warning) == MessageBox::Result::Ok;
+    });
+    FileReplaceResult written = replaceFileContents(path, text);
+    if (written.outcome == FileReplaceResult::Outcome::OwnerNotKept &&
+        MessageBox::show(this, ownerQuestion(path), MessageBox::Buttons::OkCancel,
+                         MessageBox::Icon::Warning) == MessageBox::Result::Ok) {
+        ReplaceOptions inPlace;
+        inPlace.writeInPlaceForOtherOwner = true;
+        written = replaceFileContents(path, text, inPlace);
+    }
+    Memo1->setReadOnly(wasReadOnly);
+    leaveBusyState();
     if (written.ok()) {
         Memo1->markSaved();
     }
-    if (written.outcome == FileReplaceResult::Outcome::CannotCreate) {
-        MessageBox::showError(
-            this, QStringLiteral("ファイル %1 を作成できません。\n%2").arg(path, written.reason));
-    } else if (written.outcome == FileReplaceResult::Outcome::CannotWrite) {
-        MessageBox::showError(
-            this, QStringLiteral("ファイル %1 に書き込めません。\n%2").arg(path, written.reason));
+
+    switch (written.outcome) {
+        case FileReplaceResult::Outcome::CannotCreate:
+            MessageBox::showError(
+                this,
+                QStringLiteral("ファイル %1 を作成できません。\n%2").arg(path, written.reason));
+            break;
+        case FileReplaceResult::Outcome::CannotWrite:
+        case FileReplaceResult::Outcome::Refused:
+            MessageBox::showError(
+                this,
+                QStringLiteral("ファイル %1 に書き込めません。\n%2").arg(path, written.reason));
+            break;
+        case FileReplaceResult::Outcome::Written:
+        case FileReplaceResult::Outcome::OwnerNotKept:
+        case FileReplaceResult::Outcome::Cancelled:
+            break;
     }
 }
 

@@ -1,16 +1,19 @@
 // The grid's parser, renderer and row joining on arbitrary bytes, and the engine's measure
 // and line writer against them.
-// The first byte chooses the line type (bits 0-1) and the input format (bit 2); the rest is
-// the source text.
+// The first byte chooses the line type (bits 0-1), the input format (bit 2) and the number
+// rule (bit 3); the rest is the source text. The grid aligns by the plain rule: under the
+// Japanese one the engine's lines differ from it only in where each cell's spaces go.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "core/conversion_state.h"
+#include "core/format_recognition.h"
 #include "core/line_writer.h"
 #include "core/table_measure.h"
 #include "tests/support/fuzz_check.h"
@@ -28,6 +31,12 @@ struct Shape {
     int records = 0;
     int columns = 0;
 };
+
+std::string withoutSpaces(std::string_view line) {
+    std::string kept;
+    std::remove_copy(line.begin(), line.end(), std::back_inserter(kept), ' ');
+    return kept;
+}
 
 Shape shapeOf(std::string_view text, char separator) {
     Shape shape;
@@ -53,9 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int lineType = data[0] % 4 + 1;
     const bool tab = (data[0] & 4) != 0;
     const InputFormat format = tab ? InputFormat::tab() : InputFormat::csv();
+    const bool japanese = (data[0] & 8) != 0;
     const std::string loaded =
         loadedText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     const std::string_view text = loaded;
+
+    // Recognition gives TAB, or the checked format with quotes read or not.
+    const InputFormat recognised = recogniseFormat(text, format);
+    FUZZ_CHECK(recognised.tabMarked != recognised.csvMarked);
+    FUZZ_CHECK(recognised.tabMarked || format.csvMarked);
 
     // One state for every input, as the window keeps its grid between conversions.
     static GridState state;
@@ -64,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.SourceText.reset();
     // Measured by the engine, the text is accepted or refused alike.
     ConversionState streamed;
+    streamed.form.numbers = japanese ? NumberRule::Japanese : NumberRule::Plain;
     loadSource(streamed, text, lineType);
     const ParseResult measured = ParseSource(streamed, format);
     FUZZ_CHECK(measured.failure == result.failure);
@@ -107,7 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(line == joined);
         streamedLine.clear();
         FUZZ_CHECK(table.appendRow(row, "", streamedLine));
-        FUZZ_CHECK(streamedLine == joined);
+        if (japanese) {
+            FUZZ_CHECK(streamedLine.size() == joined.size());
+            FUZZ_CHECK(withoutSpaces(streamedLine) == withoutSpaces(joined));
+        } else {
+            FUZZ_CHECK(streamedLine == joined);
+        }
     }
     FUZZ_CHECK(state.JoinRow(0).view().substr(0, glyph) == glyphs.topLeft);
     return 0;
