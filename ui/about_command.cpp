@@ -12,7 +12,7 @@ void TF_Main::About1Click() {
                              "ライセンス: %2\n"
                              "Qt %3 (LGPL v3) を使っています。")
                   .arg(QStringLiteral(RULEWEAVE_VERSION),
-                       licence.isEmpty() ? QStringLiteral("同梱の文書をご覧ください") : licence,
+                       licence.isEmpty() ? QStringLiteral("このビルドでは指定されていません") : licence,
                        QString::fromLatin1(qVersion())));
 }
 
