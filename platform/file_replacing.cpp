@@ -180,13 +180,15 @@ public:
 
     // 0 or the errno.
     int open() {
-        writeStep();
-        m_file = FileDescriptor(::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-        if (m_file.get() >= 0) {
-            return 0;
-        }
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return errno;
+        if (unnamedFilesAllowed()) {
+            writeStep();
+            m_file = FileDescriptor(::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+            if (m_file.get() >= 0) {
+                return 0;
+            }
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+                return errno;
+            }
         }
         for (;;) {
             const std::string name = newName();

@@ -20,6 +20,7 @@ namespace ruleweave {
 namespace {
 
 WriteStepHook g_stepHook = nullptr;
+bool g_unnamedFilesAllowed = true;
 
 std::string cacheHome() {
     const char* cache = std::getenv("XDG_CACHE_HOME");
@@ -129,21 +130,29 @@ std::optional<Fields> fieldsOf(std::string_view text) {
 
 // Whether the file under `left` is the one a record names. One the record
 // gives no identity for was made by the program after the record and never
-// finished: the program's own, alone under its name.
-bool isRecordedFile(const Fields& fields, const struct stat& info) {
+// finished: made by the record's writer, alone under its name.
+bool isRecordedFile(const Fields& fields, const struct stat& info, uid_t writer) {
     if (!S_ISREG(info.st_mode)) {
         return false;
     }
     if (!fields.identity.empty()) {
         return identityOf(info) == fields.identity;
     }
-    return info.st_uid == ::geteuid() && info.st_nlink == 1;
+    return info.st_uid == writer && info.st_nlink == 1;
 }
 
 }  // namespace
 
 void setWriteStepHook(WriteStepHook hook) {
     g_stepHook = hook;
+}
+
+void setUnnamedFilesAllowed(bool allowed) {
+    g_unnamedFilesAllowed = allowed;
+}
+
+bool unnamedFilesAllowed() {
+    return g_unnamedFilesAllowed;
 }
 
 void writeStep() {
@@ -281,7 +290,8 @@ std::vector<KeptCopy> settleUnfinishedWrites() {
         text.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
         if (const std::optional<Fields> fields = fieldsOf(text)) {
             struct stat left {};
-            if (::lstat(fields->left.c_str(), &left) == 0 && isRecordedFile(*fields, left)) {
+            if (::lstat(fields->left.c_str(), &left) == 0 &&
+                isRecordedFile(*fields, left, info.st_uid)) {
                 if (fields->kind == LeftName::KeptCopy && !fields->identity.empty()) {
                     kept.push_back({fields->left, fields->target});
                 } else {

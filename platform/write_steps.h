@@ -9,4 +9,9 @@ using WriteStepHook = void (*)();
 void setWriteStepHook(WriteStepHook hook);
 void writeStep();
 
+// Whether new files may be made unnamed (O_TMPFILE) where the file system
+// allows: tests turn it off to take the way of a file system that has none.
+void setUnnamedFilesAllowed(bool allowed);
+bool unnamedFilesAllowed();
+
 }  // namespace ruleweave

@@ -59,7 +59,7 @@ constexpr char kSettingsWritten[] = "[Attribute]\r\nLineType=2\r\n";
 // kSettingsWritten to it. True where it was killed, false where it ran to
 // its end, which it must reach with the file written.
 std::optional<bool> saveKilledAt(int step, uid_t uid, const QString& path, const QByteArray& text,
-                                 bool settings) {
+                                 bool settings, bool unnamed) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (uid != 0 &&
@@ -68,6 +68,7 @@ std::optional<bool> saveKilledAt(int step, uid_t uid, const QString& path, const
         }
         g_stopAt = step;
         setWriteStepHook(stopAtChosenStep);
+        setUnnamedFilesAllowed(unnamed);
         if (settings) {
             IniFile ini(path);
             ini.writeInteger(QStringLiteral("Attribute"), QStringLiteral("LineType"), 2);
@@ -103,22 +104,31 @@ private slots:
         QTest::addColumn<QString>("way");
         QTest::addColumn<int>("oldSize");
         QTest::addColumn<int>("newSize");
+        QTest::addColumn<bool>("unnamed");
         constexpr int kMiB = 1024 * 1024;
-        // Several writes of each content: a kill can fall between any two.
-        QTest::newRow("replaced") << "replaced" << 3 * kMiB << 3 * kMiB + 5;
-        QTest::newRow("hard link, shorter") << "hard link" << 3 * kMiB + 5 << 2 * kMiB + 7;
-        QTest::newRow("hard link, longer") << "hard link" << 2 * kMiB + 7 << 3 * kMiB + 5;
-        QTest::newRow("folder takes no new file") << "locked folder" << 3 * kMiB << 2 * kMiB;
-        // The settings file, written at the end of every run, the same ways
-        // (it is read only below 1 MiB).
-        QTest::newRow("settings file") << "settings" << 900 * 1024 << 0;
-        QTest::newRow("settings file, folder takes no new file")
-            << "locked settings" << 900 * 1024 << 0;
+        // Each way with unnamed temporary files, and as on a file system
+        // without them, where they are named from the start.
+        for (const bool unnamed : {true, false}) {
+            const auto row = [unnamed](const char* name) -> QTestData& {
+                return QTest::addRow("%s%s", name, unnamed ? "" : ", named temporaries");
+            };
+            // Several writes of each content: a kill can fall between any two.
+            row("replaced") << "replaced" << 3 * kMiB << 3 * kMiB + 5 << unnamed;
+            row("hard link, shorter") << "hard link" << 3 * kMiB + 5 << 2 * kMiB + 7 << unnamed;
+            row("hard link, longer") << "hard link" << 2 * kMiB + 7 << 3 * kMiB + 5 << unnamed;
+            row("folder takes no new file") << "locked folder" << 3 * kMiB << 2 * kMiB << unnamed;
+            // The settings file, written at the end of every run, the same
+            // ways (it is read only below 1 MiB).
+            row("settings file") << "settings" << 900 * 1024 << 0 << unnamed;
+            row("settings file, folder takes no new file")
+                << "locked settings" << 900 * 1024 << 0 << unnamed;
+        }
     }
     void aKillAtAnyStepLosesNothing() {
         QFETCH(QString, way);
         QFETCH(int, oldSize);
         QFETCH(int, newSize);
+        QFETCH(bool, unnamed);
         QTemporaryDir dir;
         QVERIFY(::chmod(native(dir.path()).constData(), 0755) == 0);
         const QString folder = dir.filePath(QStringLiteral("folder"));
@@ -160,7 +170,8 @@ private slots:
                 QVERIFY(::chmod(native(folder).constData(), 0555) == 0);
             }
 
-            const std::optional<bool> killed = saveKilledAt(step, uid, path, text, settings);
+            const std::optional<bool> killed =
+                saveKilledAt(step, uid, path, text, settings, unnamed);
             QVERIFY2(killed.has_value(), qPrintable(QStringLiteral("step %1").arg(step)));
             finished = !*killed;
 
