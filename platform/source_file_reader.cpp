@@ -151,7 +151,8 @@ LoadResult SourceFileReader::loadRegularFile(int fd, std::size_t size, Conversio
     FileDescriptor statusToParent(status[1]);
     const pid_t child = ::fork();
     if (child < 0) {
-        return {FileError::Unreported, errno};
+        // No process to spare (a limit on them): read here, as the loader does.
+        return loadOpenFile(fd, state, encoding, quoted);
     }
     if (child == 0) {
         copyFileToPipe(fd, textToParent.get(), statusToParent.get(), limit, m_readAt);

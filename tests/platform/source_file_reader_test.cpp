@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 
 #include "platform/source_file_reader.h"
+#include "tests/support/unprivileged.h"
 
 namespace ruleweave::test {
 
@@ -159,6 +161,25 @@ private slots:
         const LoadResult loaded = fixture.load(writtenFile(folder, QByteArray(200000, 'x')));
         QVERIFY(loaded.ok());
         QCOMPARE(fixture.text().size(), std::size_t(200001));
+    }
+
+    // Where no process may be started (a user at the limit of processes),
+    // the file is read all the same, as the loader reads it.
+    void withoutAProcessToSpareTheFileIsReadHere() {
+        QTemporaryDir folder;
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner | QFile::ReadOther |
+                                                         QFile::ExeOther));
+        const QString path = writtenFile(folder, "a,b\n1,2\n");
+        const int outcome = runUnprivileged([&] {
+            const rlimit none{0, 0};
+            if (::setrlimit(RLIMIT_NPROC, &none) != 0 || ::fork() >= 0) {
+                return false;
+            }
+            ReaderFixture fixture(std::chrono::seconds(5));
+            return fixture.load(path).ok() && fixture.text() == "a,b\n1,2\n";
+        });
+        QCOMPARE(outcome, kCheckHeld);
     }
 
     void aFailedReadSaysWhy() {
