@@ -57,7 +57,7 @@ int syncFolder(const std::string& folder) {
     if (handle.get() < 0) {
         return errno;
     }
-    writeStep();
+    writeStep("record fsync folder");
     return ::fsync(handle.get()) == 0 ? 0 : errno;
 }
 
@@ -155,9 +155,9 @@ bool unnamedFilesAllowed() {
     return g_unnamedFilesAllowed;
 }
 
-void writeStep() {
+void writeStep(const char* step) {
     if (g_stepHook != nullptr) {
-        g_stepHook();
+        g_stepHook(step);
     }
 }
 
@@ -208,7 +208,7 @@ std::optional<WriteRecord> WriteRecord::create(LeftName kind, const std::string&
     }
     for (;;) {
         const std::string path = folder + '/' + randomNamePart(12);
-        writeStep();
+        writeStep("record open");
         FileDescriptor file(
             ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (file.get() < 0) {
@@ -233,7 +233,7 @@ std::optional<WriteRecord> WriteRecord::create(LeftName kind, const std::string&
 int WriteRecord::store(const std::string& identity) {
     const std::string text = textOf({m_kind, m_left, m_target, identity});
     // One write, never shorter than the one before: a kill leaves either.
-    writeStep();
+    writeStep("record pwrite");
     if (const int error = writeWhole(m_file.get(), text)) {
         return error;
     }
@@ -242,7 +242,7 @@ int WriteRecord::store(const std::string& identity) {
     if (m_kind != LeftName::KeptCopy) {
         return 0;
     }
-    writeStep();
+    writeStep("record fsync");
     if (::fsync(m_file.get()) != 0) {
         return errno;
     }
@@ -257,7 +257,7 @@ void WriteRecord::remove() {
     if (m_path.empty()) {
         return;
     }
-    writeStep();
+    writeStep("record unlink");
     ::unlink(m_path.c_str());
     m_path.clear();
     m_file = FileDescriptor(-1);

@@ -24,8 +24,13 @@ namespace {
 
 int g_stopAt = 0;
 int g_steps = 0;
+QStringList g_stepNames;
 
-void stopAtChosenStep() {
+void noteStep(const char* step) {
+    g_stepNames.append(QString::fromLatin1(step));
+}
+
+void stopAtChosenStep(const char*) {
     if (++g_steps == g_stopAt) {
         ::raise(SIGKILL);
     }
@@ -202,6 +207,40 @@ private slots:
         // The steps were there to be killed at, and in place a kill can mix the file.
         QVERIFY(step > 10);
         QCOMPARE(mixed > 0, asUser || way == QLatin1String("hard link"));
+        qunsetenv("XDG_CACHE_HOME");
+    }
+
+    // What makes the kills above safe after a power cut too: the new file is
+    // synced before it takes the name and the folder after; in place, the
+    // kept copy is named and its folder synced before the file is touched
+    // (its room reserved first), and the file is synced before the copy goes.
+    void theStepsComeInASafeOrder() {
+        QTemporaryDir dir;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        const QString path = dir.filePath(QStringLiteral("table.txt"));
+        QVERIFY(write(path, "old"));
+        setWriteStepHook(noteStep);
+
+        g_stepNames.clear();
+        QVERIFY(replaceFileContents(path, "new").ok());
+        QStringList steps = g_stepNames;
+        steps.removeIf([](const QString& step) { return step.startsWith("record"); });
+        QCOMPARE(steps.mid(steps.indexOf("fsync")),
+                 (QStringList{"fsync", "linkat", "rename", "fsync folder"}));
+
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(path + "2").constData()) == 0);
+        g_stepNames.clear();
+        QVERIFY(replaceFileContents(path, "newer").ok());
+        steps = g_stepNames;
+        steps.removeIf([](const QString& step) { return step.startsWith("record"); });
+        const qsizetype named = steps.indexOf("linkat");
+        QVERIFY(named >= 0);
+        QCOMPARE(steps.mid(named, 3), (QStringList{"linkat", "fsync folder", "fallocate"}));
+        QCOMPARE(steps.mid(steps.size() - 2), (QStringList{"fsync", "unlink"}));
+        QCOMPARE(readAll(path + "2"), QByteArray("newer"));
+
+        setWriteStepHook(nullptr);
         qunsetenv("XDG_CACHE_HOME");
     }
 };
