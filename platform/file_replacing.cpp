@@ -99,12 +99,12 @@ int syncFolder(const std::string& folder) {
     if (handle.get() < 0) {
         return errno;
     }
-    writeStep();
+    writeStep("fsync folder");
     return ::fsync(handle.get()) == 0 ? 0 : errno;
 }
 
 int syncFile(int fd) {
-    writeStep();
+    writeStep("fsync");
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
@@ -112,7 +112,7 @@ int syncFile(int fd) {
 int writeAt(int fd, const char* bytes, std::size_t size, off_t offset) {
     std::size_t done = 0;
     while (done < size) {
-        writeStep();
+        writeStep("pwrite");
         const ssize_t wrote = ::pwrite(fd, bytes + done, std::min(size - done, kChunk),
                                        offset + static_cast<off_t>(done));
         if (wrote < 0) {
@@ -155,7 +155,7 @@ int reserve(int fd, off_t size) {
     }
     int error = 0;
     do {
-        writeStep();
+        writeStep("fallocate");
         error = ::posix_fallocate(fd, 0, size);
     } while (error == EINTR);
     // A file system that keeps no reservations is written without one.
@@ -180,18 +180,20 @@ public:
 
     // 0 or the errno.
     int open() {
-        writeStep();
-        m_file = FileDescriptor(::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-        if (m_file.get() >= 0) {
-            return 0;
-        }
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return errno;
+        if (unnamedFilesAllowed()) {
+            writeStep("open");
+            m_file = FileDescriptor(::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+            if (m_file.get() >= 0) {
+                return 0;
+            }
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+                return errno;
+            }
         }
         for (;;) {
             const std::string name = newName();
             std::optional<WriteRecord> record = WriteRecord::create(m_kind, name, m_target);
-            writeStep();
+            writeStep("open");
             m_file = FileDescriptor(
                 ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
             if (m_file.get() >= 0) {
@@ -226,7 +228,7 @@ public:
         for (;;) {
             const std::string name = newName();
             std::optional<WriteRecord> record = WriteRecord::create(m_kind, name, m_target, &info);
-            writeStep();
+            writeStep("linkat");
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 m_name = name;
                 m_record = std::move(record);
@@ -255,7 +257,7 @@ public:
 
     void discard() {
         if (!m_name.empty()) {
-            writeStep();
+            writeStep("unlink");
             ::unlink(m_name.c_str());
             m_name.clear();
         }
@@ -318,7 +320,7 @@ FileReplaceResult writeContentInto(int file, const ContentWriter& writeContent, 
 // superuser may give a file away; where the group cannot be kept, neither
 // can a setgid bit.
 void takeOver(int fd, const struct stat& old) {
-    writeStep();
+    writeStep("fchown");
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
         (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
@@ -408,13 +410,13 @@ FileReplaceResult writeInPlace(const std::string& path, const struct stat& old,
     error = reserve(file.get(), size);
     if (error != 0) {
         // Some file systems grow the file as far as they got.
-        writeStep();
+        writeStep("ftruncate");
         (void)::ftruncate(file.get(), info.st_size);
         return failed(Outcome::CannotWrite, error);
     }
     error = copyContent(staged->fd(), file.get(), size);
     if (error == 0 && info.st_size > size) {
-        writeStep();
+        writeStep("ftruncate");
         if (::ftruncate(file.get(), size) != 0) {
             error = errno;
         }
@@ -426,7 +428,7 @@ FileReplaceResult writeInPlace(const std::string& path, const struct stat& old,
         // The old content goes back; where even that fails, the copy stays and is named.
         int restored = copyContent(kept->fd(), file.get(), info.st_size);
         if (restored == 0) {
-            writeStep();
+            writeStep("ftruncate");
             restored = ::ftruncate(file.get(), info.st_size) == 0 ? 0 : errno;
         }
         if (restored == 0) {
@@ -503,7 +505,7 @@ FileReplaceResult replaceFileContents(const QString& path, const ContentWriter& 
         // A new file gets the permissions any program's new file gets.
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        writeStep();
+        writeStep("fchmod");
         (void)::fchmod(file.fd(), 0666 & ~mask);
     }
     off_t size = 0;
@@ -516,7 +518,7 @@ FileReplaceResult replaceFileContents(const QString& path, const ContentWriter& 
         error = file.complete();
     }
     if (error == 0) {
-        writeStep();
+        writeStep("rename");
         if (::rename(file.name().c_str(), target.c_str()) != 0) {
             error = errno;
         }
