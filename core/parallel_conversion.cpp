@@ -1,5 +1,8 @@
 #include "parallel_conversion.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -9,10 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "file_descriptor.h"
 #include "line_writer.h"
 #include "output_encoding.h"
 #include "rules.h"
 #include "table_measure.h"
+#include "utf16.h"
 
 namespace ruleweave {
 
@@ -30,14 +35,15 @@ struct Stretch {
     std::uint64_t length = 0;
 };
 
-// The text cut after the first line feed past every `bytes` bytes: a line
-// longer than that is one stretch.
-std::vector<Stretch> stretchesOf(const SourcePieces& pieces, std::size_t bytes) {
+// The `length` bytes of text cut after the first line feed past every
+// `bytes` bytes: a line longer than that is one stretch.
+std::vector<Stretch> stretchesOf(const SourcePieces& pieces, std::uint64_t length,
+                                 std::size_t bytes) {
     std::vector<Stretch> stretches;
-    const std::uint64_t length = pieces.length();
     for (std::uint64_t from = 0; from < length;) {
         const std::uint64_t nominal = from + std::max<std::size_t>(bytes, 1);
-        const std::uint64_t end = nominal >= length ? length : pieces.lineStartFrom(nominal);
+        const std::uint64_t end =
+            nominal >= length ? length : std::min(length, pieces.lineStartFrom(nominal));
         stretches.push_back({from, end - from});
         from = end;
     }
@@ -105,7 +111,7 @@ public:
           m_pieces(pieces),
           m_watch(watch),
           m_form{request.output, decodedFromUnicode, state.sourceForms},
-          m_stretches(stretchesOf(pieces, request.parallel.stretchBytes)),
+          m_stretches(stretchesOf(pieces, pieces.length(), request.parallel.stretchBytes)),
           m_threads(threadsFor(request.parallel, m_stretches.size())) {}
 
     // The table measured stretch by stretch and combined into the state;
@@ -387,6 +393,28 @@ private:
     std::vector<std::int32_t> m_records;
 };
 
+// What one stretch's survey found.
+struct StretchSurvey {
+    bool whole = false;  // read to its end: no NUL, no failed read
+    bool lineFeed = false;
+    std::optional<Utf8Decision> decision;
+};
+
+StretchSurvey surveyStretch(const SourcePieces& pieces, const Stretch& stretch,
+                            InputEncoding encoding, bool byteOrderMark) {
+    StretchSurvey surveyed;
+    SourcePieces text(pieces, stretch.from, stretch.length, kPieceBytes);
+    // The first stretch starts the text; the others start after a line feed.
+    surveyed.decision =
+        stretch.from == 0 ? Utf8Decision(encoding) : Utf8Decision(encoding, byteOrderMark);
+    for (std::string_view piece = text.next(); !piece.empty(); piece = text.next()) {
+        surveyed.decision->read(piece);
+    }
+    surveyed.lineFeed = text.sawLineFeed();
+    surveyed.whole = text.readError() == 0 && !text.shortened();
+    return surveyed;
+}
+
 bool canConvertInParts(const ConversionState& state, const ConversionRequest& request,
                        InputFormat format, const SourcePieces& pieces) {
     return pieces.length() >= request.parallel.fromBytes && pieces.length() > 0 &&
@@ -396,6 +424,58 @@ bool canConvertInParts(const ConversionState& state, const ConversionRequest& re
 }
 
 }  // namespace
+
+bool surveyInParts(SourcePieces& pieces, int fd, const ConversionRequest& request,
+                   SourceSurvey& survey) {
+    struct stat info {};
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    if (start < 0 || ::fstat(fd, &info) != 0 || info.st_size <= start) {
+        return false;
+    }
+    const auto length = static_cast<std::uint64_t>(info.st_size - start);
+    if (length < request.parallel.fromBytes) {
+        return false;
+    }
+    char head[kUtf16PatternBytes];
+    const ssize_t headSize = readFully(fd, head, sizeof head, start);
+    if (headSize <= 0) {
+        return false;
+    }
+    const std::string_view first(head, static_cast<std::size_t>(headSize));
+    if (utf16Order(first, request.encoding)) {
+        return false;
+    }
+    const std::vector<Stretch> stretches =
+        stretchesOf(pieces, length, request.parallel.stretchBytes);
+    std::vector<StretchSurvey> surveys(stretches.size());
+    std::atomic<std::size_t> next{0};
+    onThreads(threadsFor(request.parallel, stretches.size()), [&](unsigned) {
+        for (std::size_t index = next++; index < stretches.size(); index = next++) {
+            surveys[index] =
+                surveyStretch(pieces, stretches[index], request.encoding, hasUtf8Bom(first));
+        }
+    });
+    bool lineFeed = false;
+    for (const StretchSurvey& surveyed : surveys) {
+        if (!surveyed.whole) {
+            return false;
+        }
+        lineFeed = lineFeed || surveyed.lineFeed;
+    }
+    // A text of CRs alone, or a file longer than its size said: one reading tells.
+    if (!lineFeed || !pieces.endsAt(length)) {
+        return false;
+    }
+    Utf8Decision decision = *surveys.front().decision;
+    for (std::size_t index = 1; index < surveys.size(); ++index) {
+        decision.add(*surveys[index].decision);
+    }
+    survey = {};
+    survey.length = length;
+    survey.utf8 = decision.decodesAsUtf8(survey.forms);
+    pieces.takeSurvey(survey);
+    return true;
+}
 
 std::optional<ConversionResult> convertInParts(ConversionState& state,
                                                const ConversionRequest& request, InputFormat format,

@@ -101,6 +101,25 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     return true;
 }
 
+void SourcePieces::takeSurvey(SourceSurvey& survey) noexcept {
+    m_length = survey.length;
+    m_utf8 = survey.utf8;
+    m_shiftJis = !survey.utf8;
+    m_lineEnd = '\n';
+    m_sawLineFeed = true;
+    m_readError = 0;
+    m_shortened = false;
+    if (code() == TextCode::Utf8) {
+        survey.forms = {};
+    }
+    rewind();
+}
+
+bool SourcePieces::endsAt(std::uint64_t length) const {
+    char byte = 0;
+    return readFully(m_fd, &byte, 1, m_start + static_cast<off_t>(length)) == 0;
+}
+
 void SourcePieces::rewind() noexcept {
     m_read = 0;
     m_filled = 0;

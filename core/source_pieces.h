@@ -46,6 +46,12 @@ public:
     // after line feeds (or at the text's ends), as the pieces' ends do.
     SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std::uint64_t length,
                  std::size_t bufferSize);
+    // The survey made of the text in stretches (of a text whose lines end
+    // with line feeds and that holds no NUL), as survey() would have found
+    // it; `survey.forms` is cleared where the text is kept in UTF-8.
+    void takeSurvey(SourceSurvey& survey) noexcept;
+    // Whether the file's text ends `length` bytes in: nothing to read there.
+    bool endsAt(std::uint64_t length) const;
     void rewind() noexcept override;
     std::string_view next() override;
 
@@ -63,6 +69,9 @@ public:
     // starts: just past the first line feed from at - 1 on, or the text's
     // length. Reads the file as it is, leaving the pieces alone.
     std::uint64_t lineStartFrom(std::uint64_t at) const;
+    // Whether a line feed of the text itself (not the one added at its end)
+    // ended a piece given so far.
+    bool sawLineFeed() const noexcept { return m_sawLineFeed; }
     // Bytes given since the pieces last started again.
     std::uint64_t givenBytes() const noexcept { return m_givenTotal; }
 
