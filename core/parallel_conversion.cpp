@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,6 +28,8 @@ using Outcome = ConversionResult::Outcome;
 
 // Each stretch is read through a buffer of this size, as the whole text is.
 constexpr std::size_t kPieceBytes = 64 * 1024;
+// A stretch this many times its usual length holds a line too long to share out.
+constexpr std::uint64_t kLongLineStretches = 8;
 // Lines are encoded this many bytes at a time, as the one pass does.
 constexpr std::size_t kSlice = 16 * 1024;
 
@@ -34,6 +37,18 @@ struct Stretch {
     std::uint64_t from = 0;
     std::uint64_t length = 0;
 };
+
+// A thread's pieces of `stretch`: the same buffer from stretch to stretch,
+// so that a long line grows it once.
+SourcePieces& piecesOf(std::optional<SourcePieces>& own, const SourcePieces& text,
+                       const Stretch& stretch) {
+    if (own) {
+        own->moveToStretch(stretch.from, stretch.length);
+    } else {
+        own.emplace(text, stretch.from, stretch.length, kPieceBytes);
+    }
+    return *own;
+}
 
 // The `length` bytes of text cut after the first line feed past every
 // `bytes` bytes: a line longer than that is one stretch.
@@ -48,6 +63,16 @@ std::vector<Stretch> stretchesOf(const SourcePieces& pieces, std::uint64_t lengt
         from = end;
     }
     return stretches;
+}
+
+// Whether a line is many stretches long: one thread would hold its buffers,
+// several times its length, while the others wait, and the memory each
+// thread's allocator keeps would add up; one pass is as fast and holds the
+// line once.
+bool holdLongLines(const std::vector<Stretch>& stretches, const ParallelWork& work) {
+    const std::uint64_t longest = kLongLineStretches * work.stretchBytes;
+    return std::any_of(stretches.begin(), stretches.end(),
+                       [longest](const Stretch& stretch) { return stretch.length > longest; });
 }
 
 // A state for one stretch: the table's source and form, no text of its own.
@@ -120,8 +145,9 @@ public:
         std::vector<StretchMeasure> measures(m_stretches.size());
         std::atomic<std::size_t> next{0};
         onThreads(m_threads, [&](unsigned) {
+            std::optional<SourcePieces> own;
             for (std::size_t index = next++; index < m_stretches.size(); index = next++) {
-                measures[index] = measureStretch(m_stretches[index]);
+                measures[index] = measureStretch(m_stretches[index], own);
             }
         });
         if (m_watch.changed()) {
@@ -131,6 +157,8 @@ public:
     }
 
     unsigned threads() const noexcept { return m_threads; }
+
+    bool holdsLongLines() const noexcept { return holdLongLines(m_stretches, m_request.parallel); }
 
     // The lines of every stretch, written in order.
     Outcome write(TableOutput& output) {
@@ -152,6 +180,7 @@ public:
         // pages to map for each stretch.
         std::vector<std::string> spare;
         const auto fill = [&](unsigned) {
+            std::optional<SourcePieces> own;
             for (std::size_t index = next++; index < m_stretches.size(); index = next++) {
                 Finished done;
                 {
@@ -166,7 +195,7 @@ public:
                     }
                 }
                 try {
-                    done.whole = writeStretch(index, separator, done.lines);
+                    done.whole = writeStretch(index, separator, own, done.lines);
                 } catch (...) {
                     done.failure = std::current_exception();
                 }
@@ -206,7 +235,8 @@ public:
             if (started.empty()) {
                 // No thread could start: the stretches are written here.
                 try {
-                    done.whole = writeStretch(index, separator, done.lines);
+                    std::optional<SourcePieces> own;
+                    done.whole = writeStretch(index, separator, own, done.lines);
                 } catch (...) {
                     done.failure = std::current_exception();
                 }
@@ -251,10 +281,10 @@ private:
         std::exception_ptr failure;
     };
 
-    StretchMeasure measureStretch(const Stretch& stretch) const {
+    StretchMeasure measureStretch(const Stretch& stretch, std::optional<SourcePieces>& own) const {
         StretchMeasure measured;
         try {
-            SourcePieces text(m_pieces, stretch.from, stretch.length, kPieceBytes);
+            SourcePieces& text = piecesOf(own, m_pieces, stretch);
             ConversionState part = stateLike(m_state);
             const ParseResult parse =
                 ParseSource(part, m_format, m_counting, text, m_request.limits);
@@ -334,7 +364,8 @@ private:
     // first stretch's records, `separator` before any other's, the rules
     // between its records, the bottom rule after the last stretch's. False
     // where the text no longer holds the records measured.
-    bool writeStretch(std::size_t index, const std::string& separator, std::string& out) const {
+    bool writeStretch(std::size_t index, const std::string& separator,
+                      std::optional<SourcePieces>& own, std::string& out) const {
         ConversionState part = stateLike(m_state);
         part.RowCount = m_records[index];
         part.ColCount = m_state.ColCount;
@@ -347,8 +378,7 @@ private:
             part.recordHeights.assign(m_state.recordHeights.begin() + static_cast<long>(first),
                                       m_state.recordHeights.begin() + static_cast<long>(end));
         }
-        SourcePieces text(m_pieces, m_stretches[index].from, m_stretches[index].length,
-                          kPieceBytes);
+        SourcePieces& text = piecesOf(own, m_pieces, m_stretches[index]);
         LineWriter writer(part, m_format, part.LineType, m_counting, text, m_request.limits);
         const int last = writer.rows() - 1;
         const int firstRow = index == 0 ? 0 : 1;
@@ -400,10 +430,9 @@ struct StretchSurvey {
     std::optional<Utf8Decision> decision;
 };
 
-StretchSurvey surveyStretch(const SourcePieces& pieces, const Stretch& stretch,
-                            InputEncoding encoding, bool byteOrderMark) {
+StretchSurvey surveyStretch(SourcePieces& text, const Stretch& stretch, InputEncoding encoding,
+                            bool byteOrderMark) {
     StretchSurvey surveyed;
-    SourcePieces text(pieces, stretch.from, stretch.length, kPieceBytes);
     // The first stretch starts the text; the others start after a line feed.
     surveyed.decision =
         stretch.from == 0 ? Utf8Decision(encoding) : Utf8Decision(encoding, byteOrderMark);
@@ -447,12 +476,17 @@ bool surveyInParts(SourcePieces& pieces, int fd, const ConversionRequest& reques
     }
     const std::vector<Stretch> stretches =
         stretchesOf(pieces, length, request.parallel.stretchBytes);
+    if (holdLongLines(stretches, request.parallel)) {
+        return false;
+    }
     std::vector<StretchSurvey> surveys(stretches.size());
     std::atomic<std::size_t> next{0};
     onThreads(threadsFor(request.parallel, stretches.size()), [&](unsigned) {
+        std::optional<SourcePieces> own;
         for (std::size_t index = next++; index < stretches.size(); index = next++) {
+            SourcePieces& text = piecesOf(own, pieces, stretches[index]);
             surveys[index] =
-                surveyStretch(pieces, stretches[index], request.encoding, hasUtf8Bom(first));
+                surveyStretch(text, stretches[index], request.encoding, hasUtf8Bom(first));
         }
     });
     bool lineFeed = false;
@@ -485,7 +519,7 @@ std::optional<ConversionResult> convertInParts(ConversionState& state,
         return std::nullopt;
     }
     PartedConversion conversion(state, request, format, pieces, watch, decodedFromUnicode);
-    if (!conversion.measure()) {
+    if (conversion.holdsLongLines() || !conversion.measure()) {
         return std::nullopt;
     }
     ConversionResult result;

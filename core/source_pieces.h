@@ -46,6 +46,9 @@ public:
     // after line feeds (or at the text's ends), as the pieces' ends do.
     SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std::uint64_t length,
                  std::size_t bufferSize);
+    // Pieces of a stretch move on to another stretch of the same text,
+    // keeping the buffer they have grown.
+    void moveToStretch(std::uint64_t from, std::uint64_t length) noexcept;
     // The survey made of the text in stretches (of a text whose lines end
     // with line feeds and that holds no NUL), as survey() would have found
     // it; `survey.forms` is cleared where the text is kept in UTF-8.
@@ -86,7 +89,8 @@ private:
     std::string_view give(std::size_t size, bool addLineFeed);
 
     const int m_fd;
-    const off_t m_start;
+    const off_t m_textStart;  // where the whole text starts in the file
+    off_t m_start;            // where these pieces start
     const TextCode m_unicodeAs;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity;

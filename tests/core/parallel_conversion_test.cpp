@@ -137,13 +137,15 @@ INSTANTIATE_TEST_SUITE_P(
         PartsCase{"ANulEndsTheText", shiftJisRecords() + std::string(1, '\0') + "x,y\n"}),
     [](const ::testing::TestParamInfo<PartsCase>& info) { return info.param.name; });
 
-// Lines that CRs alone end, and quoted CSV, whose line feeds may lie within
-// a field, are converted in one pass.
+// Lines that CRs alone end, quoted CSV, whose line feeds may lie within a
+// field, and a line many stretches long are converted in one pass.
 TEST(ConvertInPartsTest, TextsThatCannotBeCutAtAnyLineTakeOnePass) {
     const TempDir dir;
     const std::filesystem::path crLines = dir.write("cr.csv", repeated("\x8a\xbf,1\r", 40));
     const std::filesystem::path quoted =
         dir.write("quoted.csv", repeated("\"a\nb\",1\n", 20) + repeated("c,2\n", 20));
+    const std::filesystem::path longLine = dir.write(
+        "long.csv", repeated("a,b\n", 20) + repeated("x", 400) + "\n" + repeated("c,d\n", 20));
     ConversionRequest quotedCsv;
     quotedCsv.format = InputFormat::quotedCsv();
     for (const auto& [path, request] :
