@@ -9,6 +9,7 @@
 #include "number_rule.h"
 #include "plain_scanner.h"
 #include "quoted_scanner.h"
+#include "visible_controls.h"
 
 namespace ruleweave {
 
@@ -53,7 +54,8 @@ public:
             return;
         }
         if (m_markdown) {
-            appendMarkdownCell(text, m_counting.code(), m_state.sourceForms, *m_out);
+            appendMarkdownCell(text, m_counting.code(), m_state.sourceForms,
+                               m_counting.showsControls(), *m_out);
             m_fields = fieldIndex + 1;
             return;
         }
@@ -113,7 +115,7 @@ private:
     void endMarkdownRow(int lastField) {
         m_fitted = m_fitted && lastField < m_state.ColCount;
         for (int column = lastField + 1; column < m_state.ColCount; ++column) {
-            appendMarkdownCell({}, m_counting.code(), m_state.sourceForms, *m_out);
+            appendMarkdownCell({}, m_counting.code(), m_state.sourceForms, false, *m_out);
         }
         *m_out += '|';
         m_out->append(m_lineEnd);
@@ -170,6 +172,17 @@ private:
         return room;
     }
 
+    // The text as it is written: where the counting shows control
+    // characters, in their caret forms.
+    std::string_view shown(std::string_view text) {
+        if (!m_counting.showsControls() || !shownControlsOf(text, m_counting.code()).any()) {
+            return text;
+        }
+        m_shownText.clear();
+        appendShowingControls(text, m_counting.code(), m_shownText);
+        return m_shownText;
+    }
+
     // Alignment: a number is padded in front (to the right), other text
     // behind, as is each piece of a wrapped line.
     void appendCell(int column, std::string_view text) { appendCell(column, CellLine{text}); }
@@ -188,15 +201,16 @@ private:
         const std::size_t fill = columnWidth - taken;
         const bool padInFront = fill > 0 && !line.wrapped &&
                                 isNumberText(text, m_state.form.numbers, m_counting.code());
+        const std::string_view written = shown(text);
         const std::string_view vertical = verticalAfter(column);
-        char* at = take(fill + text.size() + vertical.size());
+        char* at = take(fill + written.size() + vertical.size());
         if (padInFront) {
             std::memset(at, ' ', fill);
             at += fill;
         }
-        if (!text.empty()) {
-            std::memcpy(at, text.data(), text.size());
-            at += text.size();
+        if (!written.empty()) {
+            std::memcpy(at, written.data(), written.size());
+            at += written.size();
         }
         if (fill > 0 && !padInFront) {
             std::memset(at, ' ', fill);
@@ -209,6 +223,7 @@ private:
     const GlyphSet& m_glyphs;
     const WidthCounting m_counting;
     const CellLines m_lineCutter;
+    std::string m_shownText;
     const bool m_cellsMayBreak;
     const bool m_markdown;
     // Bytes of a line whose cells are as many bytes as columns wide.
