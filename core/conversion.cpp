@@ -202,7 +202,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
         const FileWatch watch(fd);
         SourcePieces pieces(fd, 64 * 1024, unicodeAs);
         SourceSurvey survey;
-        if (!pieces.survey(request.encoding, survey)) {
+        if (!surveyInParts(pieces, fd, request, survey) &&
+            !pieces.survey(request.encoding, survey)) {
             ConversionResult result;
             result.outcome = Outcome::Unreadable;
             result.fileError = FileError::Unreported;
