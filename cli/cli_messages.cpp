@@ -109,6 +109,13 @@ std::string replacedCharacters(Language language, const std::string& file,
                    std::to_string(replaced.line), field});
 }
 
+std::string stillTooWide(Language language, const std::string& file, std::size_t width,
+                         int fitWidth) {
+    return worded(
+        language, wording::kStillTooWide,
+        {file, std::to_string(static_cast<unsigned long long>(width)), std::to_string(fitWidth)});
+}
+
 std::string visibleName(std::string_view name) {
     std::string shown;
     shown.reserve(name.size());

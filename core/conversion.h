@@ -88,6 +88,8 @@ struct ConversionResult {
     ParseResult parse;
     // What became '?' in a table written.
     ReplacedCharacters replaced;
+    // The widest line of a ruled table written, in the layout's units.
+    std::size_t width = 0;
     FileError fileError = FileError::None;
     int systemError = 0;
     std::string temporaryFolder;
