@@ -6,6 +6,8 @@
 #include "file_identity.h"
 #include "format_recognition.h"
 #include "line_writer.h"
+#include "output_encoding.h"
+#include "parallel_conversion.h"
 #include "rules.h"
 #include "source_pieces.h"
 #include "stream_spool.h"
@@ -17,36 +19,6 @@ namespace ruleweave {
 namespace {
 
 using Outcome = ConversionResult::Outcome;
-
-// How the table's code page 932 bytes are written out.
-struct OutputForm {
-    OutputEncoding encoding;
-    // Where the source text was decoded from Unicode, each of its characters
-    // is already as encoding writes it, and the round trip of Shift_JIS
-    // output through Unicode gives every byte back unchanged: it is skipped.
-    bool decodedFromUnicode;
-    // The look-alike forms that UTF-8 output gives back.
-    const LookAlikeForms& sourceForms;
-};
-
-// Appends the table's text, in `code`, to `out` in the output form. Text
-// kept in UTF-8 is only ever written out in UTF-8.
-void encodeOutput(std::string_view text, TextCode code, const OutputForm& form, std::string& out) {
-    if (code == TextCode::Utf8) {
-        out += text;
-        return;
-    }
-    const std::string_view cp932 = text;
-    if (form.encoding == OutputEncoding::Utf8) {
-        appendCp932AsUtf8(cp932, out);
-    } else if (form.decodedFromUnicode) {
-        out += cp932;
-    } else {
-        // The desktop program holds the table as Unicode text and saves it back in
-        // code page 932; going the same way gives its file byte for byte.
-        appendCp932ThroughUnicode(cp932, out);
-    }
-}
 
 // Writes the table a slice of lines at a time, so that the memory used stays
 // small whatever the table's size. Every slice ends with a line end, where
@@ -263,6 +235,15 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
             state.sourceCode = pieces.code();
             state.sourceForms = survey.forms;
             state.sourceNulLine = pieces.nulLine();
+            if (std::optional<ConversionResult> parted =
+                    convertInParts(state, request, format, pieces, watch, survey.utf8, output)) {
+                if (parted->outcome == Outcome::TableWritten) {
+                    parted->replaced = replacedIn(state, format, pieces);
+                    parted->invalidUtf8 = invalidIn(state, format, pieces);
+                    parted->nulLine = state.sourceNulLine;
+                }
+                return *std::move(parted);
+            }
             return convertText(state, request, format, pieces, &pieces, &watch, survey.utf8,
                                output);
         }

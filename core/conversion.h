@@ -5,6 +5,7 @@
 
 #include "conversion_state.h"
 #include "input_format.h"
+#include "parallel_work.h"
 #include "parse_result.h"
 #include "source_loading.h"
 #include "width_counting.h"
@@ -39,6 +40,9 @@ struct ConversionRequest {
     // a regular file is, with no cut of its length or its lines; otherwise
     // it is loaded whole, as the window loads it.
     bool spoolStreams = false;
+    // A long regular file in a plain format is measured and written on
+    // several threads, in stretches; the bytes are those of one pass.
+    ParallelWork parallel;
 };
 
 // Where a table's bytes go, a slice of whole lines at a time.
@@ -97,6 +101,8 @@ struct ConversionResult {
     FileError fileError = FileError::None;
     int systemError = 0;
     std::string temporaryFolder;
+    // The threads that measured and wrote the table: 1 for one pass.
+    unsigned threads = 1;
 };
 
 // Converts the text a loader has put in state.SourceText; `decodedFromUnicode`

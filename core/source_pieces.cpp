@@ -19,6 +19,41 @@ SourcePieces::SourcePieces(int fd, std::size_t bufferSize, TextCode unicodeAs)
       m_buffer(new char[std::max<std::size_t>(bufferSize, 2)]),
       m_capacity(std::max<std::size_t>(bufferSize, 2)) {}
 
+SourcePieces::SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std::uint64_t length,
+                           std::size_t bufferSize)
+    : m_fd(surveyed.m_fd),
+      m_start(surveyed.m_start + static_cast<off_t>(from)),
+      m_unicodeAs(surveyed.m_unicodeAs),
+      m_buffer(new char[std::max<std::size_t>(bufferSize, 2)]),
+      m_capacity(std::max<std::size_t>(bufferSize, 2)),
+      m_length(length),
+      m_utf8(surveyed.m_utf8),
+      m_shiftJis(surveyed.m_shiftJis),
+      m_lineEnd(surveyed.m_lineEnd),
+      m_atTextStart(from == 0),
+      m_checksUtf8(surveyed.m_checksUtf8) {}
+
+std::uint64_t SourcePieces::lineStartFrom(std::uint64_t at) const {
+    if (at == 0) {
+        return 0;
+    }
+    char block[4096];
+    for (std::uint64_t from = at - 1; from < m_length;) {
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, m_length - from));
+        const ssize_t got = readFully(m_fd, block, count, m_start + static_cast<off_t>(from));
+        if (got <= 0) {
+            break;
+        }
+        if (const void* lineFeed = std::memchr(block, '\n', static_cast<std::size_t>(got))) {
+            return from + static_cast<std::uint64_t>(static_cast<const char*>(lineFeed) - block) +
+                   1;
+        }
+        from += static_cast<std::uint64_t>(got);
+    }
+    return m_length;
+}
+
 bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     survey = {};
     m_length = UINT64_MAX;
@@ -150,7 +185,7 @@ std::string_view SourcePieces::give(std::size_t size, bool addLineFeed) {
     char* text = m_buffer.get();
     m_given = size;
     if (m_utf8) {
-        if (!m_gaveAny && hasUtf8Bom({text, size})) {
+        if (!m_gaveAny && m_atTextStart && hasUtf8Bom({text, size})) {
             text += 3;
             size -= 3;
         }
