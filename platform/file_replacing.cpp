@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@ namespace ruleweave {
 namespace {
 
 using Outcome = FileReplaceResult::Outcome;
+using Meanwhile = std::function<void()>;
 
 // Bytes copied or written by one system call.
 constexpr std::size_t kChunk = 1024 * 1024;
@@ -94,18 +98,36 @@ std::optional<Resolved> linkTarget(std::string path) {
     return std::nullopt;
 }
 
-int syncFolder(const std::string& folder) {
+// Runs `call`, a system call that may take long (a sync on a slow disk, a
+// reservation), on a thread of its own where there is something to do
+// meanwhile, doing it every few milliseconds until the call returns. Its result.
+int whileWaiting(const Meanwhile& meanwhile, const std::function<int()>& call) {
+    if (!meanwhile) {
+        return call();
+    }
+    std::future<int> result = std::async(std::launch::async, call);
+    while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        meanwhile();
+    }
+    return result.get();
+}
+
+int syncFolder(const std::string& folder, const Meanwhile& meanwhile = {}) {
     const FileDescriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (handle.get() < 0) {
         return errno;
     }
-    writeStep("fsync folder");
-    return ::fsync(handle.get()) == 0 ? 0 : errno;
+    return whileWaiting(meanwhile, [&handle] {
+        writeStep("fsync folder");
+        return ::fsync(handle.get()) == 0 ? 0 : errno;
+    });
 }
 
-int syncFile(int fd) {
-    writeStep("fsync");
-    return ::fsync(fd) == 0 ? 0 : errno;
+int syncFile(int fd, const Meanwhile& meanwhile) {
+    return whileWaiting(meanwhile, [fd] {
+        writeStep("fsync");
+        return ::fsync(fd) == 0 ? 0 : errno;
+    });
 }
 
 // Writes all of `size` bytes at `offset`; 0 or the error number.
@@ -126,10 +148,14 @@ int writeAt(int fd, const char* bytes, std::size_t size, off_t offset) {
     return 0;
 }
 
-// Copies the first `size` bytes of `from` over the start of `to`; 0 or the error number.
-int copyContent(int from, int to, off_t size) {
+// Copies the first `size` bytes of `from` over the start of `to`, doing
+// what there is to do meanwhile between pieces; 0 or the error number.
+int copyContent(int from, int to, off_t size, const Meanwhile& meanwhile) {
     std::vector<char> buffer(kChunk);
     for (off_t done = 0; done < size;) {
+        if (meanwhile) {
+            meanwhile();
+        }
         const ssize_t got =
             readFully(from, buffer.data(),
                       static_cast<std::size_t>(std::min<off_t>(size - done, kChunk)), done);
@@ -149,15 +175,18 @@ int copyContent(int from, int to, off_t size) {
 
 // Reserves the disk space `size` bytes take, so that writing them cannot
 // run out of it halfway; 0 or the error number.
-int reserve(int fd, off_t size) {
+int reserve(int fd, off_t size, const Meanwhile& meanwhile) {
     if (size == 0) {
         return 0;
     }
-    int error = 0;
-    do {
-        writeStep("fallocate");
-        error = ::posix_fallocate(fd, 0, size);
-    } while (error == EINTR);
+    const int error = whileWaiting(meanwhile, [fd, size] {
+        int error = 0;
+        do {
+            writeStep("fallocate");
+            error = ::posix_fallocate(fd, 0, size);
+        } while (error == EINTR);
+        return error;
+    });
     // A file system that keeps no reservations is written without one.
     return error == EOPNOTSUPP ? 0 : error;
 }
@@ -342,7 +371,7 @@ bool folderRefused(int error) {
 // that is named (and recorded) before the file is touched and removed only
 // once the new content is synced.
 FileReplaceResult writeInPlace(const std::string& path, const struct stat& old,
-                               const ContentWriter& writeContent) {
+                               const ContentWriter& writeContent, const Meanwhile& meanwhile) {
     const std::string folder = folderOf(path);
     const std::string name = nameOf(path);
 
@@ -392,29 +421,29 @@ FileReplaceResult writeInPlace(const std::string& path, const struct stat& old,
         }
     }
     if (error == 0) {
-        error = copyContent(file.get(), kept->fd(), info.st_size);
+        error = copyContent(file.get(), kept->fd(), info.st_size, meanwhile);
     }
     if (error == 0) {
-        error = syncFile(kept->fd());
+        error = syncFile(kept->fd(), meanwhile);
     }
     if (error == 0) {
         error = kept->complete();
     }
     if (error == 0) {
-        error = syncFolder(folderOf(kept->name()));
+        error = syncFolder(folderOf(kept->name()), meanwhile);
     }
     if (error != 0) {
         return failed(Outcome::CannotWrite, error);
     }
 
-    error = reserve(file.get(), size);
+    error = reserve(file.get(), size, meanwhile);
     if (error != 0) {
         // Some file systems grow the file as far as they got.
         writeStep("ftruncate");
         (void)::ftruncate(file.get(), info.st_size);
         return failed(Outcome::CannotWrite, error);
     }
-    error = copyContent(staged->fd(), file.get(), size);
+    error = copyContent(staged->fd(), file.get(), size, meanwhile);
     if (error == 0 && info.st_size > size) {
         writeStep("ftruncate");
         if (::ftruncate(file.get(), size) != 0) {
@@ -422,17 +451,17 @@ FileReplaceResult writeInPlace(const std::string& path, const struct stat& old,
         }
     }
     if (error == 0) {
-        error = syncFile(file.get());
+        error = syncFile(file.get(), meanwhile);
     }
     if (error != 0) {
         // The old content goes back; where even that fails, the copy stays and is named.
-        int restored = copyContent(kept->fd(), file.get(), info.st_size);
+        int restored = copyContent(kept->fd(), file.get(), info.st_size, meanwhile);
         if (restored == 0) {
             writeStep("ftruncate");
             restored = ::ftruncate(file.get(), info.st_size) == 0 ? 0 : errno;
         }
         if (restored == 0) {
-            restored = syncFile(file.get());
+            restored = syncFile(file.get(), meanwhile);
         }
         FileReplaceResult result = failed(Outcome::CannotWrite, error);
         if (restored != 0) {
@@ -485,17 +514,17 @@ FileReplaceResult replaceFileContents(const QString& path, const ContentWriter& 
             return {Outcome::OwnerNotKept, 0,
                     QStringLiteral("ファイルの持ち主は別のユーザーです。")};
         }
-        return writeInPlace(target, old, writeContent);
+        return writeInPlace(target, old, writeContent, options.meanwhile);
     }
     // Other names of the same file see the new content only if it stays the same file.
     if (exists && old.st_nlink > 1) {
-        return writeInPlace(target, old, writeContent);
+        return writeInPlace(target, old, writeContent, options.meanwhile);
     }
 
     PendingFile file(folder, nameOf(target) + '.', LeftName::Temporary, target);
     if (const int error = file.open()) {
         if (exists && folderRefused(error)) {
-            return writeInPlace(target, old, writeContent);
+            return writeInPlace(target, old, writeContent, options.meanwhile);
         }
         return failed(Outcome::CannotCreate, error);
     }
@@ -513,7 +542,7 @@ FileReplaceResult replaceFileContents(const QString& path, const ContentWriter& 
     if (!written.ok()) {
         return written;
     }
-    int error = syncFile(file.fd());
+    int error = syncFile(file.fd(), options.meanwhile);
     if (error == 0) {
         error = file.complete();
     }
@@ -528,7 +557,7 @@ FileReplaceResult replaceFileContents(const QString& path, const ContentWriter& 
     }
     file.renamed();
     // The new name lasts only once the folder is on the disk too.
-    if (const int synced = syncFolder(folder)) {
+    if (const int synced = syncFolder(folder, options.meanwhile)) {
         return failed(Outcome::CannotWrite, synced);
     }
     return {};
