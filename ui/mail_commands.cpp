@@ -1,6 +1,6 @@
 // The Settings menu's items for tables pasted into a mail: the width its
-// lines wrap at, and fitting the table to it; the status panels that show
-// how the last table measures against it.
+// lines wrap at, fitting the table to it, and the characters mail breaks; the status panels that
+// show how the last table measures against it.
 #include <QAction>
 
 #include "core/mail_fit.h"
@@ -23,14 +23,20 @@ void TF_Main::FitToMail1Click() {
     FitToMail1->setChecked(!FitToMail1->isChecked());
 }
 
+// Takes effect at the next conversion, as the item above.
+void TF_Main::MailSafe1Click() {
+    MailSafe1->setChecked(!MailSafe1->isChecked());
+}
+
 void TF_Main::selectMailWidth(int width) {
     m_mailWidth = width;
 }
 
-void TF_Main::showTableMeasures() {
+void TF_Main::showTableMeasures(std::uint64_t mailUnsafe) {
     const std::size_t width = tableWidth(Conversion, WidthCounting::bytes());
     StatusBar1->setPanelText(2,
                              tableWidthPanelText(width, m_mailWidth, Conversion.form.fitWidth > 0));
+    StatusBar1->setPanelText(3, QStringLiteral("機種依存文字 %1").arg(mailUnsafe));
 }
 
 }  // namespace ruleweave

@@ -99,6 +99,33 @@ private slots:
         QCOMPARE(widestLine(window.Memo1->toPlainText()), 7);
         QCOMPARE(window.StatusBar1->panelText(2), QStringLiteral("幅 7 > 6 収まりません"));
     }
+
+    // Counted after every conversion; replaced where the item is checked,
+    // before the table is measured; what has no safe form is kept, counted.
+    void charactersMailBreaksAreCountedAndReplaced() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        const QString breaking = QStringLiteral("品名,備考\n①,ﾃｽﾄ\n髙橋,～\n");
+        importText(window, breaking);
+        QCOMPARE(window.StatusBar1->panelText(3), QStringLiteral("機種依存文字 5"));
+        QVERIFY(window.Memo1->toPlainText().contains(QStringLiteral("|①  |ﾃｽﾄ |")));
+
+        QCOMPARE(window.MailSafe1->text(), QStringLiteral("メール向けの文字にする(&J)"));
+        window.MailSafe1->trigger();
+        QVERIFY(window.MailSafe1->isChecked());
+        importText(window, breaking);
+        // "(1)" reads as a number (-1, as accounts write it): aligned right.
+        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("+----+------+\n"
+                                                             "|品名|備考  |\n"
+                                                             "+----+------+\n"
+                                                             "| (1)|テスト|\n"
+                                                             "+----+------+\n"
+                                                             "|髙橋|〜    |\n"
+                                                             "+----+------+\n"));
+        QCOMPARE(window.StatusBar1->panelText(3), QStringLiteral("機種依存文字 1"));
+        QCOMPARE(window.StatusBar1->panelText(2), QStringLiteral("幅 13"));
+    }
 };
 
 }  // namespace ruleweave::test
