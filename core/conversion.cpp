@@ -113,6 +113,18 @@ ReplacedCharacters replacedIn(const ConversionState& state, InputFormat format, 
     return {replaced.count, replaced.first, place.line, place.field};
 }
 
+// Where bytes of a UTF-8 source were no UTF-8, the first of them found in
+// the text.
+ConversionResult::InvalidBytes invalidIn(const ConversionState& state, InputFormat format,
+                                         TextPieces& text) {
+    const InvalidUtf8& invalid = state.sourceInvalidUtf8;
+    if (invalid.bytes == 0) {
+        return {};
+    }
+    const TextPlace place = placeOf(text, format, invalid.firstAt);
+    return {invalid.bytes, place.line, place.field};
+}
+
 // The text measured, then written line by line straight from it, read a
 // second time. `file` is the file `text` is read from, if it is not in memory.
 ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
@@ -128,6 +140,7 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
     if (file != nullptr) {
         // The measure has read the whole text.
         state.sourceReplacements = file->replacements();
+        state.sourceInvalidUtf8 = file->invalidUtf8();
     }
     if (!result.parse.ok()) {
         result.outcome = Outcome::Rejected;
@@ -147,6 +160,8 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
     }
     if (!readingFailed(file, watch, result) && result.outcome == Outcome::TableWritten) {
         result.replaced = replacedIn(state, format, text);
+        result.invalidUtf8 = invalidIn(state, format, text);
+        result.nulLine = state.sourceNulLine;
     }
     return result;
 }
@@ -182,7 +197,11 @@ ConversionResult convertSpooledStream(ConversionState& state, const ConversionRe
         }
         return result;
     }
-    return convertFile(state, request, spooled.file.get(), output);
+    ConversionResult result = convertFile(state, request, spooled.file.get(), output);
+    if (result.outcome == Outcome::TableWritten) {
+        result.nulLine = spooled.nulLine;
+    }
+    return result;
 }
 
 }  // namespace
@@ -216,10 +235,13 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
             pieces.rewind();
             state.sourceCode = pieces.code();
             state.sourceForms = survey.forms;
+            state.sourceNulLine = pieces.nulLine();
             if (std::optional<ConversionResult> parted =
                     convertInParts(state, request, format, pieces, watch, survey.utf8, output)) {
                 if (parted->outcome == Outcome::TableWritten) {
                     parted->replaced = replacedIn(state, format, pieces);
+                    parted->invalidUtf8 = invalidIn(state, format, pieces);
+                    parted->nulLine = state.sourceNulLine;
                 }
                 return *std::move(parted);
             }

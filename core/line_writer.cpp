@@ -172,12 +172,8 @@ private:
         return room;
     }
 
-    // The text as it is written: where the counting shows control
-    // characters, in their caret forms.
+    // The text with its control characters in their caret forms.
     std::string_view shown(std::string_view text) {
-        if (!m_counting.showsControls() || !shownControlsOf(text, m_counting.code()).any()) {
-            return text;
-        }
         m_shownText.clear();
         appendShowingControls(text, m_counting.code(), m_shownText);
         return m_shownText;
@@ -193,7 +189,11 @@ private:
             return;
         }
         const std::size_t columnWidth = width(column);
-        const std::size_t taken = m_counting.of(text, m_state.sourceForms);
+        // Control characters are looked for once: for their width and their forms.
+        const ShownControls controls =
+            m_counting.showsControls() ? shownControlsOf(text, m_counting.code()) : ShownControls{};
+        const std::size_t taken =
+            m_counting.ofCharacters(text, m_state.sourceForms) + controls.extraWidth;
         if (taken > columnWidth) {
             m_fitted = false;
             return;
@@ -201,7 +201,7 @@ private:
         const std::size_t fill = columnWidth - taken;
         const bool padInFront = fill > 0 && !line.wrapped &&
                                 isNumberText(text, m_state.form.numbers, m_counting.code());
-        const std::string_view written = shown(text);
+        const std::string_view written = controls.any() ? shown(text) : text;
         const std::string_view vertical = verticalAfter(column);
         char* at = take(fill + written.size() + vertical.size());
         if (padInFront) {

@@ -93,6 +93,7 @@ struct StretchMeasure {
     std::vector<std::int32_t> widths;
     std::vector<std::uint32_t> heights;
     Cp932Replacements replaced;
+    InvalidUtf8 invalid;
     std::uint64_t given = 0;  // bytes of text the stretch gave
 };
 
@@ -294,6 +295,7 @@ private:
             measured.widths = std::move(part.ColWidth);
             measured.heights = std::move(part.recordHeights);
             measured.replaced = text.replacements();
+            measured.invalid = text.invalidUtf8();
             measured.given = text.givenBytes();
         } catch (...) {
             measured.ok = false;  // one pass tells what memory could not hold
@@ -325,6 +327,7 @@ private:
         m_state.recordHeights.clear();
         m_state.numberColumns.assign(widths, false);
         m_state.sourceReplacements = {};
+        m_state.sourceInvalidUtf8 = {};
         m_firstRecords.clear();
         m_records.clear();
         std::uint64_t given = 0;
@@ -341,6 +344,7 @@ private:
                                              measured.heights.end());
             }
             m_state.sourceReplacements.add(measured.replaced, given);
+            m_state.sourceInvalidUtf8.add(measured.invalid, given);
             given += measured.given;
             m_firstRecords.push_back(firstRecord);
             m_records.push_back(measured.records);

@@ -32,7 +32,8 @@ SourcePieces::SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std
       m_utf8(surveyed.m_utf8),
       m_shiftJis(surveyed.m_shiftJis),
       m_lineEnd(surveyed.m_lineEnd),
-      m_atTextStart(from == 0) {}
+      m_atTextStart(from == 0),
+      m_checksUtf8(surveyed.m_checksUtf8) {}
 
 void SourcePieces::moveToStretch(std::uint64_t from, std::uint64_t length) noexcept {
     m_start = m_textStart + static_cast<off_t>(from);
@@ -74,6 +75,8 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     m_sawLineFeed = false;
     m_readError = 0;
     m_shortened = false;
+    m_nulAt.reset();
+    m_nulLine = 0;
     // UTF-16 is told by its first bytes, NULs and all.
     char head[kUtf16PatternBytes];
     const ssize_t headSize = readFully(m_fd, head, sizeof head, m_start);
@@ -100,6 +103,8 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     survey.utf8 = decision.decodesAsUtf8(survey.forms);
     m_length = survey.length;
     m_utf8 = survey.utf8;
+    // Only UTF-8 given as such, or marked, can hold bytes that are none.
+    m_checksUtf8 = survey.utf8 && (encoding == InputEncoding::Utf8 || hasUtf8Bom(first));
     m_shiftJis = !survey.utf8;
     if (code() == TextCode::Utf8) {
         // Every character stays as the source had it: no form to give back.
@@ -140,6 +145,7 @@ void SourcePieces::rewind() noexcept {
     m_gaveAny = false;
     m_givenTotal = 0;
     m_replaced = {};
+    m_invalid = {};
 }
 
 std::string_view SourcePieces::next() {
@@ -195,6 +201,7 @@ void SourcePieces::readMore() {
     if (const void* nul = std::memchr(into, '\0', static_cast<std::size_t>(got))) {
         got = static_cast<const char*>(nul) - into;
         m_ended = true;
+        m_nulAt = m_read + static_cast<std::uint64_t>(got);
     } else if (static_cast<std::size_t>(got) < count) {
         m_ended = true;
     }
@@ -212,6 +219,10 @@ std::string_view SourcePieces::give(std::size_t size, bool addLineFeed) {
         if (!m_gaveAny && m_atTextStart && hasUtf8Bom({text, size})) {
             text += 3;
             size -= 3;
+        }
+        if (m_checksUtf8) {
+            m_invalid.add(invalidUtf8In({text, size}, m_unicodeAs == TextCode::Cp932),
+                          m_givenTotal);
         }
         if (m_unicodeAs == TextCode::Utf8) {
             size = keepValidUtf8(text, size);
@@ -234,6 +245,27 @@ std::string_view SourcePieces::give(std::size_t size, bool addLineFeed) {
     m_gaveAny = true;
     m_givenTotal += size;
     return {text, size};
+}
+
+std::uint64_t SourcePieces::nulLine() {
+    if (!m_nulAt || m_nulLine != 0) {
+        return m_nulLine;
+    }
+    // Rare: the text before the NUL is read once more, for its line ends.
+    LineEnds ends;
+    char buffer[64 * 1024];
+    for (std::uint64_t done = 0; done < *m_nulAt;) {
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, *m_nulAt - done));
+        const ssize_t got = readFully(m_fd, buffer, count, m_start + static_cast<off_t>(done));
+        if (got <= 0) {
+            break;
+        }
+        ends.count({buffer, static_cast<std::size_t>(got)});
+        done += static_cast<std::uint64_t>(got);
+    }
+    m_nulLine = ends.lineAfter();
+    return m_nulLine;
 }
 
 }  // namespace ruleweave

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "cp932.h"
@@ -63,6 +64,12 @@ public:
     // What code page 932 could not hold of the text read since the pieces
     // last started again, with its place in the text they gave.
     const Cp932Replacements& replacements() const noexcept { return m_replaced; }
+    // The same for the bytes that were no UTF-8 (UTF-8 given as such, or
+    // marked by a byte-order mark).
+    const InvalidUtf8& invalidUtf8() const noexcept { return m_invalid; }
+    // Where the text ended at a NUL: the line the NUL is on, from 1; 0 where
+    // the file holds none in its text.
+    std::uint64_t nulLine();
 
     // Bytes of text surveyed, and whether its lines end with line feeds
     // (rather than CRs alone).
@@ -110,6 +117,10 @@ private:
     bool m_atTextStart = true;       // the first piece starts the text: a BOM there is left out
     std::uint64_t m_givenTotal = 0;  // bytes of text given since starting again
     Cp932Replacements m_replaced;
+    bool m_checksUtf8 = false;  // bytes that are no UTF-8 are counted
+    InvalidUtf8 m_invalid;
+    std::optional<std::uint64_t> m_nulAt;  // text bytes before the NUL
+    std::uint64_t m_nulLine = 0;
     int m_readError = 0;
     bool m_shortened = false;
 };

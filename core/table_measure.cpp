@@ -38,11 +38,14 @@ public:
         // A text that cannot be wider than its column already is, nor than
         // the wrap width, needs no closer look: after the first records,
         // that is most of them.
-        const std::size_t most = m_counting.atMost(text);
         std::size_t roomy = static_cast<std::size_t>(m_state.ColWidth[field]);
         if (m_wrapWidth > 0) {
             roomy = std::min(roomy, m_wrapWidth);
         }
+        // Where controls are shown, a text well within its column is not even
+        // looked at for them.
+        const std::size_t roughly = m_counting.atMostUnseen(text.size());
+        const std::size_t most = roughly <= roomy ? roughly : m_counting.atMost(text);
         const bool breaksLines = m_cellsMayBreak && holdsLineFeed(text);
         if (breaksLines) {
             m_fieldLine += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
