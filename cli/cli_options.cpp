@@ -59,6 +59,10 @@ const char* const kUsage =
     "      --max-width N                 wrap a cell wider than N (2 or more, in the\n"
     "                                    layout's units) onto further lines, at a\n"
     "                                    space where it has one; numbers never wrap\n"
+    "      --fit N                       make every line at most N wide (76 for a\n"
+    "                                    mail) by wrapping the widest text columns;\n"
+    "                                    numbers never wrap; says so on standard\n"
+    "                                    error where the table is still wider\n"
     "      --numbers plain|japanese      the cells aligned right as numbers: plain\n"
     "                                    (default): digits, \",\" \".\" \"+\" \"-\" only,\n"
     "                                    as the desktop program's rule; japanese:\n"
@@ -180,6 +184,22 @@ const OptionSpec kOptionSpecs[] = {
              return false;
          }
          options.form.maxColumnWidth = width;
+         return true;
+     }},
+    {"fit", 0, "76, 72, ...",
+     [](Options& options, std::string_view value) {
+         constexpr int kLargest = 100000;
+         int width = 0;
+         for (const char digit : value) {
+             if (digit < '0' || digit > '9') {
+                 return false;
+             }
+             width = std::min(width * 10 + (digit - '0'), kLargest);
+         }
+         if (value.empty() || width < 1) {
+             return false;
+         }
+         options.form.fitWidth = width;
          return true;
      }},
     {"numbers", 0, "plain, japanese",

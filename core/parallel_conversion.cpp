@@ -452,7 +452,7 @@ bool canConvertInParts(const ConversionState& state, const ConversionRequest& re
                        InputFormat format, const SourcePieces& pieces) {
     return pieces.length() >= request.parallel.fromBytes && pieces.length() > 0 &&
            pieces.length() != UINT64_MAX && pieces.endsLinesWithLineFeeds() &&
-           !format.readsQuotes() && !state.form.markdown &&
+           !format.readsQuotes() && !state.form.markdown && state.form.fitWidth == 0 &&
            state.form.rules == TableForm::Rules::All && isValidLineType(state.LineType);
 }
 

@@ -279,6 +279,7 @@ void TF_Main::RunConversion(Source source) {
         }
         if (converted.outcome == ConversionResult::Outcome::TableWritten) {
             keepConvertedSource(converted.format);
+            showTableMeasures();
             if (source == Source::Clipboard) {
                 setWindowTitle(kCaptionPrefix + QStringLiteral("from Clip Board"));
             }
