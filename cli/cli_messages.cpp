@@ -121,6 +121,13 @@ std::string cutAtNul(Language language, const std::string& file, std::uint64_t l
     return worded(language, wording::kCutAtNul, {file, std::to_string(line)});
 }
 
+std::string stillTooWide(Language language, const std::string& file, std::size_t width,
+                         int fitWidth) {
+    return worded(
+        language, wording::kStillTooWide,
+        {file, std::to_string(static_cast<unsigned long long>(width)), std::to_string(fitWidth)});
+}
+
 std::string visibleName(std::string_view name) {
     std::string shown;
     shown.reserve(name.size());

@@ -131,6 +131,13 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
                         err, "ruleweave-cli: %s\n",
                         cutAtNul(language, visibleName(options.file), result.nulLine).c_str());
                 }
+                const int fitWidth = options.form.fitWidth;
+                if (fitWidth > 0 && result.width > static_cast<std::size_t>(fitWidth)) {
+                    std::fprintf(
+                        err, "ruleweave-cli: %s\n",
+                        stillTooWide(language, visibleName(options.file), result.width, fitWidth)
+                            .c_str());
+                }
                 return kTablePrinted;
             }
             break;

@@ -6,6 +6,7 @@
 #include "file_identity.h"
 #include "format_recognition.h"
 #include "line_writer.h"
+#include "mail_fit.h"
 #include "output_encoding.h"
 #include "parallel_conversion.h"
 #include "rules.h"
@@ -133,9 +134,26 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
     ConversionResult result;
     result.format = format;
     const WidthCounting counting = request.counting.of(state.sourceCode);
+    const bool fitting =
+        state.form.fitWidth > 0 && !state.form.markdown && isValidLineType(state.LineType);
+    if (fitting) {
+        state.form.columnWidths.clear();
+    }
     result.parse = ParseSource(state, format, counting, text, request.limits);
     if (readingFailed(file, watch, result)) {
         return result;
+    }
+    // Measured once as it is, the table's columns are chosen, then it is
+    // measured again at the chosen widths.
+    if (fitting && result.parse.ok()) {
+        state.form.columnWidths = fitColumns(state, counting, state.form.fitWidth).columnWidths;
+        if (!state.form.columnWidths.empty()) {
+            text.rewind();
+            result.parse = ParseSource(state, format, counting, text, request.limits);
+            if (readingFailed(file, watch, result)) {
+                return result;
+            }
+        }
     }
     if (file != nullptr) {
         // The measure has read the whole text.
@@ -160,6 +178,7 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
     }
     if (!readingFailed(file, watch, result) && result.outcome == Outcome::TableWritten) {
         result.replaced = replacedIn(state, format, text);
+        result.width = tableWidth(state, counting);
         result.invalidUtf8 = invalidIn(state, format, text);
         result.nulLine = state.sourceNulLine;
     }
@@ -221,7 +240,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
         const FileWatch watch(fd);
         SourcePieces pieces(fd, 64 * 1024, unicodeAs);
         SourceSurvey survey;
-        if (!pieces.survey(request.encoding, survey)) {
+        if (!surveyInParts(pieces, fd, request, survey) &&
+            !pieces.survey(request.encoding, survey)) {
             ConversionResult result;
             result.outcome = Outcome::Unreadable;
             result.fileError = FileError::Unreported;

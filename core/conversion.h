@@ -88,6 +88,8 @@ struct ConversionResult {
     ParseResult parse;
     // What became '?' in a table written.
     ReplacedCharacters replaced;
+    // The widest line of a ruled table written, in the layout's units.
+    std::size_t width = 0;
     // Bytes of a UTF-8 source that were no UTF-8, written as '?': how many,
     // and where the first is (its text line, from 1, and field, from 0).
     struct InvalidBytes {

@@ -59,6 +59,9 @@ struct ConversionState {
     // For a Markdown table: the columns whose cells after the first record
     // are all numbers, one of them at least not empty.
     std::vector<bool> numberColumns;
+    // While the form fits the table to a width: each column's widest number,
+    // which never wraps; empty otherwise.
+    std::vector<std::int32_t> numberWidths;
 
     int recordHeight(int record) const noexcept {
         if (record < 0 || static_cast<std::size_t>(record) >= recordHeights.size()) {

@@ -22,6 +22,7 @@ public:
           m_counting(counting),
           m_lineCutter(counting, state.sourceForms, wrapWidthFor(state, counting), cellsMayBreak,
                        state.form.numbers),
+          m_wraps(state, counting),
           m_cellsMayBreak(cellsMayBreak),
           m_markdown(state.form.markdown) {
         m_usualLength = glyphs.leftVertical.size();
@@ -128,7 +129,8 @@ private:
         }
         for (int column = 0; column < m_fields; ++column) {
             auto& lines = m_cellLines[static_cast<std::size_t>(column)];
-            m_lineCutter.split(m_cells[static_cast<std::size_t>(column)], lines);
+            m_lineCutter.split(m_cells[static_cast<std::size_t>(column)], lines,
+                               m_wraps.of(static_cast<std::size_t>(column)));
             if (lines.size() > static_cast<std::size_t>(m_height)) {
                 m_fitted = false;
             }
@@ -223,6 +225,7 @@ private:
     const GlyphSet& m_glyphs;
     const WidthCounting m_counting;
     const CellLines m_lineCutter;
+    const ColumnWraps m_wraps;
     std::string m_shownText;
     const bool m_cellsMayBreak;
     const bool m_markdown;

@@ -135,7 +135,17 @@ std::uint64_t lineAfter(std::string_view text, const std::optional<ByteOrder>& u
 class Utf8Decision {
 public:
     explicit Utf8Decision(InputEncoding encoding) : m_encoding(encoding) {}
+    // For a stretch read on its own, after a line feed: `byteOrderMark` as
+    // the whole text starts.
+    Utf8Decision(InputEncoding encoding, bool byteOrderMark)
+        : m_encoding(encoding), m_recognition(EncodingRecognition::after(byteOrderMark)) {}
     void read(std::string_view piece);
+    // What the decision of the stretch after this text read, as reading on
+    // through it would have.
+    void add(const Utf8Decision& later) noexcept {
+        m_recognition.add(later.m_recognition);
+        m_noted.add(later.m_noted);
+    }
     // True where the text is decoded as UTF-8; `forms` has then noted the
     // look-alike forms it holds.
     bool decodesAsUtf8(LookAlikeForms& forms) const;

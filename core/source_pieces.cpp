@@ -13,7 +13,8 @@ namespace ruleweave {
 
 SourcePieces::SourcePieces(int fd, std::size_t bufferSize, TextCode unicodeAs)
     : m_fd(fd),
-      m_start(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0)),
+      m_textStart(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0)),
+      m_start(m_textStart),
       m_unicodeAs(unicodeAs),
       // Room for a line feed after the bytes read.
       m_buffer(new char[std::max<std::size_t>(bufferSize, 2)]),
@@ -22,7 +23,8 @@ SourcePieces::SourcePieces(int fd, std::size_t bufferSize, TextCode unicodeAs)
 SourcePieces::SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std::uint64_t length,
                            std::size_t bufferSize)
     : m_fd(surveyed.m_fd),
-      m_start(surveyed.m_start + static_cast<off_t>(from)),
+      m_textStart(surveyed.m_textStart),
+      m_start(m_textStart + static_cast<off_t>(from)),
       m_unicodeAs(surveyed.m_unicodeAs),
       m_buffer(new char[std::max<std::size_t>(bufferSize, 2)]),
       m_capacity(std::max<std::size_t>(bufferSize, 2)),
@@ -32,6 +34,16 @@ SourcePieces::SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std
       m_lineEnd(surveyed.m_lineEnd),
       m_atTextStart(from == 0),
       m_checksUtf8(surveyed.m_checksUtf8) {}
+
+void SourcePieces::moveToStretch(std::uint64_t from, std::uint64_t length) noexcept {
+    m_start = m_textStart + static_cast<off_t>(from);
+    m_length = length;
+    m_atTextStart = from == 0;
+    m_sawLineFeed = false;
+    m_readError = 0;
+    m_shortened = false;
+    rewind();
+}
 
 std::uint64_t SourcePieces::lineStartFrom(std::uint64_t at) const {
     if (at == 0) {
@@ -104,6 +116,25 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     }
     rewind();
     return true;
+}
+
+void SourcePieces::takeSurvey(SourceSurvey& survey) noexcept {
+    m_length = survey.length;
+    m_utf8 = survey.utf8;
+    m_shiftJis = !survey.utf8;
+    m_lineEnd = '\n';
+    m_sawLineFeed = true;
+    m_readError = 0;
+    m_shortened = false;
+    if (code() == TextCode::Utf8) {
+        survey.forms = {};
+    }
+    rewind();
+}
+
+bool SourcePieces::endsAt(std::uint64_t length) const {
+    char byte = 0;
+    return readFully(m_fd, &byte, 1, m_start + static_cast<off_t>(length)) == 0;
 }
 
 void SourcePieces::rewind() noexcept {
