@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The window at its limits: the program converts the largest table it
-# accepts (4999 records x 255 fields x 255 bytes) given on its command line,
+# accepts given on its command line: 4999 records x 255 fields, each field 50
+# bytes, as much as the window reads of a file (64 MiB; a larger file is
+# refused as one it cannot process),
 # then the whole text is selected and copied (コピー), saved (保存, through the
 # save dialog) and the conversion undone (元に戻す), on an X server and window
 # manager of its own, while bench/startup_watch sends the window a
@@ -19,7 +21,7 @@ cd "$(dirname "$0")/.."
 
 records=${RECORDS:-4999}
 fields=${FIELDS:-255}
-bytes=${BYTES:-255}
+bytes=${BYTES:-50}
 step_s=${STEP_S:-20}
 program=${PROGRAM:-build/ui/ruleweave}
 watch=${WATCH:-build/bench/startup_watch}
