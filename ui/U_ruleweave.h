@@ -133,6 +133,8 @@ public:
     QAction* MailWidth1;     // メールの折り返し幅: the width a mail's lines wrap at
     QAction* FitToMail1;  // メール幅に収める: columns narrowed so the table fits that width
     QAction* MailSafe1;   // メール向けの文字にする: characters mail breaks in safe forms
+    QAction*
+        MailSafeTables1;  // メール向けの文字に置き換える: the tables in the selection, in place
     FontDialog FontDialog1{this};
     StatusBar* StatusBar1;  // panels: input format, line type, the table's width, its characters
     ImageList ImageList1{16, 16};  // the toolbar's pictures
@@ -203,6 +205,10 @@ public:
     void MailWidth1Click();
     void FitToMail1Click();
     void MailSafe1Click();
+    // The tables that meet the selection, or hold the cursor, read back
+    // into their cells and written again with mail-safe characters, in
+    // their own line type, as one undo step.
+    void MailSafeTables1Click();
     // The width a mail's lines wrap at, 0 for no check.
     void selectMailWidth(int width);
     int mailWidth() const { return m_mailWidth; }
