@@ -6,6 +6,7 @@
 #include "file_identity.h"
 #include "format_recognition.h"
 #include "line_writer.h"
+#include "mail_fit.h"
 #include "output_encoding.h"
 #include "parallel_conversion.h"
 #include "rules.h"
@@ -113,6 +114,18 @@ ReplacedCharacters replacedIn(const ConversionState& state, InputFormat format, 
     return {replaced.count, replaced.first, place.line, place.field};
 }
 
+// Where bytes of a UTF-8 source were no UTF-8, the first of them found in
+// the text.
+ConversionResult::InvalidBytes invalidIn(const ConversionState& state, InputFormat format,
+                                         TextPieces& text) {
+    const InvalidUtf8& invalid = state.sourceInvalidUtf8;
+    if (invalid.bytes == 0) {
+        return {};
+    }
+    const TextPlace place = placeOf(text, format, invalid.firstAt);
+    return {invalid.bytes, place.line, place.field};
+}
+
 // The text measured, then written line by line straight from it, read a
 // second time. `file` is the file `text` is read from, if it is not in memory.
 ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
@@ -121,13 +134,31 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
     ConversionResult result;
     result.format = format;
     const WidthCounting counting = request.counting.of(state.sourceCode);
+    const bool fitting =
+        state.form.fitWidth > 0 && !state.form.markdown && isValidLineType(state.LineType);
+    if (fitting) {
+        state.form.columnWidths.clear();
+    }
     result.parse = ParseSource(state, format, counting, text, request.limits);
     if (readingFailed(file, watch, result)) {
         return result;
     }
+    // Measured once as it is, the table's columns are chosen, then it is
+    // measured again at the chosen widths.
+    if (fitting && result.parse.ok()) {
+        state.form.columnWidths = fitColumns(state, counting, state.form.fitWidth).columnWidths;
+        if (!state.form.columnWidths.empty()) {
+            text.rewind();
+            result.parse = ParseSource(state, format, counting, text, request.limits);
+            if (readingFailed(file, watch, result)) {
+                return result;
+            }
+        }
+    }
     if (file != nullptr) {
         // The measure has read the whole text.
         state.sourceReplacements = file->replacements();
+        state.sourceInvalidUtf8 = file->invalidUtf8();
     }
     if (!result.parse.ok()) {
         result.outcome = Outcome::Rejected;
@@ -147,6 +178,9 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
     }
     if (!readingFailed(file, watch, result) && result.outcome == Outcome::TableWritten) {
         result.replaced = replacedIn(state, format, text);
+        result.width = tableWidth(state, counting);
+        result.invalidUtf8 = invalidIn(state, format, text);
+        result.nulLine = state.sourceNulLine;
     }
     return result;
 }
@@ -182,7 +216,11 @@ ConversionResult convertSpooledStream(ConversionState& state, const ConversionRe
         }
         return result;
     }
-    return convertFile(state, request, spooled.file.get(), output);
+    ConversionResult result = convertFile(state, request, spooled.file.get(), output);
+    if (result.outcome == Outcome::TableWritten) {
+        result.nulLine = spooled.nulLine;
+    }
+    return result;
 }
 
 }  // namespace
@@ -202,7 +240,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
         const FileWatch watch(fd);
         SourcePieces pieces(fd, 64 * 1024, unicodeAs);
         SourceSurvey survey;
-        if (!pieces.survey(request.encoding, survey)) {
+        if (!surveyInParts(pieces, fd, request, survey) &&
+            !pieces.survey(request.encoding, survey)) {
             ConversionResult result;
             result.outcome = Outcome::Unreadable;
             result.fileError = FileError::Unreported;
@@ -215,10 +254,13 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
             pieces.rewind();
             state.sourceCode = pieces.code();
             state.sourceForms = survey.forms;
+            state.sourceNulLine = pieces.nulLine();
             if (std::optional<ConversionResult> parted =
                     convertInParts(state, request, format, pieces, watch, survey.utf8, output)) {
                 if (parted->outcome == Outcome::TableWritten) {
                     parted->replaced = replacedIn(state, format, pieces);
+                    parted->invalidUtf8 = invalidIn(state, format, pieces);
+                    parted->nulLine = state.sourceNulLine;
                 }
                 return *std::move(parted);
             }

@@ -41,6 +41,12 @@ struct ConversionState {
     // The characters of a Unicode source that code page 932 cannot hold,
     // which the loader wrote as '?'.
     Cp932Replacements sourceReplacements;
+    // The bytes of a UTF-8 source that were no UTF-8, which the loader wrote
+    // as '?'.
+    InvalidUtf8 sourceInvalidUtf8;
+    // Where the text was cut at its first NUL: the line the NUL is on, from
+    // 1; 0 where it had none.
+    std::uint64_t sourceNulLine = 0;
     std::int32_t LineType = 1;
     // The rules between the records, the widest a column may be, Markdown.
     TableForm form;
@@ -53,6 +59,9 @@ struct ConversionState {
     // For a Markdown table: the columns whose cells after the first record
     // are all numbers, one of them at least not empty.
     std::vector<bool> numberColumns;
+    // While the form fits the table to a width: each column's widest number,
+    // which never wraps; empty otherwise.
+    std::vector<std::int32_t> numberWidths;
 
     int recordHeight(int record) const noexcept {
         if (record < 0 || static_cast<std::size_t>(record) >= recordHeights.size()) {

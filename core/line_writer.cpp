@@ -22,6 +22,7 @@ public:
           m_counting(counting),
           m_lineCutter(counting, state.sourceForms, wrapWidthFor(state, counting), cellsMayBreak,
                        state.form.numbers),
+          m_wraps(state, counting),
           m_cellsMayBreak(cellsMayBreak),
           m_markdown(state.form.markdown) {
         m_usualLength = glyphs.leftVertical.size();
@@ -128,7 +129,8 @@ private:
         }
         for (int column = 0; column < m_fields; ++column) {
             auto& lines = m_cellLines[static_cast<std::size_t>(column)];
-            m_lineCutter.split(m_cells[static_cast<std::size_t>(column)], lines);
+            m_lineCutter.split(m_cells[static_cast<std::size_t>(column)], lines,
+                               m_wraps.of(static_cast<std::size_t>(column)));
             if (lines.size() > static_cast<std::size_t>(m_height)) {
                 m_fitted = false;
             }
@@ -172,12 +174,8 @@ private:
         return room;
     }
 
-    // The text as it is written: where the counting shows control
-    // characters, in their caret forms.
+    // The text with its control characters in their caret forms.
     std::string_view shown(std::string_view text) {
-        if (!m_counting.showsControls() || !shownControlsOf(text, m_counting.code()).any()) {
-            return text;
-        }
         m_shownText.clear();
         appendShowingControls(text, m_counting.code(), m_shownText);
         return m_shownText;
@@ -193,7 +191,11 @@ private:
             return;
         }
         const std::size_t columnWidth = width(column);
-        const std::size_t taken = m_counting.of(text, m_state.sourceForms);
+        // Control characters are looked for once: for their width and their forms.
+        const ShownControls controls =
+            m_counting.showsControls() ? shownControlsOf(text, m_counting.code()) : ShownControls{};
+        const std::size_t taken =
+            m_counting.ofCharacters(text, m_state.sourceForms) + controls.extraWidth;
         if (taken > columnWidth) {
             m_fitted = false;
             return;
@@ -201,7 +203,7 @@ private:
         const std::size_t fill = columnWidth - taken;
         const bool padInFront = fill > 0 && !line.wrapped &&
                                 isNumberText(text, m_state.form.numbers, m_counting.code());
-        const std::string_view written = shown(text);
+        const std::string_view written = controls.any() ? shown(text) : text;
         const std::string_view vertical = verticalAfter(column);
         char* at = take(fill + written.size() + vertical.size());
         if (padInFront) {
@@ -223,6 +225,7 @@ private:
     const GlyphSet& m_glyphs;
     const WidthCounting m_counting;
     const CellLines m_lineCutter;
+    const ColumnWraps m_wraps;
     std::string m_shownText;
     const bool m_cellsMayBreak;
     const bool m_markdown;

@@ -59,6 +59,7 @@ struct FinishedText {
     TextCode code = TextCode::Cp932;
     bool decodedFromUnicode = false;
     Cp932Replacements replaced;
+    InvalidUtf8 invalid;
 };
 
 // UTF-8 text made the loaders' form in `target`, which has room for its bytes
@@ -106,9 +107,16 @@ FinishedText finishSourceText(SourceBuffer buffer, std::size_t size, InputEncodi
         return sourceFromUtf16(text, *utf16, forms, unicodeAs);
     }
     if (decodesAsUtf8(text, encoding, forms)) {
+        // Only UTF-8 given as such, or marked, can hold bytes that are none.
+        InvalidUtf8 invalid;
+        if (encoding == InputEncoding::Utf8 || hasUtf8Bom(text)) {
+            invalid = invalidUtf8In(withoutUtf8Bom(text), unicodeAs == TextCode::Cp932);
+        }
         // Converted where it was read: no second copy of the text, and no
         // fresh pages to map.
-        return sourceFromUtf8(text, std::move(buffer), unicodeAs);
+        FinishedText finished = sourceFromUtf8(text, std::move(buffer), unicodeAs);
+        finished.invalid = invalid;
+        return finished;
     }
     markLoneLeadBytes(buffer.get(), size);
     FinishedText finished;
@@ -132,6 +140,8 @@ void clearSource(ConversionState& state) {
     state.sourceCode = TextCode::Cp932;
     state.sourceForms = {};
     state.sourceReplacements = {};
+    state.sourceInvalidUtf8 = {};
+    state.sourceNulLine = 0;
 }
 
 // Gives `state` the finished text.
@@ -139,6 +149,7 @@ LoadResult loadedInto(ConversionState& state, FinishedText finished) {
     state.SourceText = std::move(finished.text);
     state.sourceCode = finished.code;
     state.sourceReplacements = finished.replaced;
+    state.sourceInvalidUtf8 = finished.invalid;
     if (finished.code == TextCode::Utf8) {
         // Every character is as the source had it: no form to give back.
         state.sourceForms = {};
@@ -294,6 +305,7 @@ bool TextEnd::endedInBytes(std::string_view text) {
         }
     }
     m_scanned = m_length = static_cast<std::size_t>(textEnd - text.data());
+    m_cutAtNul = nul != nullptr;
     return nul != nullptr;
 }
 
@@ -305,6 +317,7 @@ bool TextEnd::endedInUtf16(std::string_view text) {
             *m_utf16 == ByteOrder::LittleEndian ? second << 8 | first : first << 8 | second;
         if (unit == 0) {
             m_length = m_scanned;
+            m_cutAtNul = true;
             return true;
         }
         if (m_stream && endsRecord(unit) && ++m_lineFeeds == kStreamLineFeeds) {
@@ -367,6 +380,31 @@ bool TextEnd::endsRecord(unsigned unit) noexcept {
         m_place = Place::FieldStart;
     }
     return unit == '\n';
+}
+
+void LineEnds::count(std::string_view bytes) noexcept {
+    lineFeeds += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    carriageReturns += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+}
+
+void LineEnds::countUtf16(std::string_view units, ByteOrder order) noexcept {
+    const std::size_t low = order == ByteOrder::LittleEndian ? 0 : 1;
+    for (std::size_t at = 0; at + 2 <= units.size(); at += 2) {
+        if (units[at + 1 - low] == '\0') {
+            lineFeeds += units[at + low] == '\n' ? 1 : 0;
+            carriageReturns += units[at + low] == '\r' ? 1 : 0;
+        }
+    }
+}
+
+std::uint64_t lineAfter(std::string_view text, const std::optional<ByteOrder>& utf16) noexcept {
+    LineEnds ends;
+    if (utf16) {
+        ends.countUtf16(text, *utf16);
+    } else {
+        ends.count(text);
+    }
+    return ends.lineAfter();
 }
 
 std::optional<ByteOrder> utf16Order(std::string_view bytes, InputEncoding encoding) {
@@ -489,8 +527,12 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding, 
     if (error != FileError::None) {
         return {error, error == FileError::Unreported ? errno : 0};
     }
-    return loadedInto(state, finishSourceText(std::move(buffer), size, encoding, end.utf16(),
-                                              state.sourceForms, unicodeAs));
+    const std::uint64_t nulLine = end.cutAtNul() ? lineAfter({buffer.get(), size}, end.utf16()) : 0;
+    const LoadResult loaded =
+        loadedInto(state, finishSourceText(std::move(buffer), size, encoding, end.utf16(),
+                                           state.sourceForms, unicodeAs));
+    state.sourceNulLine = nulLine;
+    return loaded;
 }
 
 LoadResult loadStreamText(std::string_view text, const TextEnd& end, ConversionState& state,

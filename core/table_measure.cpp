@@ -25,9 +25,10 @@ public:
           m_counting(counting),
           m_limits(limits),
           m_cellsMayBreak(cellsMayBreak),
-          m_wrapWidth(wrapWidthFor(state, counting)),
-          m_cellLines(counting, state.sourceForms, m_wrapWidth, cellsMayBreak, state.form.numbers) {
-    }
+          m_wraps(state, counting),
+          m_cellLines(counting, state.sourceForms, wrapWidthFor(state, counting), cellsMayBreak,
+                      state.form.numbers),
+          m_notesNumbers(state.form.fitWidth > 0) {}
 
     void endField(int fieldIndex, std::string_view text) {
         const auto field = static_cast<std::size_t>(fieldIndex);
@@ -38,11 +39,15 @@ public:
         // A text that cannot be wider than its column already is, nor than
         // the wrap width, needs no closer look: after the first records,
         // that is most of them.
-        const std::size_t most = m_counting.atMost(text);
         std::size_t roomy = static_cast<std::size_t>(m_state.ColWidth[field]);
-        if (m_wrapWidth > 0) {
-            roomy = std::min(roomy, m_wrapWidth);
+        const std::size_t wrapWidth = m_wraps.of(field);
+        if (wrapWidth > 0) {
+            roomy = std::min(roomy, wrapWidth);
         }
+        // Where controls are shown, a text well within its column is not even
+        // looked at for them.
+        const std::size_t roughly = m_counting.atMostUnseen(text.size());
+        const std::size_t most = roughly <= roomy ? roughly : m_counting.atMost(text);
         const bool breaksLines = m_cellsMayBreak && holdsLineFeed(text);
         if (breaksLines) {
             m_fieldLine += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -51,7 +56,11 @@ public:
             m_widths[field] = most;
         } else {
             const std::size_t width = m_counting.of(text, m_state.sourceForms);
-            m_widths[field] = m_cellLines.breaks(text, width) ? widestLine(text) : width;
+            m_widths[field] =
+                m_cellLines.breaks(text, width, wrapWidth) ? widestLine(text, wrapWidth) : width;
+        }
+        if (m_notesNumbers) {
+            noteNumberWidth(field, text);
         }
         if (m_state.form.markdown && m_state.RowCount > 0) {
             noteNumber(field, text);
@@ -127,13 +136,25 @@ private:
         }
     }
 
+    // A number never wraps: the narrowest its column can be made.
+    void noteNumberWidth(std::size_t field, std::string_view text) {
+        auto& widths = m_state.numberWidths;
+        if (widths.size() <= field) {
+            widths.resize(field + 1, 0);
+        }
+        if (!text.empty() && isNumberText(text, m_state.form.numbers, m_counting.code())) {
+            const auto width = static_cast<std::int32_t>(m_counting.of(text, m_state.sourceForms));
+            widths[field] = std::max(widths[field], width);
+        }
+    }
+
     static bool holdsLineFeed(std::string_view text) noexcept {
         return std::memchr(text.data(), '\n', text.size()) != nullptr;
     }
 
     // The widest of a cell's lines; the record is as tall as its tallest cell.
-    std::size_t widestLine(std::string_view text) {
-        m_cellLines.split(text, m_lines);
+    std::size_t widestLine(std::string_view text, std::size_t wrapWidth) {
+        m_cellLines.split(text, m_lines, wrapWidth);
         std::size_t widest = 0;
         for (const CellLine& line : m_lines) {
             widest = std::max(widest, m_counting.of(line.text, m_state.sourceForms));
@@ -170,8 +191,9 @@ private:
     const WidthCounting m_counting;
     const TableLimits m_limits;
     const bool m_cellsMayBreak;
-    const std::size_t m_wrapWidth;
+    const ColumnWraps m_wraps;
     const CellLines m_cellLines;
+    const bool m_notesNumbers;
     std::vector<CellLine> m_lines;  // kept for its room
     std::vector<std::size_t> m_widths = std::vector<std::size_t>(kFirstColumns);
     // For Markdown: the columns holding a number, and those holding other text.
@@ -218,6 +240,7 @@ ParseResult ParseSource(ConversionState& state, InputFormat format, WidthCountin
     state.ColWidth.assign(kFirstColumns, 0);
     state.recordHeights.clear();
     state.numberColumns.clear();
+    state.numberWidths.clear();
     const ParseResult measured = guardedStep([&] {
         Measure measure(state, counting, limits, format.readsQuotes());
         ParseResult result;
