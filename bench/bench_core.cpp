@@ -109,6 +109,7 @@ void convert(ConversionState& state, const std::string& source, std::string& tab
     state.SourceText = sourceOf(source);
     ruleweave::ConversionRequest request;
     request.format = format;
+    request.lineType = state.LineType;
     request.output = ruleweave::OutputEncoding::ShiftJis;
     table.clear();
     StringOutput output(table);
@@ -155,8 +156,11 @@ BENCHMARK_CAPTURE(BM_ConvertMaxTable, full_255_fields, fullWidthSource(), 1, Inp
 void BM_MeasureMaxTable(benchmark::State& bench, InputFormat format) {
     ConversionState state;
     state.SourceText = sourceOf(wideSource());
+    const ruleweave::TableRequest request =
+        ruleweave::tableRequest(format, 1, {}, ruleweave::WidthCounting::bytes());
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(ruleweave::ParseSource(state, format));
+        ruleweave::WholeText text(state);
+        benchmark::DoNotOptimize(ruleweave::ParseSource(state, request, text));
     }
     bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(wideSource().size()));
 }

@@ -5,7 +5,6 @@
 
 #include "cell_text.h"
 #include "cp932.h"
-#include "rules.h"
 #include "utf8_sequence.h"
 
 namespace ruleweave {
@@ -31,16 +30,6 @@ bool isSpace(std::string_view character) noexcept {
 }
 
 }  // namespace
-
-std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting) {
-    const int most = state.form.maxColumnWidth;
-    if (most <= 0 || state.form.markdown) {
-        return 0;
-    }
-    const int glyph = isValidLineType(state.LineType) ? counting.glyphWidth(state.LineType) : 1;
-    // At least one glyph: a narrower column could hold no character.
-    return static_cast<std::size_t>(std::max(most - most % glyph, glyph));
-}
 
 bool CellLines::breaks(std::string_view text, std::size_t width) const {
     if (m_cellsMayBreak && std::memchr(text.data(), '\n', text.size()) != nullptr) {

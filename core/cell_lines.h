@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion_state.h"
+#include "look_alikes.h"
 #include "width_counting.h"
 
 namespace ruleweave {
@@ -15,11 +15,6 @@ struct CellLine {
     // A piece of a line too wide for its column: aligned left whatever it holds.
     bool wrapped = false;
 };
-
-// The widest a cell's lines may be before they wrap, in the layout's units:
-// the state's maximum column width less what evening would add to it, so
-// that a wrapped column is never wider than asked; 0 where nothing wraps.
-std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting);
 
 // Cuts cells into the text lines they are written in: a cell's own lines
 // where it may hold line feeds (quoted CSV), each line wider than the wrap

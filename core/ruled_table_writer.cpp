@@ -14,19 +14,20 @@ bool holdsLineFeed(std::string_view text) noexcept {
 
 }  // namespace
 
-RuledTableWriter::RuledTableWriter(const ConversionState& state, int lineType,
-                                   WidthCounting counting, bool cellsMayBreak,
-                                   std::string_view lineEnd)
-    : m_state(state),
-      m_glyphs(glyphsFor(lineType, counting.code())),
-      m_counting(counting),
-      m_rules(DrawRules(state, m_glyphs, counting.glyphWidth(lineType))),
-      m_lineCutter(counting, state.sourceForms, wrapWidthFor(state, counting), cellsMayBreak),
-      m_cellsMayBreak(cellsMayBreak),
+RuledTableWriter::RuledTableWriter(const TableRequest& request, const TableMeasures& table,
+                                   const LookAlikeForms& forms, std::string_view lineEnd)
+    : m_table(table),
+      m_rulesBetween(request.form.rules),
+      m_forms(forms),
+      m_glyphs(*request.glyphs),
+      m_counting(request.counting),
+      m_rules(DrawRules(table, m_glyphs, request.glyphWidth)),
+      m_lineCutter(request.counting, forms, request.wrapWidth, request.format.readsQuotes()),
+      m_cellsMayBreak(request.format.readsQuotes()),
       m_lineEnd(lineEnd) {
     m_usualLength = m_glyphs.leftVertical.size();
-    for (int column = 0; column < state.ColCount; ++column) {
-        m_usualLength += width(column) + verticalAfter(column).size();
+    for (int column = 0; column < table.columns; ++column) {
+        m_usualLength += table.width(column) + verticalAfter(column).size();
     }
 }
 
@@ -40,25 +41,25 @@ void RuledTableWriter::appendStart(std::string& out) {
 }
 
 void RuledTableWriter::appendBetween(int record, std::string& out) {
-    if (m_state.form.rules == TableForm::Rules::All || record == 1) {
+    if (m_rulesBetween == TableForm::Rules::All || record == 1) {
         appendRule(m_rules.separator, out);
     }
 }
 
 bool RuledTableWriter::repeatsBetween() const noexcept {
-    return m_state.form.rules == TableForm::Rules::All;
+    return m_rulesBetween == TableForm::Rules::All;
 }
 
 void RuledTableWriter::appendEnd(std::string& out) {
     // A table of no records is its top rule alone.
-    if (m_state.RowCount > 0) {
+    if (m_table.records > 0) {
         appendRule(m_rules.bottom, out);
     }
 }
 
 void RuledTableWriter::startRecord(int record, std::string& out) {
     m_out = &out;
-    m_height = m_state.recordHeight(record);
+    m_height = m_table.recordHeight(record);
     m_fitted = true;
     m_fields = 0;
     if (m_height == 1) {
@@ -84,7 +85,7 @@ void RuledTableWriter::addField(int column, std::string_view text) {
 bool RuledTableWriter::endRecord(int lastField) {
     if (m_height == 1) {
         // A record with fewer fields than the table has columns gets empty cells.
-        for (int column = lastField + 1; column < m_state.ColCount; ++column) {
+        for (int column = lastField + 1; column < m_table.columns; ++column) {
             appendCell(column, CellLine());
         }
         finishLine();
@@ -108,7 +109,7 @@ void RuledTableWriter::writeTallRecord() {
     }
     for (int line = 0; line < m_height; ++line) {
         startLine();
-        for (int column = 0; column < m_state.ColCount; ++column) {
+        for (int column = 0; column < m_table.columns; ++column) {
             appendCell(column, column < m_fields ? lineOf(column, line) : CellLine());
         }
         finishLine();
@@ -147,12 +148,12 @@ char* RuledTableWriter::take(std::size_t count) {
 
 void RuledTableWriter::appendCell(int column, CellLine line) {
     const std::string_view text = line.text;
-    if (column >= m_state.ColCount) {
+    if (column >= m_table.columns) {
         m_fitted = false;
         return;
     }
-    const std::size_t columnWidth = width(column);
-    const std::size_t taken = m_counting.of(text, m_state.sourceForms);
+    const std::size_t columnWidth = m_table.width(column);
+    const std::size_t taken = m_counting.of(text, m_forms);
     if (taken > columnWidth) {
         m_fitted = false;
         return;

@@ -179,7 +179,8 @@ void TF_Main::RunConversion(Source source) {
         ConversionRequest request;
         request.format = inputFormat();
         request.recogniseFormat = AutoFormat1->isChecked();
-        Conversion.form = tableForm();
+        request.lineType = Conversion.LineType;
+        request.form = tableForm();
         TableText table;
         ConversionResult converted;
         if (tooLong) {
@@ -236,9 +237,9 @@ void TF_Main::MarkdownCopy1Click() {
     std::memcpy(markdown.SourceText.get(), m_lastConverted.text.c_str(),
                 m_lastConverted.text.size() + 1);
     markdown.sourceForms = m_lastConverted.forms;
-    markdown.form.markdown = true;
     ConversionRequest request;
     request.format = m_lastConverted.format;
+    request.form.markdown = true;
     TableText table;
     if (convertLoadedText(markdown, request, false, table).outcome ==
         ConversionResult::Outcome::TableWritten) {

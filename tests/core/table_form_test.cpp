@@ -30,7 +30,7 @@ protected:
     std::vector<std::string> table(std::string_view source, TableForm::Rules rules, int lineType,
                                    WidthCounting counting,
                                    InputFormat format = InputFormat::quotedCsv()) {
-        state.form.rules = rules;
+        form.rules = rules;
         convert(source, format, lineType, counting);
         return lines();
     }
@@ -153,19 +153,20 @@ TEST(CellLinesTest, TheTerminalLayoutCountsColumns) {
 // The widest a wrapped column is, in the layout's units, stays within the
 // limit also after evening: it is cut at the limit less what evening adds.
 TEST(CellLinesTest, TheWrapWidthLeavesRoomForEvening) {
-    ConversionState state;
-    state.form.maxColumnWidth = 7;
-    state.LineType = 1;
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::bytes()), 6u);
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::terminalColumns(AmbiguousWidth::Narrow)), 7u);
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::terminalColumns(AmbiguousWidth::Wide)), 6u);
-    state.LineType = 4;
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::bytes()), 7u);
-    state.form.maxColumnWidth = 0;
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::bytes()), 0u);
-    state.form.maxColumnWidth = 7;
-    state.form.markdown = true;
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::bytes()), 0u);
+    const auto wrapWidth = [](int lineType, WidthCounting counting, const TableForm& form) {
+        return tableRequest(InputFormat::csv(), lineType, form, counting).wrapWidth;
+    };
+    TableForm form;
+    form.maxColumnWidth = 7;
+    EXPECT_EQ(wrapWidth(1, WidthCounting::bytes(), form), 6u);
+    EXPECT_EQ(wrapWidth(1, WidthCounting::terminalColumns(AmbiguousWidth::Narrow), form), 7u);
+    EXPECT_EQ(wrapWidth(1, WidthCounting::terminalColumns(AmbiguousWidth::Wide), form), 6u);
+    EXPECT_EQ(wrapWidth(4, WidthCounting::bytes(), form), 7u);
+    form.maxColumnWidth = 0;
+    EXPECT_EQ(wrapWidth(4, WidthCounting::bytes(), form), 0u);
+    form.maxColumnWidth = 7;
+    form.markdown = true;
+    EXPECT_EQ(wrapWidth(4, WidthCounting::bytes(), form), 0u);
 }
 
 // Kanji, half-width katakana, a long remark, a wide number and a quoted cell
@@ -178,7 +179,7 @@ const std::string kRemarks = sjis(
 class MaxWidthTest : public ConversionTest {
 protected:
     void convertWrapped(int maxWidth, int lineType, WidthCounting counting) {
-        state.form.maxColumnWidth = maxWidth;
+        form.maxColumnWidth = maxWidth;
         convert(kRemarks, InputFormat::quotedCsv(), lineType, counting);
     }
 };
@@ -196,11 +197,11 @@ TEST_F(MaxWidthTest, ColumnsStayWithinTheLimit) {
                 EXPECT_LE(state.ColWidth[0], maxWidth);
                 EXPECT_LE(state.ColWidth[1], maxWidth);
                 EXPECT_GE(state.ColWidth[2], 10);
-                EXPECT_GT(state.recordHeight(1), 1);
-                EXPECT_GT(state.recordHeight(2), 2);
+                EXPECT_GT(measures.recordHeight(1), 1);
+                EXPECT_GT(measures.recordHeight(2), 2);
                 int height = 1;
                 for (int record = 0; record < state.RowCount; ++record) {
-                    height += state.recordHeight(record) + 1;
+                    height += measures.recordHeight(record) + 1;
                 }
                 ASSERT_EQ(lines().size(), static_cast<std::size_t>(height));
                 const LookAlikeForms forms;
@@ -230,7 +231,7 @@ TEST_F(MaxWidthTest, WrittenOut) {
                                "│      │二行目      │          │",
                                "└───┴──────┴─────┘",
                            }));
-    state.form.rules = TableForm::Rules::HeadingOnly;
+    form.rules = TableForm::Rules::HeadingOnly;
     convertWrapped(9, 4, WidthCounting::terminalColumns(AmbiguousWidth::Narrow));
     EXPECT_EQ(utf8Lines(), (std::vector<std::string>{
                                "+------+---------+----------+",

@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Measured by the engine, the text is accepted or refused alike.
     ConversionState streamed;
     loadSource(streamed, text, lineType);
-    const ParseResult measured = ParseSource(streamed, format);
-    FUZZ_CHECK(measured.failure == result.failure);
+    const ParseResult measure = measured(streamed, format).parse;
+    FUZZ_CHECK(measure.failure == result.failure);
     if (!result.ok()) {
         FUZZ_CHECK(std::strncmp(result.message(), "\n\n", 2) == 0);
         return 0;
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     drawGridRules(state, lineType);
-    const GlyphSet& glyphs = glyphsFor(lineType);
+    const GlyphSet& glyphs = *glyphsFor(lineType);
     const std::size_t glyph = glyphs.topLeft.size();
     std::size_t length = glyph;
     for (int column = 0; column < state.ColCount; ++column) {
