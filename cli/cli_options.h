@@ -19,8 +19,7 @@ enum class Layout { Auto, Desktop, Terminal };
 
 struct Options {
     InputFormat format = InputFormat::csv();
-    // -f auto: TAB when the first record holds a TAB and no comma but between
-    // digits, else CSV.
+    // -f auto: TAB or CSV, quoted or not, by the text's shape (recogniseFormat).
     bool autoFormat = false;
     int lineType = 1;
     InputEncoding inputEncoding = InputEncoding::Auto;
@@ -32,7 +31,8 @@ struct Options {
     // No limit on records, fields or bytes in a field, and a stream of any
     // length, kept in a temporary file.
     bool noLimits = false;
-    // The rules between the records.
+    // The rules between the records, the widest a cell may be, Markdown,
+    // which cells are numbers.
     TableForm form;
     // The file as given; empty or "-" for standard input.
     std::string file;

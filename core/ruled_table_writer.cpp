@@ -22,7 +22,9 @@ RuledTableWriter::RuledTableWriter(const TableRequest& request, const TableMeasu
       m_glyphs(*request.glyphs),
       m_counting(request.counting),
       m_rules(DrawRules(table, m_glyphs, request.glyphWidth)),
-      m_lineCutter(request.counting, forms, request.wrapWidth, request.format.readsQuotes()),
+      m_lineCutter(request.counting, forms, request.wrapWidth, request.format.readsQuotes(),
+                   request.form.numbers),
+      m_numbers(request.form.numbers),
       m_cellsMayBreak(request.format.readsQuotes()),
       m_lineEnd(lineEnd) {
     m_usualLength = m_glyphs.leftVertical.size();
@@ -159,7 +161,8 @@ void RuledTableWriter::appendCell(int column, CellLine line) {
         return;
     }
     const std::size_t fill = columnWidth - taken;
-    const bool padInFront = fill > 0 && alignmentOf(text, line.wrapped) == Alignment::Right;
+    const bool padInFront = fill > 0 && alignmentOf(text, m_numbers, m_counting.code(),
+                                                    line.wrapped) == Alignment::Right;
     const std::string_view vertical = verticalAfter(column);
     char* at = take(fill + text.size() + vertical.size());
     if (padInFront) {

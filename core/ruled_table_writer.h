@@ -54,6 +54,7 @@ private:
     const WidthCounting m_counting;
     const RuleLines m_rules;
     const CellLines m_lineCutter;
+    const NumberRule m_numbers;
     const bool m_cellsMayBreak;
     const std::string m_lineEnd;
     // Bytes of a line whose cells are as many bytes as columns wide.

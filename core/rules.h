@@ -19,6 +19,8 @@ struct GlyphSet {
     std::string_view bottomLeft, bottomHorizontal, bottomJoint, bottomRight;
 };
 
+// The line type of "+", "-" and "|".
+inline constexpr int kAsciiLineType = 4;
 // The glyphs of line type 1 to 4, in the code of the text they frame; null
 // for any other line type.
 const GlyphSet* glyphsFor(int lineType, TextCode code = TextCode::Cp932) noexcept;

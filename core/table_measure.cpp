@@ -27,7 +27,8 @@ public:
           m_forms(forms),
           m_cellsMayBreak(request.format.readsQuotes()),
           m_wrapWidth(request.wrapWidth),
-          m_cellLines(m_counting, forms, m_wrapWidth, m_cellsMayBreak) {}
+          m_cellLines(m_counting, forms, m_wrapWidth, m_cellsMayBreak, request.form.numbers),
+          m_numberColumns(request.form.numbers, m_counting.code()) {}
 
     void endField(int fieldIndex, std::string_view text) {
         const auto field = static_cast<std::size_t>(fieldIndex);

@@ -39,6 +39,7 @@ public:
                    : size;
     }
     bool countsColumns() const noexcept { return m_terminal; }
+    AmbiguousWidth ambiguous() const noexcept { return m_ambiguous; }
 
 private:
     WidthCounting(bool terminal, AmbiguousWidth ambiguous)

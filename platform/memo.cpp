@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "platform/cell_advances.h"
 #include "platform/even_line_layout.h"
 #include "platform/preformatted_html.h"
 
@@ -25,6 +26,7 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     m_layout = new EvenLineLayout(text);
     text->setDocumentLayout(m_layout);
     setDocument(text);
+    m_cellAdvances = new CellAdvances(text);
     text->setDefaultFont(font());
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -49,6 +51,7 @@ void Memo::fitToFont() {
     const QFontMetricsF metrics(font());
     m_layout->setLinePitch(std::min<qreal>(metrics.lineSpacing(), QFontInfo(font()).pixelSize()));
     setTabStopDistance(kTabStopHalfWidths * metrics.horizontalAdvance(QLatin1Char(' ')));
+    m_cellAdvances->setFont(font());
 }
 
 void Memo::addLine(const QString& line) {
@@ -59,7 +62,8 @@ void Memo::addLines(const QStringList& lines, UndoStep step) {
     if (lines.isEmpty()) {
         return;
     }
-    const QTextDocument* doc = document();
+    QTextDocument* doc = document();
+    const bool handEdited = doc->isModified();
     bool empty = doc->isEmpty();
     bool endsWithBreak = !empty && doc->lastBlock().length() == 1;
     QString added;
@@ -85,6 +89,9 @@ void Memo::addLines(const QStringList& lines, UndoStep step) {
     }
     cursor.insertText(added);
     cursor.endEditBlock();
+    if (!handEdited) {
+        doc->setModified(false);
+    }
 }
 
 void Memo::setWordWrap(bool on) {
@@ -114,6 +121,14 @@ QString Memo::textWithCrLf() const {
     QString text = toPlainText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
+}
+
+bool Memo::holdsHandEdits() const {
+    return document()->isModified();
+}
+
+void Memo::markSaved() {
+    document()->setModified(false);
 }
 
 void Memo::setMenuShortcuts(const QList<QKeySequence>& shortcuts) {

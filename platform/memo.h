@@ -12,6 +12,7 @@ class QMimeData;
 
 namespace ruleweave {
 
+class CellAdvances;
 class EvenLineLayout;
 
 // The multi-line text area of the main window.
@@ -49,6 +50,13 @@ public:
     // The whole text with CR LF between lines, as saving writes it.
     QString textWithCrLf() const;
 
+    // Whether the text holds edits the user made since it was last saved:
+    // typing, pasting, cutting, undoing. Lines added by addLines() are no
+    // such edit, and do not hide one made before them.
+    bool holdsHandEdits() const;
+    // The text as it stands has been saved.
+    void markSaved();
+
     // Keys that belong to the menu: they never reach the text area's own key
     // handling, so a disabled menu item's key does nothing at all.
     void setMenuShortcuts(const QList<QKeySequence>& shortcuts);
@@ -63,10 +71,12 @@ protected:
 
 private:
     bool isMenuShortcut(const QKeyEvent* event) const;
-    // Lines one em apart and tab stops every 8 half-widths of the font.
+    // Lines one em apart, tab stops every 8 half-widths of the font, and
+    // every character drawn as wide as its Shift_JIS bytes.
     void fitToFont();
 
     EvenLineLayout* m_layout;
+    CellAdvances* m_cellAdvances;
     QList<QKeySequence> m_menuShortcuts;
 };
 

@@ -11,9 +11,12 @@ namespace ruleweave {
 // The modal message box. Tests install a responder and no window opens.
 class MessageBox {
 public:
-    enum class Buttons { Ok, OkCancel };
+    // YesNo: はい and いいえ, いいえ the default and Escape's answer.
+    // SaveDiscardCancel: 保存(&S), 保存しない(&N) and キャンセル, the last the
+    // default and the answer of Escape.
+    enum class Buttons { Ok, OkCancel, YesNo, SaveDiscardCancel };
     enum class Icon { None, Warning, Error };
-    enum class Result { Ok, Cancel };
+    enum class Result { Ok, Cancel, Yes, No, Save, Discard };
 
     struct Request {
         QString text;

@@ -19,6 +19,7 @@
 #include "platform/ansi_clipboard.h"
 #include "platform/application.h"
 #include "platform/close_guard.h"
+#include "platform/file_names.h"
 #include "platform/file_replacing.h"
 #include "platform/memo.h"
 #include "platform/message_box.h"
@@ -28,6 +29,7 @@
 #include "platform/system_errors.h"
 #include "ui/U_ruleweave.h"
 #include "ui/command_line.h"
+#include "ui/refusal_texts.h"
 
 namespace ruleweave {
 
@@ -80,9 +82,9 @@ QString describeUnencodable(const std::string& utf8, std::size_t offset) {
 }
 
 // The name a file goes by in the caption and the messages: standard input
-// has none of its own.
+// has none of its own, and bytes that are not UTF-8 are shown escaped.
 QString shownName(const QString& path) {
-    return path == QLatin1String(kStandardInput) ? QStringLiteral("標準入力") : path;
+    return path == QLatin1String(kStandardInput) ? QStringLiteral("標準入力") : shownFileName(path);
 }
 
 // Why a file could not be read: one of the fixed texts alone, otherwise the
@@ -93,6 +95,17 @@ QString loadFailure(const LoadResult& loaded, const QString& path) {
     }
     return QStringLiteral("ファイル %1 を読み込めません。\n%2")
         .arg(path, systemErrorText(loaded.systemError));
+}
+
+// The parser's fixed message after the source's name, then where the text
+// broke a limit, where that is known.
+QString refusalMessage(const QString& sourceName, const ParseResult& parse) {
+    QString message = sourceName + text(parse.message());
+    const QString place = refusalPlaceText(parse);
+    if (!place.isEmpty()) {
+        message += QLatin1Char('\n') + place;
+    }
+    return message;
 }
 
 }  // namespace
@@ -110,6 +123,9 @@ void TF_Main::N13Click() {
 }
 
 void TF_Main::N5Click() {
+    if (!mayClose()) {
+        return;
+    }
     // Ending the message loop destroys the windows, which writes the settings.
     QCoreApplication::exit(0);
 }
@@ -148,7 +164,7 @@ void TF_Main::RunConversion(Source source) {
     enterBusyState();
     try {
         if (source == Source::File) {
-            Conversion.FileName = QFile::encodeName(OpenDialog1.FileName).toStdString();
+            Conversion.FileName = encodeFileName(OpenDialog1.FileName).toStdString();
             setWindowTitle(kCaptionPrefix + shownName(OpenDialog1.FileName));
         }
 
@@ -199,14 +215,14 @@ void TF_Main::RunConversion(Source source) {
         }
         if (converted.outcome == ConversionResult::Outcome::TableWritten) {
             outputTable(table.lines());
-            keepConvertedSource(converted.format);
+            keepConvertedSource(converted.format, request.form.numbers);
             if (source == Source::Clipboard) {
                 setWindowTitle(kCaptionPrefix + QStringLiteral("from Clip Board"));
             }
         } else {
             const QString sourceName =
                 source == Source::File ? shownName(fileName()) : kClipboardSourceName;
-            MessageBox::show(this, sourceName + text(converted.parse.message()));
+            MessageBox::show(this, refusalMessage(sourceName, converted.parse));
         }
 
         Conversion.SourceText.reset();
@@ -223,9 +239,9 @@ void TF_Main::RunConversion(Source source) {
     }
 }
 
-void TF_Main::keepConvertedSource(InputFormat format) {
+void TF_Main::keepConvertedSource(InputFormat format, NumberRule numbers) {
     m_lastConverted = {Conversion.SourceText ? Conversion.SourceText.get() : "",
-                       Conversion.sourceForms, format};
+                       Conversion.sourceForms, format, numbers};
     MarkdownCopy1->setEnabled(true);
 }
 
@@ -240,6 +256,7 @@ void TF_Main::MarkdownCopy1Click() {
     ConversionRequest request;
     request.format = m_lastConverted.format;
     request.form.markdown = true;
+    request.form.numbers = m_lastConverted.numbers;
     TableText table;
     if (convertLoadedText(markdown, request, false, table).outcome ==
         ConversionResult::Outcome::TableWritten) {
@@ -297,6 +314,9 @@ void TF_Main::N3Click() {
     const QString path = SaveDialog1.FileName;
     const FileReplaceResult written =
         replaceFileContents(path, QByteArray::fromStdString(encoded.bytes));
+    if (written.ok()) {
+        Memo1->markSaved();
+    }
     if (written.outcome == FileReplaceResult::Outcome::CannotCreate) {
         MessageBox::showError(
             this, QStringLiteral("ファイル %1 を作成できません。\n%2").arg(path, written.reason));

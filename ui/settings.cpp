@@ -1,8 +1,11 @@
 // The settings file: read while the main window is created, written when it is destroyed.
 #include <QAction>
+#include <QDir>
+#include <QMetaObject>
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <string_view>
 
@@ -143,9 +146,31 @@ void TF_Main::readSettings() {
     // "MaxColumnWidth": 2 to 256 bytes; 0, and any value outside, no limit.
     const int maxWidth = ini.readInteger(kAttribute, QStringLiteral("MaxColumnWidth"), 0);
     selectMaxColumnWidth(maxWidth >= 2 && maxWidth <= ColumnWidthDialog::kLargest ? maxWidth : 0);
+    // "JapaneseNumbers": 1 on, other numbers off; on when missing, as on a
+    // first start: ¥1,200, 10% and dates are numbers to anyone who reads them.
+    JapaneseNumbers1->setChecked(
+        ini.readInteger(kAttribute, QStringLiteral("JapaneseNumbers"), 1) == 1);
+
+    // A FIFO, a device or a huge file is no settings file: the window starts
+    // with the defaults and says so once it runs, and the file is left alone.
+    m_settingsRefusal = ini.refusal();
+    if (!m_settingsRefusal.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                MessageBox::show(
+                    this, QStringLiteral("設定ファイル %1 を読み込みませんでした。\n%2\n"
+                                         "既定の設定で始めます。終了時にも書き込みません。")
+                              .arg(QDir::toNativeSeparators(settingsPath()), m_settingsRefusal));
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TF_Main::FormDestroy() {
+    if (!m_settingsRefusal.isEmpty()) {
+        return;
+    }
     try {
         // The user's own settings folder may not exist before the first end.
         makeSettingsFolder(settingsPath());
@@ -172,13 +197,19 @@ void TF_Main::FormDestroy() {
         ini.writeBool(kAttribute, QStringLiteral("WordWrap"), WordWrap1->isChecked());
         ini.writeBool(kAttribute, QStringLiteral("HeaderRuleOnly"), HeaderRuleOnly1->isChecked());
         ini.writeInteger(kAttribute, QStringLiteral("MaxColumnWidth"), tableForm().maxColumnWidth);
+        ini.writeBool(kAttribute, QStringLiteral("JapaneseNumbers"), JapaneseNumbers1->isChecked());
         // All keys at once, so that another copy of the program ending at the
         // same time never mixes its keys with these.
         ini.save();
     } catch (const std::exception& error) {
         // The window is going away and the program ends all the same: the error
         // box reports the error here, since a destructor cannot pass it on.
-        MessageBox::showError(nullptr, QString::fromUtf8(error.what()));
+        // Asked to end by a signal, the program waits for no one to read a box.
+        if (m_endingWithoutQuestion) {
+            std::fprintf(stderr, "ruleweave: %s\n", error.what());
+        } else {
+            MessageBox::showError(nullptr, QString::fromUtf8(error.what()));
+        }
     }
 }
 
