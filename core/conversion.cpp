@@ -303,8 +303,11 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
     } else if (request.spoolStreams && isStream(fd)) {
         return convertSpooledStream(state, request, fd, output);
     }
-    const LoadResult loaded =
-        loadOpenFile(fd, state, request.encoding, request.format.readsQuotes(), unicodeAs);
+    // Where recognition may read quotes, the stream is cut at a record's end
+    // outside quotes, so that no record of a quoted text is lost unseen.
+    const bool quoted =
+        request.format.readsQuotes() || (request.recogniseFormat && request.format.csvMarked);
+    const LoadResult loaded = loadOpenFile(fd, state, request.encoding, quoted, unicodeAs);
     if (loaded.error == FileError::TextTooLong) {
         // A stream too long to take is refused as the parse refuses a text.
         ConversionResult result;

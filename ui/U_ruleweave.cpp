@@ -297,6 +297,8 @@ void TF_Main::connectHandlers() {
     connect(CppWebBrowser1, &BrowserControl::Exit, this, &TF_Main::CppWebBrowser1Exit);
     connect(CppWebBrowser1, &BrowserControl::CommandStateChange, this,
             &TF_Main::CppWebBrowser1CommandStateChange);
+    connect(CppWebBrowser1, &BrowserControl::ExternalLink, this,
+            &TF_Main::CppWebBrowser1ExternalLink);
     // Read when this window is activated, before the change to it arrives.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
             [this](QWindow* focus) { m_ownWindowWasActive = focus != nullptr; });

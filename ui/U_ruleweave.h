@@ -24,6 +24,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QSplitter;
+class QUrl;
 class QToolBar;
 
 namespace ruleweave {
@@ -224,6 +225,7 @@ public:
     void CppWebBrowser1Enter();
     void CppWebBrowser1Exit();
     void CppWebBrowser1CommandStateChange(int Command, bool Enable);
+    void CppWebBrowser1ExternalLink(const QUrl& url);
     void Splitter1Moved();
     void Timer2Timer();
     void H1Click();

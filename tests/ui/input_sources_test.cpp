@@ -297,12 +297,22 @@ private slots:
     }
 
     // Quoted CSV from a stream is cut at its records, not at its line feeds:
-    // 3000 records of two lines each are all read.
+    // 3000 records of two lines each are all read, with 引用符を解釈する
+    // checked and with the quotes recognised on a first start.
+    void aQuotedStreamIsReadToItsLastRecord_data() {
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("checked") << true;
+        QTest::newRow("recognised") << false;
+    }
     void aQuotedStreamIsReadToItsLastRecord() {
+        QFETCH(bool, checked);
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
         window.Conversion.LineType = 4;
-        window.Quoted1->trigger();
+        if (checked) {
+            window.Quoted1->trigger();
+        }
+        QVERIFY(window.AutoFormat1->isChecked());
         QByteArray text;
         for (int record = 0; record < 3000; ++record) {
             text += "\"a\nb\",c\n";
