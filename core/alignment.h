@@ -29,26 +29,10 @@ public:
 
     // A cell of a record after the first: an empty cell is neither a number
     // nor text, a cell of several lines is text.
-    void note(std::size_t column, std::string_view text) {
-        if (column >= m_numbers.size()) {
-            m_numbers.resize(column + 1);
-            m_texts.resize(column + 1);
-        }
-        if (!isNumberText(text, m_rule, m_code)) {
-            m_texts[column] = true;
-        } else if (!text.empty()) {
-            m_numbers[column] = true;
-        }
-    }
+    void note(std::size_t column, std::string_view text);
 
     // One flag for each column noted.
-    std::vector<bool> columns() const {
-        std::vector<bool> numbers(m_numbers.size());
-        for (std::size_t column = 0; column < numbers.size(); ++column) {
-            numbers[column] = m_numbers[column] && !m_texts[column];
-        }
-        return numbers;
-    }
+    std::vector<bool> columns() const;
 
 private:
     NumberRule m_rule;

@@ -141,7 +141,7 @@ Outcome writeTable(int count, TableWriter& writer, RecordReader& records, const 
             }
         }
         writer.startRecord(record, out.lines());
-        if (!records.readRecord(writer)) {
+        if (!records.readRecord()) {
             return Outcome::TextChanged;
         }
         // After the last record, the text must hold no other.
@@ -217,9 +217,10 @@ ConversionResult measureAndWrite(ConversionState& state, const ConversionRequest
     text.rewind();
     const std::unique_ptr<TableWriter> writer =
         writerFor(table, measured.table, state.sourceForms, request.lineEnd);
-    RecordReader records(text, format, request.limits, table.counting.code());
+    const std::unique_ptr<RecordReader> records =
+        writer->recordReader(text, format, request.limits, table.counting.code());
     const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
-    result.outcome = writeTable(measured.table.records, *writer, records, form, output);
+    result.outcome = writeTable(measured.table.records, *writer, *records, form, output);
     if (!readingFailed(file, watch, result) && result.outcome == Outcome::TableWritten) {
         result.replaced = replacedIn(state, format, text);
     }

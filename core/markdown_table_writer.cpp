@@ -2,6 +2,7 @@
 
 #include "alignment.h"
 #include "markdown_cells.h"
+#include "record_reading.h"
 
 namespace ruleweave {
 
@@ -44,6 +45,13 @@ bool MarkdownTableWriter::endRecord(int lastField) {
     *m_out += '|';
     m_out->append(m_lineEnd);
     return lastField < m_table.columns;
+}
+
+std::unique_ptr<RecordReader> MarkdownTableWriter::recordReader(TextPieces& text,
+                                                                InputFormat format,
+                                                                const TableLimits& limits,
+                                                                TextCode code) {
+    return record_reading::readerFor(*this, text, format, limits, code);
 }
 
 }  // namespace ruleweave

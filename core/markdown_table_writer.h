@@ -27,6 +27,8 @@ public:
     void addField(int column, std::string_view text) override;
     bool endRecord(int lastField) override;
     void appendEnd(std::string& out) override;
+    std::unique_ptr<RecordReader> recordReader(TextPieces& text, InputFormat format,
+                                               const TableLimits& limits, TextCode code) override;
 
 private:
     void appendAlignmentRow(std::string& out) const;

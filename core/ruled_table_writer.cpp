@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "alignment.h"
+#include "record_reading.h"
 
 namespace ruleweave {
 
@@ -59,7 +60,7 @@ void RuledTableWriter::appendEnd(std::string& out) {
     }
 }
 
-void RuledTableWriter::startRecord(int record, std::string& out) {
+inline void RuledTableWriter::startRecord(int record, std::string& out) {
     m_out = &out;
     m_height = m_table.recordHeight(record);
     m_fitted = true;
@@ -69,7 +70,7 @@ void RuledTableWriter::startRecord(int record, std::string& out) {
     }
 }
 
-void RuledTableWriter::addField(int column, std::string_view text) {
+inline void RuledTableWriter::addField(int column, std::string_view text) {
     // A record of one line holds no cell that wraps: the measure made it taller.
     if (m_height == 1 && !(m_cellsMayBreak && holdsLineFeed(text))) {
         appendCell(column, CellLine{text});
@@ -84,7 +85,7 @@ void RuledTableWriter::addField(int column, std::string_view text) {
     m_fitted = m_fitted && m_height > 1;
 }
 
-bool RuledTableWriter::endRecord(int lastField) {
+inline bool RuledTableWriter::endRecord(int lastField) {
     if (m_height == 1) {
         // A record with fewer fields than the table has columns gets empty cells.
         for (int column = lastField + 1; column < m_table.columns; ++column) {
@@ -118,7 +119,7 @@ void RuledTableWriter::writeTallRecord() {
     }
 }
 
-CellLine RuledTableWriter::lineOf(int column, int line) const {
+inline CellLine RuledTableWriter::lineOf(int column, int line) const {
     const auto& lines = m_cellLines[static_cast<std::size_t>(column)];
     return static_cast<std::size_t>(line) < lines.size() ? lines[static_cast<std::size_t>(line)]
                                                          : CellLine();
@@ -126,20 +127,20 @@ CellLine RuledTableWriter::lineOf(int column, int line) const {
 
 // The line is sized once for its usual length and written in place; in the
 // desktop layout that is its exact length.
-void RuledTableWriter::startLine() {
+inline void RuledTableWriter::startLine() {
     m_used = m_out->size();
     m_out->resize(m_used + m_usualLength);
     std::memcpy(take(m_glyphs.leftVertical.size()), m_glyphs.leftVertical.data(),
                 m_glyphs.leftVertical.size());
 }
 
-void RuledTableWriter::finishLine() {
+inline void RuledTableWriter::finishLine() {
     m_out->resize(m_used);
     m_out->append(m_lineEnd);
 }
 
 // Room for `count` more bytes of the line; they must then be written.
-char* RuledTableWriter::take(std::size_t count) {
+inline char* RuledTableWriter::take(std::size_t count) {
     if (m_used + count > m_out->size()) {
         m_out->resize(m_used + count + m_usualLength);
     }
@@ -148,7 +149,7 @@ char* RuledTableWriter::take(std::size_t count) {
     return room;
 }
 
-void RuledTableWriter::appendCell(int column, CellLine line) {
+inline void RuledTableWriter::appendCell(int column, CellLine line) {
     const std::string_view text = line.text;
     if (column >= m_table.columns) {
         m_fitted = false;
@@ -178,6 +179,12 @@ void RuledTableWriter::appendCell(int column, CellLine line) {
         at += fill;
     }
     std::memcpy(at, vertical.data(), vertical.size());
+}
+
+std::unique_ptr<RecordReader> RuledTableWriter::recordReader(TextPieces& text, InputFormat format,
+                                                             const TableLimits& limits,
+                                                             TextCode code) {
+    return record_reading::readerFor(*this, text, format, limits, code);
 }
 
 }  // namespace ruleweave

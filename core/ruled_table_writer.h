@@ -34,6 +34,8 @@ public:
     void addField(int column, std::string_view text) override;
     bool endRecord(int lastField) override;
     void appendEnd(std::string& out) override;
+    std::unique_ptr<RecordReader> recordReader(TextPieces& text, InputFormat format,
+                                               const TableLimits& limits, TextCode code) override;
 
 private:
     std::string_view verticalAfter(int column) const noexcept {
