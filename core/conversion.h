@@ -5,6 +5,7 @@
 
 #include "conversion_state.h"
 #include "input_format.h"
+#include "parallel_work.h"
 #include "parse_result.h"
 #include "source_loading.h"
 #include "table_form.h"
@@ -45,6 +46,9 @@ struct ConversionRequest {
     // a regular file is, with no cut of its length or its lines; otherwise
     // it is loaded whole, as the window loads it.
     bool spoolStreams = false;
+    // A long regular file in a plain format is measured and written on
+    // several threads, in stretches; the bytes are those of one pass.
+    ParallelWork parallel;
 };
 
 // Where a table's bytes go, a slice of whole lines at a time.
@@ -95,6 +99,8 @@ struct ConversionResult {
     FileError fileError = FileError::None;
     int systemError = 0;
     std::string temporaryFolder;
+    // The threads that measured and wrote the table: 1 for one pass.
+    unsigned threads = 1;
 };
 
 // A text too long to take (a stream past what it may bring, a text memory

@@ -9,7 +9,7 @@ std::unique_ptr<TableWriter> writerFor(const TableRequest& request, const TableM
                                        const LookAlikeForms& forms, std::string_view lineEnd) {
     if (request.form.markdown) {
         return std::make_unique<MarkdownTableWriter>(table, request.counting.code(), forms,
-                                                     lineEnd);
+                                                     request.counting.showsControls(), lineEnd);
     }
     return std::make_unique<RuledTableWriter>(request, table, forms, lineEnd);
 }

@@ -12,7 +12,6 @@ class QMimeData;
 
 namespace ruleweave {
 
-class CellAdvances;
 class EvenLineLayout;
 
 // The multi-line text area of the main window.
@@ -76,7 +75,6 @@ private:
     void fitToFont();
 
     EvenLineLayout* m_layout;
-    CellAdvances* m_cellAdvances;
     QList<QKeySequence> m_menuShortcuts;
 };
 
