@@ -16,23 +16,6 @@ inline constexpr int kMaxFields = 256;            // the end of field 256 fails
 inline constexpr std::size_t kFieldBuffer = 256;  // a field fails on its 256th raw byte
 inline constexpr std::size_t kPaddingRoom = 3;    // one byte of evening, two of a vertical glyph
 
-// Copies the run of bytes from `i` whose role is `ordinary` into the field
-// after its `position` bytes, at once, up to the byte that would overfill it.
-// Returns where the run stops.
-template <typename Role>
-std::size_t takeOrdinaryRun(const Role* roles, Role ordinary, const unsigned char* bytes,
-                            std::size_t i, std::size_t size, char* field,
-                            std::size_t& position) noexcept {
-    const std::size_t limit = std::min(size, i + (kFieldBuffer - position));
-    std::size_t end = i;
-    while (end < limit && roles[bytes[end]] == ordinary) {
-        ++end;
-    }
-    std::memcpy(field + position, bytes + i, end - i);
-    position += end - i;
-    return end;
-}
-
 // Widens column `fieldIndex` to a text of `size` bytes; returns its width so far.
 inline std::int32_t widen(GridState& state, int fieldIndex, std::size_t size) noexcept {
     std::int32_t& width = state.ColWidth[static_cast<std::size_t>(fieldIndex)];
