@@ -149,7 +149,7 @@ private:
             width = static_cast<std::int32_t>(value.widest);
         }
         m_recordHeight = std::max(m_recordHeight, value.lines);
-        // Room for the padding, the evening and the vertical line of a
+        // Room for the padding, the rounding to whole glyphs and the vertical line of a
         // single-line cell, so that it is written once and never moves.
         m_state.Cells.set(2 * m_state.RowCount + 1, 2 * m_fieldIndex + 1, value.text,
                           static_cast<std::size_t>(width) + kPaddingRoom);
@@ -247,7 +247,7 @@ ParseResult parseQuotedIntoGrid(GridState& state) {
         return scan;
     }
     return guardedStep([&] {
-        grid_steps::evenWidths(state);
+        grid_steps::roundToWholeGlyphs(state);
         alignCells(state);
         return ParseFailure::None;
     });
