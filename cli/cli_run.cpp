@@ -84,6 +84,8 @@ ConversionRequest requestFor(const Options& options, std::FILE* out) {
     request.format = options.format;
     request.recogniseFormat = options.autoFormat;
     request.encoding = options.inputEncoding;
+    request.lineType = options.lineType;
+    request.form = options.form;
     const bool terminal = chosenLayout(options, out) == Layout::Terminal;
     if (terminal) {
         request.counting = WidthCounting::terminalColumns(
@@ -185,11 +187,6 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
     return kUsageOrFile;
 }
 
-bool isRegularFile(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out, std::FILE* err) {
@@ -221,16 +218,13 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
     }
     const int fd = fromStandardInput(options) ? ::fileno(in) : file.get();
     ConversionState state;
-    state.LineType = options.lineType;
-    state.form = options.form;
     StreamOutput output(out);
     ConversionResult result;
     try {
         result = convertFile(state, requestFor(options, out), fd, output);
     } catch (const std::bad_alloc&) {
         // A text too large for memory is refused as one too long to take.
-        result.outcome = ConversionResult::Outcome::Rejected;
-        result.parse = {ParseFailure::CannotProcess, 0, 0, RefusalCause::Memory};
+        result = refusedAsTooLong(InputFormat{}, RefusalCause::Memory);
     }
     if (isRegularFile(fd)) {
         // Standard input is left at its end, as a program that reads it leaves it.

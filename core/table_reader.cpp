@@ -100,7 +100,10 @@ const WidthCounting kCountings[] = {
 class RuledTableReader {
 public:
     RuledTableReader(const std::vector<std::string_view>& lines, int lineType, TextCode code)
-        : m_lines(lines), m_lineType(lineType), m_code(code), m_glyphs(glyphsFor(lineType, code)) {}
+        : m_lines(lines),
+          m_lineType(lineType),
+          m_code(code),
+          m_glyphs(*glyphsFor(lineType, code)) {}
 
     // The table whose top rule is line `first`, if the lines from there
     // make one in this line type.

@@ -1,9 +1,16 @@
 #pragma once
 
 // Carries fixed names (see "Naming style" in docs/architecture.md):
-// TF_Main, F_Main, its components (Memo1, N1, ToolButton1 ...), its handlers
-// (N1Click, FormDestroy ...) and the operations RunConversion,
-// EnableSystemClose and UpdateEditMenu.
+// TF_Main, F_Main; its components MainMenu1, N1 to N5, N8 to N16, CSV1,
+// Tab1, T1, S1, F1, H1, Fail1, ToolBar1, ToolButton1 to ToolButton5, Memo1,
+// Splitter1, CppWebBrowser1, StatusBar1, ImageList1, Timer1, Timer2,
+// OpenDialog1, SaveDialog1, FontDialog1; its handlers N1Click, N3Click,
+// N5Click, N8Click to N11Click, N13Click, N14Click, CSV1Click, Tab1Click,
+// T1Click, F1Click, H1Click, ToolButton1Click to ToolButton4Click,
+// Splitter1Moved, Timer1Timer, Timer2Timer, FormActivate, FormDestroy,
+// CppWebBrowser1DownloadBegin, CppWebBrowser1DownloadComplete,
+// CppWebBrowser1CommandStateChange, CppWebBrowser1Enter, CppWebBrowser1Exit;
+// and the operations RunConversion, EnableSystemClose and UpdateEditMenu.
 
 #include <QMainWindow>
 #include <QString>
@@ -14,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/conversion_request.h"
 #include "core/conversion_state.h"
 #include "core/input_format.h"
 #include "core/mail_fit.h"
@@ -159,7 +167,7 @@ public:
     enum class Source { File, Clipboard };
     void RunConversion(Source source);
     // Keeps the text of a conversion that wrote its table (conversion_commands.cpp).
-    void keepConvertedSource(InputFormat format);
+    void keepConvertedSource(InputFormat format, NumberRule numbers);
     // Files named on the command line or dropped on the window
     // (files_from_outside.cpp): each converted in order as File > Open does.
     void openFiles(const QStringList& paths);
@@ -214,7 +222,7 @@ public:
     int mailWidth() const { return m_mailWidth; }
     // The status panels after a conversion wrote a table: its width beside
     // the mail's, and the characters outside JIS X 0208 it holds.
-    void showTableMeasures(std::uint64_t mailUnsafe);
+    void showTableMeasures(const ConversionResult& converted, const TableForm& form);
     // Whether the text area's lines wrap, with the item's check mark.
     void selectWordWrap(bool on);
     void UpdateEditMenu();

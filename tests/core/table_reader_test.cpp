@@ -87,7 +87,7 @@ TEST_F(TableReaderTest, ReadsBackEveryFormTheWriterMakes) {
                     SCOPED_TRACE(std::string(layout.name) + (headingOnly ? ", heading only" : "") +
                                  (code == TextCode::Utf8 ? ", UTF-8" : "") + ", line type " +
                                  std::to_string(lineType));
-                    state.form.rules = rules;
+                    form.rules = rules;
                     const Records cells = fixture(headingOnly);
                     const std::string text = written(cells, lineType, layout.counting, code);
                     const std::vector<ReadTable> tables = readTables(text, code);
@@ -105,7 +105,7 @@ TEST_F(TableReaderTest, ReadsBackEveryFormTheWriterMakes) {
 }
 
 TEST_F(TableReaderTest, ReadsBackMarkdown) {
-    state.form.markdown = true;
+    form.markdown = true;
     Records cells = fixture(true);
     cells[2][1] = "a|b\\c *x* <br> [l](u) `c` ~s~ &amp;";
     const std::string text = written(cells, 1, WidthCounting::bytes());
@@ -118,7 +118,7 @@ TEST_F(TableReaderTest, ReadsBackMarkdown) {
 
 // A cell cut at the maximum width comes back with a line feed where each cut was.
 TEST_F(TableReaderTest, WrappedCellsComeBackWithLineFeeds) {
-    state.form.maxColumnWidth = 8;
+    form.maxColumnWidth = 8;
     const std::string text =
         written({{"name", "note"}, {"a", "two words here"}, {"b", "東京都港区芝公園"}}, 2,
                 WidthCounting::bytes());

@@ -30,11 +30,12 @@ public:
 ConversionResult converted(std::string_view source, int lineType, int fitWidth, Lines& out) {
     ConversionState state;
     state.LineType = lineType;
-    state.form.fitWidth = fitWidth;
     state.SourceText = std::make_unique<char[]>(source.size() + 1);
     source.copy(state.SourceText.get(), source.size());
     state.SourceText[source.size()] = '\0';
     ConversionRequest request;
+    request.lineType = lineType;
+    request.form.fitWidth = fitWidth;
     request.output = OutputEncoding::ShiftJis;
     return convertLoadedText(state, request, false, out);
 }
