@@ -40,7 +40,7 @@ class WindowPlacement;
 // the whole conversion state. Its command handlers are defined one file per
 // command group: conversion_commands.cpp, edit_commands.cpp, settings.cpp,
 // line_type_command.cpp, font_command.cpp, word_wrap_command.cpp,
-// table_form_commands.cpp,
+// table_form_commands.cpp, table_commands.cpp,
 // files_from_outside.cpp, encoding_commands.cpp and web_pane_commands.cpp.
 class TF_Main : public QMainWindow {
     Q_OBJECT
@@ -121,6 +121,9 @@ public:
     QAction* HeaderRuleOnly1;  // 見出しの下だけ罫線: one rule, under the first record
     QAction* MaxColumnWidth1;  // 列の最大幅: the widest a column may be before cells wrap
     QAction* MarkdownCopy1;  // Markdownの表としてコピー: the last table again, as Markdown
+    QAction* CsvCopy1;       // 表をCSVとしてコピー: the cells of the table at the cursor
+    QAction* TabCopy1;       // 表をTab区切りでコピー: the same as TAB text
+    QAction* Redraw1;        // 表を作り直す: the table drawn again in place
     FontDialog FontDialog1{this};
     StatusBar* StatusBar1;         // panels: input format, line type, nothing
     ImageList ImageList1{16, 16};  // the toolbar's pictures
@@ -175,6 +178,12 @@ public:
     // The widest a column may be before its cells wrap, 0 for no limit.
     void selectMaxColumnWidth(int width);
     void MarkdownCopy1Click();
+    // The tables at the cursor (table_commands.cpp); their items are enabled
+    // only where the cursor or the selection meets a table.
+    void CsvCopy1Click();
+    void TabCopy1Click();
+    void Redraw1Click();
+    void UpdateTableItems();
     // Whether the text area's lines wrap, with the item's check mark.
     void selectWordWrap(bool on);
     void UpdateEditMenu();
@@ -222,6 +231,7 @@ private:
     void createStatusBar();
     void connectHandlers();
     void createFileDrop();
+    void createTableItems();
     // Runs `handler` for `item` only while every menu above the item is enabled.
     void onMenuItem(QAction* item, QAction* topLevel, void (TF_Main::*handler)());
 

@@ -231,5 +231,18 @@ TEST(TableReaderEditsTest, NeverSplitsInsideAShiftJisCharacter) {
     EXPECT_EQ(tables[1].records, inCp932({{"ソ|ポ", "x"}, {"a", "b"}}));
 }
 
+// Quoted only where the delimiter, a quote or a line break would end the cell.
+TEST(DelimitedTextTest, QuotesWhatWouldEndACell) {
+    const std::vector<std::string> cells = {"plain", "a,b",   "say \"hi\"", "two\nlines",
+                                            "cr\r",  "t\tab", "",           "ｶﾅ 漢字"};
+    std::string csv;
+    appendCsvRecord(cells, "\r\n", csv);
+    EXPECT_EQ(csv, "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\"cr\r\",t\tab,,ｶﾅ 漢字\r\n");
+    std::string tab;
+    appendTabRecord(cells, "\n", tab);
+    EXPECT_EQ(tab,
+              "plain\ta,b\t\"say \"\"hi\"\"\"\t\"two\nlines\"\t\"cr\r\"\t\"t\tab\"\t\tｶﾅ 漢字\n");
+}
+
 }  // namespace
 }  // namespace ruleweave::test
