@@ -33,6 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/ruleweave/ruleweave")
 # Qt's translations put Qt's own dialogs and buttons into Japanese.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n")
+# A second Japanese monospaced font, installed on most Japanese desktops: the
+# text area picks whichever draws the most characters at their widths.
+set(CPACK_DEBIAN_RULEWEAVE_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 
 # One package for each install component.
 set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -24,7 +24,7 @@ enum class OutputEncoding {
 // Markdown table is written in UTF-8 whatever `output` says.
 struct ConversionRequest {
     InputFormat format = InputFormat::csv();
-    // A text whose first record holds a TAB and no comma is read as TAB.
+    // The format is recognised from the text's first records (recogniseFormat).
     bool recogniseFormat = false;
     InputEncoding encoding = InputEncoding::Auto;
     WidthCounting counting = WidthCounting::bytes();

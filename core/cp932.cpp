@@ -7,6 +7,10 @@
 #include <mutex>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cp932_entries.h"
 #include "utf8_sequence.h"
 
@@ -404,6 +408,152 @@ void encodeByIconv(std::string_view utf8, std::size_t from, Cp932Text& result,
                       });
 }
 
+// Whether `byte` and the one after it make a character of code page 932.
+inline bool pairMakesCharacter(unsigned char first, unsigned char second) noexcept {
+    const std::uint32_t bits =
+        cp932_entries::kPairedSecondBytes[std::size_t{first} << 3 | second >> 5];
+    return (bits >> (second & 31) & 1) != 0;
+}
+
+inline bool isLeadByte(unsigned char byte) noexcept {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// Marks the lone lead bytes of the characters that start in [from, to) of
+// the `size` bytes, one at a time; returns where the next character starts
+// (to, or to + 1 where the last pair reaches past it).
+std::size_t markLoneLeadBytesFrom(unsigned char* bytes, std::size_t from, std::size_t to,
+                                  std::size_t size) noexcept {
+    std::size_t i = from;
+    while (i < to) {
+        i = asciiRunEnd(bytes, i, to);
+        while (i < to && bytes[i] >= 0x80) {
+            if (!isLeadByte(bytes[i])) {
+                ++i;  // half-width katakana, or a byte that is a character alone
+                continue;
+            }
+            // As the conversion to Unicode reads it: a pair it refuses is the
+            // lead byte alone, and the next byte starts afresh.
+            if (i + 1 < size && pairMakesCharacter(bytes[i], bytes[i + 1])) {
+                i += 2;
+                continue;
+            }
+            bytes[i++] = '?';
+        }
+    }
+    return i;
+}
+
+#if defined(__SSE2__)
+// Shift_JIS text is looked at 64 bytes at a time, a bit a byte.
+constexpr std::size_t kBlock = 64;
+
+struct BlockMasks {
+    std::uint64_t high = 0;        // bytes from 0x80
+    std::uint64_t lead = 0;        // bytes that may start a pair
+    std::uint64_t fullLead = 0;    // lead bytes that make a character with any second byte
+    std::uint64_t secondByte = 0;  // bytes that may end a pair: 0x40 to 0xFC but 0x7F
+};
+
+// The bytes of `block` from `low` to `high`.
+inline int inRange(__m128i block, unsigned char low, unsigned char high) noexcept {
+    const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
+    const __m128i offset = _mm_sub_epi8(block, _mm_set1_epi8(static_cast<char>(low)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(offset, span), span));
+}
+
+// The lead bytes whose row of code page 932 has a character for every second
+// byte; checked against the table once, so another iconv's table only makes
+// the fast path rarer, never wrong.
+struct FullRows {
+    unsigned char low;
+    unsigned char high;
+};
+constexpr FullRows kFullRows[] = {
+    {0x89, 0x97}, {0x99, 0x9F}, {0xE0, 0xE9}, {0xED, 0xED}, {0xF0, 0xFB}};
+
+bool fullRowsHold() noexcept {
+    static const bool hold = [] {
+        for (const FullRows& rows : kFullRows) {
+            for (unsigned first = rows.low; first <= rows.high; ++first) {
+                for (unsigned second = 0x40; second <= 0xFC; ++second) {
+                    if (second != 0x7F && !pairMakesCharacter(static_cast<unsigned char>(first),
+                                                              static_cast<unsigned char>(second))) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    }();
+    return hold;
+}
+
+BlockMasks blockMasksAt(const unsigned char* bytes) noexcept {
+    BlockMasks masks;
+    const bool full = fullRowsHold();
+    for (std::size_t part = 0; part < kBlock / 16; ++part) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+        const auto at = [part](int bits) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(bits)) << (16 * part);
+        };
+        const int high = _mm_movemask_epi8(block);
+        masks.high |= at(high);
+        if (high == 0) {
+            continue;
+        }
+        masks.lead |= at(inRange(block, 0x81, 0x9F) | inRange(block, 0xE0, 0xFC));
+        if (full) {
+            int fullLead = 0;
+            for (const FullRows& rows : kFullRows) {
+                fullLead |= inRange(block, rows.low, rows.high);
+            }
+            masks.fullLead |= at(fullLead);
+        }
+        masks.secondByte |= at(inRange(block, 0x40, 0xFC) & ~inRange(block, 0x7F, 0x7F));
+    }
+    // A block of ASCII but its first byte may end a pair started before it.
+    if (masks.high == 0) {
+        masks.secondByte = 0;
+    }
+    return masks;
+}
+
+// The lead bytes that start characters, where every pair makes one: each run
+// of lead bytes starts a character (the byte before it is a character alone
+// or ends a pair), so its lead bytes are those an even number of bytes into
+// it; adding a run's first bit clears the run, which picks out the runs that
+// start at even places.
+std::uint64_t leadsIn(std::uint64_t lead, bool startsWithSecondByte) noexcept {
+    constexpr std::uint64_t kEven = 0x5555555555555555u;
+    if (startsWithSecondByte) {
+        lead &= ~std::uint64_t{1};
+    }
+    const std::uint64_t runStarts = lead & ~(lead << 1);
+    const std::uint64_t evenRuns = lead & ~(lead + (runStarts & kEven));
+    const std::uint64_t oddRuns = lead & ~evenRuns;
+    return (evenRuns & kEven) | (oddRuns & ~kEven);
+}
+
+// Whether each of `leads` makes a character with the byte after it.
+bool allPairsMakeCharacters(const unsigned char* bytes, const BlockMasks& masks,
+                            std::uint64_t leads) noexcept {
+    constexpr std::uint64_t kLast = std::uint64_t{1} << (kBlock - 1);
+    const std::uint64_t full = leads & masks.fullLead & ~kLast;
+    if (((full << 1) & ~masks.secondByte) != 0) {
+        return false;
+    }
+    // The rest, few in most text, one by one from the table.
+    for (std::uint64_t rest = leads & ~full; rest != 0; rest &= rest - 1) {
+        const auto at = static_cast<std::size_t>(__builtin_ctzll(rest));
+        if (!pairMakesCharacter(bytes[at], bytes[at + 1])) {
+            return false;
+        }
+    }
+    return true;
+}
+#endif
+
 }  // namespace
 
 Cp932Text utf8ToCp932(std::string_view utf8) {
@@ -534,22 +684,33 @@ bool isShiftJisLeadByte(char byte) noexcept {
 
 void markLoneLeadBytes(char* cp932, std::size_t size) noexcept {
     auto* const bytes = reinterpret_cast<unsigned char*>(cp932);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (!isShiftJisLeadByte(cp932[i])) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // A block whose pairs all make characters is passed over whole.
+    bool startsWithSecondByte = false;
+    while (i + kBlock < size) {
+        const BlockMasks masks = blockMasksAt(bytes + i);
+        if (masks.high == 0 && !startsWithSecondByte) {
+            i += kBlock;
             continue;
         }
-        // As the conversion to Unicode reads it: a pair it refuses is the
-        // lead byte alone, and the next byte starts afresh.
-        const std::uint32_t kind =
-            i + 1 < size
-                ? kindOf(cp932_entries::kByteSequences[std::size_t{bytes[i]} << 8 | bytes[i + 1]])
-                : kNoCharacter;
-        if (kind == kNoCharacter || kind == 0) {
-            bytes[i] = '?';
-        } else {
-            ++i;
+        const std::uint64_t leads = leadsIn(masks.lead, startsWithSecondByte);
+        if (allPairsMakeCharacters(bytes + i, masks, leads)) {
+            startsWithSecondByte = (leads >> (kBlock - 1)) != 0;
+            i += kBlock;
+            continue;
         }
+        // Some lead byte is alone: the block is marked byte by byte.
+        const std::size_t end =
+            markLoneLeadBytesFrom(bytes, i + (startsWithSecondByte ? 1 : 0), i + kBlock, size);
+        startsWithSecondByte = end > i + kBlock;
+        i += kBlock;
     }
+    if (startsWithSecondByte) {
+        ++i;
+    }
+#endif
+    markLoneLeadBytesFrom(bytes, i, size, size);
 }
 
 std::string_view leadingCharacters(std::string_view cp932, std::size_t maxBytes) noexcept {

@@ -120,5 +120,9 @@ std::uint32_t encodingByIconv(Converter& toCp932, char32_t code);
 extern const std::uint32_t kSingleBytes[256];
 extern const std::uint32_t kByteSequences[65536];
 extern const std::uint32_t kCodePoints[65536];
+// Which two-byte sequences make a character, a bit each: bit (second & 31) of
+// entry (first << 3 | second >> 5). Eight kilobytes, where kByteSequences
+// takes a quarter of a megabyte.
+extern const std::uint32_t kPairedSecondBytes[256 * 8];
 
 }  // namespace ruleweave::cp932_entries

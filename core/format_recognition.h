@@ -6,11 +6,26 @@
 
 namespace ruleweave {
 
-// The format to read `source` in when the format is recognised: TAB-separated
-// when its first record holds a TAB and no comma other than one between two
-// digits, as in "1,200" (a spreadsheet's range on the clipboard), otherwise
-// `checked`. No TAB, comma or digit is ever the second byte of a double-byte
+// The format to read `source` in when the format is recognised, from the
+// shape of its first records (kShapeRecords of them at most, line breaks
+// inside quotes kept within their record; a caller hands over a first piece
+// of the text, which bounds the bytes read):
+//
+// - TAB when its records hold TABs and splitting them at TABs gives every
+//   record the same number of fields, at least 2, while splitting them at
+//   commas does not, or gives fewer; a comma between two digits, as in
+//   "1,200", groups a number's digits and splits nothing. Where the shapes
+//   tell nothing, TAB when the first record holds a TAB and no comma but
+//   between digits.
+// - Otherwise `checked`; where that is CSV, quoted CSV when a field opens
+//   with a double quote and its closing quote comes after a comma, a doubled
+//   quote or a line break, as spreadsheets write such fields.
+//
+// No TAB, comma, quote or digit is ever the second byte of a double-byte
 // character, so the Shift_JIS text is read byte by byte.
 InputFormat recogniseFormat(std::string_view source, InputFormat checked);
+
+// The most records whose shape is looked at.
+inline constexpr int kShapeRecords = 50;
 
 }  // namespace ruleweave

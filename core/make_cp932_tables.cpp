@@ -56,6 +56,23 @@ int main(int argc, char** argv) {
         const char text[2] = {static_cast<char>(key >> 8), static_cast<char>(key & 0xFF)};
         return decodingByIconv(toUtf8, {text, 2});
     });
+    // For each first byte, a bit for each byte after it that makes a character
+    // with it: a sequence that is neither refused nor unknown.
+    writeTable(out, "kPairedSecondBytes", 256 * 8, [&](std::size_t index) {
+        const std::size_t first = index >> 3;
+        std::uint32_t bits = 0;
+        if (kindOf(singleBytes[first]) == kLeadByte) {
+            for (std::size_t bit = 0; bit < 32; ++bit) {
+                const char text[2] = {static_cast<char>(first),
+                                      static_cast<char>((index & 7) << 5 | bit)};
+                const std::uint32_t kind = kindOf(decodingByIconv(toUtf8, {text, 2}));
+                if (kind != 0 && kind != kNoCharacter) {
+                    bits |= std::uint32_t{1} << bit;
+                }
+            }
+        }
+        return bits;
+    });
     writeTable(out, "kCodePoints", 65536, [&](std::size_t code) {
         return encodingByIconv(toCp932, static_cast<char32_t>(code));
     });

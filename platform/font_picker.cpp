@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/fonts.h"
+#include "platform/table_fonts.h"
 
 namespace ruleweave {
 
@@ -81,6 +82,10 @@ FontPicker::FontPicker(const DialogFont& shown, QWidget* parent) : QDialog(paren
     }
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("フォント名(&F):"), m_face);
+    auto* faceHint =
+        new QLabel(QStringLiteral("線より上のフォントは、表の罫線と文字がそろいます。"), this);
+    faceHint->setObjectName(QStringLiteral("faceHint"));
+    form->addRow(QString(), faceHint);
     form->addRow(QStringLiteral("サイズ(&S):"), m_size);
     form->addRow(QStringLiteral("スタイル:"), styles);
     form->addRow(QStringLiteral("色(&C):"), m_color);
@@ -105,20 +110,32 @@ FontPicker::FontPicker(const DialogFont& shown, QWidget* parent) : QDialog(paren
     showSample();
 }
 
-// Our two Japanese names first, then the installed families; the shown face
-// is selected exactly as it was spelt, listed too where nothing else has it.
+// The faces that line tables up first: our monospaced Japanese name, which
+// stands for the best of them, and the installed families that draw their
+// characters at their Shift_JIS widths; then, after a line, our proportional
+// name and the other families. The shown face is selected exactly as it was
+// spelt, listed first where nothing else has it.
 void FontPicker::addFaces(const QString& shownFace) {
-    QStringList faces{kGothicFace, kProportionalGothicFace};
-    for (const QString& family : QFontDatabase::families()) {
-        if (!faces.contains(family) && !QFontDatabase::isPrivateFamily(family)) {
-            faces.append(family);
+    QStringList tableFirst{kGothicFace};
+    for (const QString& family : tableFaces()) {
+        if (!tableFirst.contains(family)) {
+            tableFirst.append(family);
         }
     }
-    if (!faces.contains(shownFace)) {
-        faces.prepend(shownFace);
+    QStringList others{kProportionalGothicFace};
+    for (const QString& family : QFontDatabase::families()) {
+        if (!tableFirst.contains(family) && !others.contains(family) &&
+            !QFontDatabase::isPrivateFamily(family)) {
+            others.append(family);
+        }
     }
-    m_face->addItems(faces);
-    m_face->setCurrentIndex(faces.indexOf(shownFace));
+    if (!tableFirst.contains(shownFace) && !others.contains(shownFace)) {
+        tableFirst.prepend(shownFace);
+    }
+    m_face->addItems(tableFirst);
+    m_face->insertSeparator(m_face->count());
+    m_face->addItems(others);
+    m_face->setCurrentIndex(m_face->findText(shownFace, Qt::MatchExactly));
 }
 
 // A colour that is none of the sixteen stays offered as it is.

@@ -2,12 +2,22 @@
 
 #include <QStringList>
 
+#include "platform/table_fonts.h"
+
 namespace ruleweave {
 
 void registerFontSubstitutions() {
-    QFont::insertSubstitutions(
-        kGothicFace, {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
-                      QStringLiteral("Monospace")});
+    // The text area's face is not installed outside Windows: the family that
+    // draws the most characters at their Shift_JIS widths stands in for it.
+    QStringList gothic = tableFaces();
+    for (const QString& known :
+         {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
+          QStringLiteral("Monospace")}) {
+        if (!gothic.contains(known)) {
+            gothic.append(known);
+        }
+    }
+    QFont::insertSubstitutions(kGothicFace, gothic);
     QFont::insertSubstitutions(kProportionalGothicFace,
                                {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
                                 QStringLiteral("Sans Serif")});

@@ -15,6 +15,7 @@ class QMimeData;
 
 namespace ruleweave {
 
+class CellAdvances;
 class EvenLineLayout;
 
 // The multi-line text area of the main window.
@@ -77,10 +78,12 @@ protected:
 
 private:
     bool isMenuShortcut(const QKeyEvent* event) const;
-    // Lines one em apart and tab stops every 8 half-widths of the font.
+    // Lines one em apart, tab stops every 8 half-widths of the font, and
+    // every character drawn as wide as its Shift_JIS bytes.
     void fitToFont();
 
     EvenLineLayout* m_layout;
+    CellAdvances* m_cellAdvances;
     QList<QKeySequence> m_menuShortcuts;
     QList<QAction*> m_contextItems;
 };

@@ -39,6 +39,16 @@ MessageBox::Result MessageBox::show(QWidget* parent, const QString& text, Button
             box.setIcon(QMessageBox::Critical);
             break;
     }
+    if (buttons == Buttons::YesNo) {
+        // A question whose yes loses data: no is what Enter and Escape give.
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        const ArrowOverBox arrow(parent);
+        return ModalRun::exec(box) == QMessageBox::Yes ? Result::Yes : Result::No;
+    }
     if (buttons == Buttons::OkCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));

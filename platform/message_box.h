@@ -11,9 +11,10 @@ namespace ruleweave {
 // The modal message box. Tests install a responder and no window opens.
 class MessageBox {
 public:
-    enum class Buttons { Ok, OkCancel };
+    // YesNo: はい and いいえ, いいえ the default and Escape's answer.
+    enum class Buttons { Ok, OkCancel, YesNo };
     enum class Icon { None, Warning, Error };
-    enum class Result { Ok, Cancel };
+    enum class Result { Ok, Cancel, Yes, No };
 
     struct Request {
         QString text;

@@ -5,6 +5,7 @@
 
 #include "platform/file_list_columns.h"
 #include "platform/font_picker.h"
+#include "platform/message_box.h"
 
 #include "modal_run.h"
 
@@ -27,22 +28,46 @@ FontDialog::Responder& fontResponder() {
     return installed;
 }
 
-// The installed responder's answer, or the file a Qt dialog set up by
-// `configure` returns; nothing for Cancel.
-std::optional<QString> chooseFile(const FileDialogResponder& responder, QWidget* parent,
-                                  const QString& filter,
-                                  const std::function<void(QFileDialog&)>& configure) {
-    if (responder) {
-        return responder(filter);
+// Qt's save dialog, asking before it hands back a file that exists. Qt's
+// own question would name the file before our extension is added, and in
+// English; this one names the file that would be replaced.
+class SaveFileDialog : public QFileDialog {
+public:
+    SaveFileDialog(QWidget* parent, QString defaultExt)
+        : QFileDialog(parent), m_defaultExt(std::move(defaultExt)) {}
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && !QFileInfo(chosen.constFirst()).isDir()) {
+            const QFileInfo target(
+                SaveDialog::withDefaultExtension(chosen.constFirst(), m_defaultExt));
+            // いいえ leaves the dialog open on the same name.
+            if (target.exists() && !target.isDir() && !mayReplace(target.fileName())) {
+                return;
+            }
+        }
+        QFileDialog::accept();
     }
-    // Qt's own dialog, so that its names, filters and typed names behave as
-    // below on every desktop. The list shows each filter's label as given.
-    QFileDialog dialog(parent);
+
+private:
+    bool mayReplace(const QString& name) {
+        return MessageBox::show(this,
+                                QStringLiteral("%1 は既にあります。上書きしますか?").arg(name),
+                                MessageBox::Buttons::YesNo,
+                                MessageBox::Icon::Warning) == MessageBox::Result::Yes;
+    }
+
+    QString m_defaultExt;
+};
+
+// The file Qt's own `dialog` returns; nothing for Cancel. Qt's own dialog,
+// so that its names, filters and typed names behave as below on every
+// desktop. The list shows each filter's label as given.
+std::optional<QString> chooseFile(QFileDialog& dialog, const QString& filter) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilters(filterToQt(filter));
     dialog.setProxyModel(new FileListColumns(&dialog));
-    configure(dialog);
     if (ModalRun::exec(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         return dialog.selectedFiles().constFirst();
     }
@@ -68,16 +93,20 @@ QStringList filterToQt(const QString& filter) {
 }
 
 bool OpenDialog::Execute() {
-    const std::optional<QString> chosen =
-        chooseFile(openResponder(), m_parent, Filter, [this](QFileDialog& dialog) {
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            // A typed name that does not exist comes back too: opening it
-            // then says so.
-            dialog.setFileMode(QFileDialog::AnyFile);
-            if (!FileName.isEmpty()) {
-                dialog.selectFile(FileName);
-            }
-        });
+    std::optional<QString> chosen;
+    if (openResponder()) {
+        chosen = openResponder()(Filter);
+    } else {
+        QFileDialog dialog(m_parent);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // A typed name that does not exist comes back too: opening it then
+        // says so.
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!FileName.isEmpty()) {
+            dialog.selectFile(FileName);
+        }
+        chosen = chooseFile(dialog, Filter);
+    }
     if (!chosen) {
         return false;
     }
@@ -97,16 +126,20 @@ QString SaveDialog::withDefaultExtension(const QString& path, const QString& def
 }
 
 bool SaveDialog::Execute() {
-    const std::optional<QString> chosen =
-        chooseFile(saveResponder(), m_parent, Filter, [this](QFileDialog& dialog) {
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setFileMode(QFileDialog::AnyFile);
-            if (!FileName.isEmpty()) {
-                dialog.selectFile(FileName);
-            }
-            // Replacing an existing file asks nothing; the extension is ours to add.
-            dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-        });
+    std::optional<QString> chosen;
+    if (saveResponder()) {
+        chosen = saveResponder()(Filter);
+    } else {
+        SaveFileDialog dialog(m_parent, DefaultExt);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!FileName.isEmpty()) {
+            dialog.selectFile(FileName);
+        }
+        // SaveFileDialog asks before replacing a file; the extension is ours to add.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        chosen = chooseFile(dialog, Filter);
+    }
     if (!chosen) {
         return false;
     }

@@ -41,9 +41,10 @@ private:
     QWidget* m_parent;
 };
 
-// The save dialog. It opens on the name chosen last, asks nothing before
-// replacing a file and appends "." DefaultExt to a name typed without an
-// extension.
+// The save dialog. It opens on the name chosen last, appends "." DefaultExt
+// to a name typed without an extension, and asks before it hands back a file
+// that exists (はい / いいえ; いいえ goes back to the dialog). A responder
+// stands for the whole dialog, its question included.
 class SaveDialog {
 public:
     explicit SaveDialog(QWidget* parent) : m_parent(parent) {}

@@ -98,6 +98,8 @@ depends_on() {
     done
 }
 depends_on "$deb" fonts-ipafont-gothic qt6-translations-l10n libc6 libqt6widgets6
+grep -qF fonts-noto-cjk <<<"$(dpkg-deb -f "$deb" Recommends)" ||
+    fail "$(basename "$deb"): Recommends lacks fonts-noto-cjk: $(dpkg-deb -f "$deb" Recommends)"
 # The program runs without a browser engine; only its plugin needs one.
 if grep -q webengine <<<"$(dpkg-deb -f "$deb" Depends Pre-Depends)"; then
     fail "$(basename "$deb") requires Qt WebEngine: $(dpkg-deb -f "$deb" Depends)"

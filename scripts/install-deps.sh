@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     hyperfine miller bsdextrautils cmark-gfm unicode-data
-    fonts-ipafont-gothic
+    fonts-ipafont-gothic fonts-noto-cjk
     xvfb xauth openbox wmctrl libx11-dev libxdamage-dev
     qt6-translations-l10n
     librsvg2-bin desktop-file-utils appstream dpkg-dev groff-base

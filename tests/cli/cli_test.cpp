@@ -25,6 +25,7 @@
 #include "core/cp932.h"
 #include "tests/support/cli_capture.h"
 #include "tests/support/quoted_export_table.h"
+#include "tests/support/spreadsheet_exports_table.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -647,11 +648,30 @@ TEST(CliSources, ALoneLeadByteLeavesTheNextByteItsMeaning) {
         {"terminal layout", {"--layout", "terminal"}, "ab\x84,x\n", "┏━━━┳━┓\n┃ab?┃x┃\n┗━━━┻━┛\n"},
         // An unassigned pair once took the '|' after its cell.
         {"unassigned pair", {"-t", "4"}, "a\x85\x84,x\n", "+---+-+\n|a??|x|\n+---+-+\n"},
+        // A second byte in the trail range that makes no character with its
+        // lead byte is read again as a character of its own.
+        {"unassigned pairs ending in trail-range bytes",
+         {"-t", "4"},
+         "\x85\x40,\x86\x41\n",
+         "+--+--+\n|?@|?A|\n+--+--+\n"},
         {"valid pairs", {"-t", "4"}, "\x83\x81,\x95\x5c\n", "+--+--+\n|メ|表|\n+--+--+\n"},
     };
     for (const SourceTextCase& c : cases) {
         expectTablesFromFileAndPipe(c);
     }
+}
+
+// Shift_JIS output is written as the desktop program saves it, through
+// Unicode: a character with two codes (the NEC-selected IBM extensions and
+// their IBM codes, the NEC duplicates of JIS symbols) takes the standard one,
+// from a file read in pieces as from a pipe.
+TEST(CliSources, ShiftJisOutputWritesEachCharacterInItsStandardCode) {
+    const std::vector<std::string> toShiftJis = {"-t", "4", "--input-encoding", "shift_jis",
+                                                 "--output-encoding", "shift_jis"};
+    expectTablesFromFileAndPipe({"IBM extension and NEC symbol",
+                                 toShiftJis,
+                                 "\xed\x40,\x87\x9a,\xfa\x5c\n",
+                                 "+--+--+--+\n|\xfa\x5c|\x81\xe6|\xfa\x5c|\n+--+--+--+\n"});
 }
 
 // tzdata's country names, UTF-8 with 2-byte Latin letters only: read as UTF-8
@@ -1086,6 +1106,10 @@ TEST(CliAutoFormat, ReadsPlainTabTextAsTab) {
         {"a\tb,c\n", "+--+-+\n|ab|c|\n+--+-+\n"},
         // A comma between digits groups a number, as a spreadsheet shows it.
         {"Pen\t1,200\n", "+---+-----+\n|Pen|1,200|\n+---+-----+\n"},
+        // Every record has three fields between TABs, not between commas.
+        {"品名\t単価(円, 税込)\t数量\nペン\t1,200\t3\n",
+         "+----+--------------+----+\n|品名|単価(円, 税込)|数量|\n+----+--------------+----+\n"
+         "|ペン|         1,200|   3|\n+----+--------------+----+\n"},
     };
     for (const Case& c : cases) {
         const RunResult result = runCli({"-f", "auto", "-t", "4"}, "", c.input);
@@ -1098,6 +1122,20 @@ TEST(CliAutoFormat, ReadsPlainTabTextAsTab) {
     // The last format named counts.
     EXPECT_EQ(runCli({"-f", "auto", "-f", "csv", "-t", "4"}, "", "a\tb\n").out,
               "+--+\n|ab|\n+--+\n");
+}
+
+// Spreadsheet exports with quoted fields, from a file and from a pipe; the
+// plain reading, asked for, splits them at every comma.
+TEST(CliAutoFormat, ReadsSpreadsheetExportsAsQuotedCsv) {
+    for (const char* file : kSpreadsheetExports) {
+        const RunResult fromFile = runCli({"-f", "auto", "-t", "4", file}, "", "");
+        EXPECT_EQ(fromFile.exitCode, 0) << file;
+        EXPECT_EQ(fromFile.out, kSpreadsheetExportsTable) << file;
+        const RunResult piped = runCli({"-f", "auto", "-t", "4"}, "",
+                                       readFile(fs::path(RULEWEAVE_TEST_DATA) / file), true);
+        EXPECT_EQ(piped.out, kSpreadsheetExportsTable) << file;
+        EXPECT_NE(runCli({"-t", "4", file}, "", "").out, kSpreadsheetExportsTable) << file;
+    }
 }
 
 // The program itself answers as its entry point does: the table on standard

@@ -18,14 +18,20 @@ source "$completion"
 [[ $(complete -p ruleweave-cli) == *"-F _ruleweave_cli ruleweave-cli" ]] ||
     fail "ruleweave-cli has no completion function"
 
+# compopt works only inside a completion bash runs itself: here it records
+# what it was asked, so that the options the completion sets can be checked.
+compopt() { compopt_options+=" $*"; }
+
 # What the completion offers for the words given, the last being completed,
-# sorted, one a line.
+# sorted, one a line, and " no space" where the word is not to be ended.
 offered() {
     COMP_WORDS=(ruleweave-cli "$@")
     COMP_CWORD=$#
     COMPREPLY=()
+    compopt_options=
     _ruleweave_cli
     [[ ${#COMPREPLY[@]} -eq 0 ]] || printf '%s\n' "${COMPREPLY[@]}" | sort
+    [[ $compopt_options != *"-o nospace"* ]] || echo " no space"
 }
 
 expect() {
@@ -47,6 +53,15 @@ while IFS= read -r line; do
     values=${BASH_REMATCH[5]}
     options+=("$long")
     [[ -n $letter ]] && options+=("-$letter")
+    # An option begun is completed whole: up to its "=" and with no space
+    # where a value follows, else ended by a space.
+    if [[ $("$program" "${long%?}" 2>&1 >/dev/null </dev/null | head -1) != *ambiguous* ]]; then
+        if [[ -n $values ]]; then
+            expect "$long="$'\n'" no space" "${long%?}"
+        else
+            expect "$long" "${long%?}"
+        fi
+    fi
     [[ $values == *'|'* ]] || continue
     wanted=$(tr '|' '\n' <<<"$values" | sort)
     expect "$wanted" "$long" ""

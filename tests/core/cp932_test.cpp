@@ -187,5 +187,67 @@ TEST(Cp932Test, WhatEncodingWritesTheRoundTripKeeps) {
     EXPECT_EQ(changed, "");
 }
 
+// Lone lead bytes as the conversion to Unicode finds them, one character at
+// a time: a lead byte whose pair does not decode stands alone, as "?".
+std::string markedOneByOne(std::string text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isShiftJisLeadByte(text[i])) {
+            continue;
+        }
+        const std::string pair = text.substr(i, 2);
+        if (pair.size() == 2 && cp932ToUtf8(pair).compare(0, 3, "\xEF\xBF\xBD") != 0) {
+            ++i;
+        } else {
+            text[i] = '?';
+        }
+    }
+    return text;
+}
+
+std::string marked(std::string text) {
+    markLoneLeadBytes(text.data(), text.size());
+    return text;
+}
+
+// Texts are passed over many bytes at a time, so every pair is tried at
+// every place in a long stretch of kanji and of ASCII, and after a lead
+// byte that shifts the pairs by one.
+TEST(Cp932Test, MarksLoneLeadBytesAsTheConversionReadsThem) {
+    const std::string kanji = repeated("\x8a\xbf", 40);  // 漢
+    std::string failures;
+    for (int first = 0x80; first < 0x100; ++first) {
+        for (int second = 0; second < 0x100; ++second) {
+            const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+            for (const std::string& before : {kanji, std::string(67, 'a'), kanji + "\x81"}) {
+                for (std::size_t at = 61; at < 66; ++at) {
+                    std::string text = before.substr(0, at) + pair + kanji;
+                    if (marked(text) != markedOneByOne(text) && failures.size() < 200) {
+                        failures += std::to_string(first) + "/" + std::to_string(second) + " ";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, "");
+}
+
+// Runs of lead bytes, hiragana, katakana, ASCII and bytes that pair with
+// nothing, mixed at random, with a pair cut at the very end.
+TEST(Cp932Test, MarksLoneLeadBytesInMixedText) {
+    const char* const parts[] = {"\x82\xa0", "\x83\x41",     "\x88\x9f", "\x98\x73", "\x81",
+                                 "\x85",     "\xb1",         "a,",       "\x40",     "\xfc\x4b",
+                                 "\xea\xa5", "\x9f\x9f\x9f", "\xe0\xe0"};
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int count = 1 + round % 90;
+        for (int part = 0; part < count; ++part) {
+            seed = seed * 1664525u + 1013904223u;
+            text += parts[(seed >> 16) % std::size(parts)];
+        }
+        ASSERT_EQ(marked(text), markedOneByOne(text)) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace ruleweave::test

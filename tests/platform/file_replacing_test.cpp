@@ -25,6 +25,7 @@ namespace {
 const QString kDiskFull = QStringLiteral("ディスクの空き領域が不足しています。");
 const QString kTooLarge = QStringLiteral("ファイルが大きすぎます。");
 const QString kNotRegular = QStringLiteral("通常のファイルではありません。");
+const QString kAccessDenied = QStringLiteral("アクセスが拒否されました。");
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -51,16 +52,6 @@ QByteArray native(const QString& path) {
 QStringList namesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                   QDir::NoDotAndDotDot);
-}
-
-uid_t nobodyUid() {
-    const passwd* nobody = ::getpwnam("nobody");
-    return nobody != nullptr ? nobody->pw_uid : 65534;
-}
-
-gid_t nobodyGid() {
-    const passwd* nobody = ::getpwnam("nobody");
-    return nobody != nullptr ? nobody->pw_gid : 65534;
 }
 
 }  // namespace
@@ -200,10 +191,11 @@ private slots:
         QCOMPARE(result.reason, QStringLiteral("ファイルまたはフォルダがありません。"));
     }
 
-    // A folder that takes no new file, holding a file that may be written:
-    // the file is written in place, once the new text is sure to fit; on a
-    // full disk the old text stays. The superuser may write anywhere, so the
-    // writer is a child process running as an ordinary user.
+    // A folder that takes no new file, holding the user's file: the file is
+    // written in place, its old content kept in the user's cache folder until
+    // the new one is whole; on a full disk the old text stays. The superuser
+    // may write anywhere, so the writer is a child process running as an
+    // ordinary user.
     void aFolderThatTakesNoNewFileIsWrittenInPlace_data() {
         QTest::addColumn<bool>("diskFull");
         QTest::newRow("room") << false;
@@ -216,12 +208,16 @@ private slots:
         const QString path = folder + QStringLiteral("/open.txt");
         const QByteArray old = "old text, longer than the new one";
         QVERIFY(write(path, old));
-        QVERIFY(::chmod(native(path).constData(), 0666) == 0);
+        QVERIFY(::chown(native(path).constData(), nobodyUid(), nobodyGid()) == 0);
         QVERIFY(::chmod(native(folder).constData(), 0555) == 0);
+        const QString cache = m_dir.filePath(QStringLiteral("cache"));
+        QVERIFY(QDir().mkdir(cache));
+        QVERIFY(::chown(native(cache).constData(), nobodyUid(), nobodyGid()) == 0);
         const ino_t before = statOf(path).st_ino;
         const QByteArray text = diskFull ? QByteArray(100000, 'x') : QByteArray("new");
 
         const int outcome = runUnprivileged([&] {
+            ::setenv("XDG_CACHE_HOME", native(cache).constData(), 1);
             // Confirms the folder refuses a new file to this user.
             const QByteArray probe = native(folder + QStringLiteral("/probe"));
             if (::open(probe.constData(), O_WRONLY | O_CREAT, 0600) >= 0 || errno != EACCES) {
@@ -235,6 +231,9 @@ private slots:
         QCOMPARE(outcome, kCheckHeld);
         QCOMPARE(readAll(path), diskFull ? old : text);
         QCOMPARE(statOf(path).st_ino, before);
+        QCOMPARE(namesIn(folder), QStringList{QStringLiteral("open.txt")});
+        QVERIFY(namesIn(cache + QStringLiteral("/ruleweave/kept")).isEmpty());
+        QVERIFY(namesIn(cache + QStringLiteral("/ruleweave/writes")).isEmpty());
     }
 
     // A real full disk in each way of saving: a new file, a file replaced and
@@ -283,23 +282,71 @@ private slots:
         QCOMPARE(static_cast<mode_t>(after.st_mode & 07777), mode_t{06755});
     }
 
-    // An ordinary user replacing a file it may not give away becomes its
-    // owner: the setuid and setgid bits do not come with it.
-    void aSetuidBitIsNotCarriedToANewOwner() {
+    // An ordinary user saving another user's file it may write: replacing it
+    // would make it the saver's, so it is refused, unchanged; asked to, the
+    // saver writes it in place and it stays the other user's.
+    void anotherUsersFileIsNotTakenOver() {
         const QString folder = m_dir.filePath(QStringLiteral("shared"));
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(::chmod(native(folder).constData(), 0777) == 0);
-        const QString path = folder + QStringLiteral("/program");
+        const QString path = folder + QStringLiteral("/theirs.txt");
         QVERIFY(write(path, "old"));
-        QVERIFY(::chmod(native(path).constData(), 06777) == 0);
+        QVERIFY(::chmod(native(path).constData(), 0666) == 0);
+        const ino_t before = statOf(path).st_ino;
 
-        const int outcome = runUnprivileged([&] { return replaceFileContents(path, "new").ok(); });
+        const int refused = runUnprivileged([&] {
+            return replaceFileContents(path, "new").outcome ==
+                   FileReplaceResult::Outcome::OwnerNotKept;
+        });
+        QCOMPARE(refused, kCheckHeld);
+        QCOMPARE(readAll(path), QByteArray("old"));
 
-        QCOMPARE(outcome, kCheckHeld);
-        const struct stat after = statOf(path);
+        const int written = runUnprivileged([&] {
+            ::setenv("XDG_CACHE_HOME", native(folder + QStringLiteral("/cache")).constData(), 1);
+            ReplaceOptions options;
+            options.writeInPlaceForOtherOwner = true;
+            return replaceFileContents(
+                       path, [](ContentSink& sink) { return sink.write("new"); }, options)
+                .ok();
+        });
+        QCOMPARE(written, kCheckHeld);
         QCOMPARE(readAll(path), QByteArray("new"));
-        QCOMPARE(after.st_uid, nobodyUid());
-        QCOMPARE(static_cast<mode_t>(after.st_mode & 07777), mode_t{0777});
+        QCOMPARE(statOf(path).st_uid, uid_t{0});
+        QCOMPARE(statOf(path).st_ino, before);
+    }
+
+    // The user's own file without write permission is refused with the
+    // system's reason, never replaced.
+    void aFileTheUserMayNotWriteIsRefused() {
+        const QString folder = m_dir.filePath(QStringLiteral("own"));
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(::chown(native(folder).constData(), nobodyUid(), nobodyGid()) == 0);
+        const QString path = folder + QStringLiteral("/read-only.txt");
+        QVERIFY(write(path, "old"));
+        QVERIFY(::chown(native(path).constData(), nobodyUid(), nobodyGid()) == 0);
+        QVERIFY(::chmod(native(path).constData(), 0444) == 0);
+
+        const int outcome = runUnprivileged([&] {
+            const FileReplaceResult result = replaceFileContents(path, "new");
+            return result.outcome == FileReplaceResult::Outcome::CannotWrite &&
+                   result.error == EACCES && result.reason == kAccessDenied;
+        });
+        QCOMPARE(outcome, kCheckHeld);
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(namesIn(folder), QStringList{QStringLiteral("read-only.txt")});
+    }
+
+    // A writer that gives up (the user declined a question halfway) leaves
+    // the file and its folder as they were.
+    void aWriterThatGivesUpChangesNothing() {
+        const QString path = m_dir.filePath(QStringLiteral("kept.txt"));
+        QVERIFY(write(path, "old"));
+        const FileReplaceResult result = replaceFileContents(path, [](ContentSink& sink) {
+            return sink.write(QByteArray(3 * 1024 * 1024, 'n').toStdString()) && false;
+        });
+        QCOMPARE(result.outcome, FileReplaceResult::Outcome::Cancelled);
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(namesIn(m_dir.path()), QStringList{QStringLiteral("kept.txt")});
     }
 
 private:

@@ -256,8 +256,15 @@ private slots:
         writeBytes(m_path, old);
         QVERIFY(QFile::setPermissions(
             m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+        // The user's own file, so that it is written in place without asking,
+        // its old content kept in the user's cache folder meanwhile.
+        QVERIFY(::chown(QFile::encodeName(m_path).constData(), nobodyUid(), nobodyGid()) == 0);
+        const QString cache = m_folder.filePath(QStringLiteral("cache"));
+        QVERIFY(QDir().mkdir(cache));
+        QVERIFY(::chown(QFile::encodeName(cache).constData(), nobodyUid(), nobodyGid()) == 0);
         const FolderMode locked(m_folder.path(), 0555);
-        const int outcome = runUnprivileged([this] {
+        const int outcome = runUnprivileged([this, cache] {
+            ::setenv("XDG_CACHE_HOME", QFile::encodeName(cache).constData(), 1);
             IniFile ini(m_path);
             ini.writeString("Attribute", "FontName", QString(200, QLatin1Char('x')));
             const FileSizeLimit limit(64);

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 
 #include "platform/memo.h"
@@ -134,6 +136,7 @@ private slots:
         QCOMPARE(WindowFixture::readFile(saved), QByteArray("first"));
 
         window.Memo1->setPlainText(QStringLiteral("second"));
+        fixture.answer = MessageBox::Result::Yes;
         QString shownName;
         QString shownFolder;
         QVERIFY(scriptModal<QFileDialog>([&] { window.N3->trigger(); },
@@ -146,7 +149,90 @@ private slots:
                                          }));
         QCOMPARE(shownName, QStringLiteral("table.txt"));
         QCOMPARE(shownFolder, QDir(fixture.folder.path()).absolutePath());
+        QCOMPARE(fixture.messages,
+                 QStringList({QStringLiteral("table.txt は既にあります。上書きしますか?")}));
         QCOMPARE(WindowFixture::readFile(saved), QByteArray("second"));
+    }
+
+    // Saving over a file that exists asks, in the real box: いいえ (clicked,
+    // or Escape or Enter, the default) goes back to the dialog and leaves the
+    // file byte for byte; はい replaces it. The name is typed without its
+    // extension, which the question and the file have.
+    void savingOverAFileAsks_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("いいえ") << QStringLiteral("いいえ(&N)") << false;
+        QTest::newRow("Escape") << QStringLiteral("Escape") << false;
+        QTest::newRow("Enter") << QStringLiteral("Enter") << false;
+        QTest::newRow("はい") << QStringLiteral("はい(&Y)") << true;
+    }
+    void savingOverAFileAsks() {
+        QFETCH(QString, answer);
+        QFETCH(bool, replaced);
+        WindowFixture fixture;
+        MessageBox::setResponder({});
+        TF_Main& window = *fixture.window;
+        const QByteArray old("\x82\xA0old table\r\n\x00\xFF", 15);
+        const QString path = fixture.writeFile(QStringLiteral("mitsumori.txt"), old);
+        window.Memo1->setPlainText(QStringLiteral("new table"));
+        window.N3->setEnabled(true);
+
+        QString question;
+        QStringList buttons;
+        QString defaultButton;
+        bool backInDialog = false;
+        const bool ran =
+            scriptModal<QFileDialog>([&] { window.N3->trigger(); },
+                                     [&](QFileDialog& dialog) {
+                                         dialog.setDirectory(fixture.folder.path());
+                                         const bool asked = scriptModal<QMessageBox>(
+                                             [&] { typeName(dialog, QStringLiteral("mitsumori")); },
+                                             [&](QMessageBox& box) {
+                                                 question = box.text();
+                                                 for (QAbstractButton* button : box.buttons()) {
+                                                     buttons << button->text();
+                                                 }
+                                                 defaultButton = box.defaultButton()->text();
+                                                 if (answer == QLatin1String("Escape")) {
+                                                     QTest::keyClick(&box, Qt::Key_Escape);
+                                                 } else if (answer == QLatin1String("Enter")) {
+                                                     QTest::keyClick(&box, Qt::Key_Return);
+                                                 } else {
+                                                     for (QAbstractButton* button : box.buttons()) {
+                                                         if (button->text() == answer) {
+                                                             button->click();
+                                                         }
+                                                     }
+                                                 }
+                                             });
+                                         QVERIFY(asked);
+                                         backInDialog = dialog.isVisible();
+                                     });
+
+        QVERIFY(ran);
+        QCOMPARE(question, QStringLiteral("mitsumori.txt は既にあります。上書きしますか?"));
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
+        QCOMPARE(defaultButton, QStringLiteral("いいえ(&N)"));
+        QCOMPARE(backInDialog, !replaced);
+        QCOMPARE(WindowFixture::readFile(path), replaced ? QByteArray("new table") : old);
+    }
+
+    // A name that exists nowhere is saved without a question.
+    void savingANewFileAsksNothing() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Memo1->setPlainText(QStringLiteral("x"));
+        window.N3->setEnabled(true);
+        fixture.writeFile(QStringLiteral("other.txt"), "old");
+        QVERIFY(scriptModal<QFileDialog>(
+            [&] { window.N3->trigger(); },
+            [&](QFileDialog& dialog) {
+                typeName(dialog, fixture.path(QStringLiteral("other")) + QStringLiteral(".csv"));
+            }));
+        QCOMPARE(fixture.messages, QStringList());
+        QCOMPARE(WindowFixture::readFile(fixture.path(QStringLiteral("other.csv"))),
+                 QByteArray("x"));
     }
 };
 

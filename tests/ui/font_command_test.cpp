@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
@@ -30,15 +31,16 @@ void clickOk(FontPicker& picker) {
                       Qt::LeftButton);
 }
 
-// Chooses the combo box item whose text is `text` with the keyboard.
+// Chooses the combo box item whose text is `text` with the keyboard, which
+// passes over separator lines.
 void chooseItem(QComboBox* combo, const QString& text) {
-    const int wanted = combo->findText(text);
-    QVERIFY2(wanted >= 0, qPrintable(text));
+    QVERIFY2(combo->findText(text) >= 0, qPrintable(text));
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Home);
-    for (int i = 0; i < wanted; ++i) {
+    for (int i = 0; i < combo->count() && combo->currentText() != text; ++i) {
         QTest::keyClick(combo, Qt::Key_Down);
     }
+    QCOMPARE(combo->currentText(), text);
 }
 
 }  // namespace
@@ -175,6 +177,40 @@ private slots:
         QCOMPARE(ini.readInteger(QStringLiteral("Attribute"), QStringLiteral("FontSize"), 0), size);
         QCOMPARE(ini.readInteger(QStringLiteral("Attribute"), QStringLiteral("FontStyle"), -1),
                  style);
+    }
+
+    // The dialog lists the faces that line tables up first, the monospaced
+    // Japanese families by how few characters they draw at a wrong width,
+    // then a line, the hint, and the proportional faces after it.
+    void tableFacesComeFirst() {
+        WindowFixture fixture;
+        QStringList faces;
+        int line = -1;
+        QString hint;
+        QVERIFY(scriptModal<FontPicker>(
+            [&] { fixture.window->F1->trigger(); },
+            [&](FontPicker& picker) {
+                auto* combo = part<QComboBox>(picker, "face");
+                for (int i = 0; i < combo->count(); ++i) {
+                    faces << combo->itemText(i);
+                    if (combo->itemData(i, Qt::AccessibleDescriptionRole).toString() ==
+                        QLatin1String("separator")) {
+                        line = i;
+                    }
+                }
+                hint = part<QLabel>(picker, "faceHint")->text();
+            }));
+
+        QCOMPARE(faces.first(), QStringLiteral("ＭＳ ゴシック"));
+        const qsizetype ipa = faces.indexOf(QStringLiteral("IPAGothic"));
+        const qsizetype noto = faces.indexOf(QStringLiteral("Noto Sans Mono CJK JP"));
+        // IPAGothic misdraws ¥ ‾ −, Noto Greek, Cyrillic and more.
+        QVERIFY(0 < ipa && ipa < noto && noto < line);
+        QCOMPARE(faces.value(line + 1), QStringLiteral("ＭＳ Ｐゴシック"));
+        for (const char* proportional : {"IPAPGothic", "Noto Sans CJK JP", "DejaVu Sans Mono"}) {
+            QVERIFY2(faces.indexOf(QString::fromLatin1(proportional)) > line, proportional);
+        }
+        QVERIFY(hint.contains(QStringLiteral("罫線")));
     }
 
     // Face, size, styles and colour picked on the real dialog reach the text

@@ -91,11 +91,14 @@ private slots:
         QVERIFY(!window.N3->isEnabled());
     }
 
-    // Unchecked, or with TAB in force, the quotes are left alone.
+    // Unchecked, or with TAB in force, the quotes are left alone where the
+    // format is not recognised from the text.
     void theItemIsReadOnlyForCsv() {
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
         window.Conversion.LineType = 4;
+        window.AutoFormat1->trigger();
+        QVERIFY(!window.AutoFormat1->isChecked());
         const QString file = fixture.writeFile("quoted.csv", "\"a,b\",c\n");
         fixture.open(file);
         window.Quoted1->trigger();

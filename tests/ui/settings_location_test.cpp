@@ -213,6 +213,10 @@ private slots:
         const QString beside = programFolder + QStringLiteral("/ruleweave.INI");
         const QString configHome = m_folder->filePath(QStringLiteral("config"));
         const ScopedEnvironment config("XDG_CONFIG_HOME", configHome);
+        // A read-only folder's file is written in place, its old content kept
+        // meanwhile in the user's cache folder.
+        const QString cacheHome = m_folder->filePath(QStringLiteral("cache"));
+        const ScopedEnvironment cache("XDG_CACHE_HOME", cacheHome);
 
         QCOMPARE(runUnprivileged([&] {
                      QDir().mkpath(programFolder);
@@ -228,8 +232,12 @@ private slots:
                                        window->Conversion.LineType == (fileExists ? 2 : 1);
                      window->Conversion.LineType = 4;
                      window.reset();
+                     // No copy of the old content is left once the new one is whole.
                      return held && m_messages.isEmpty() && !QFile::exists(configHome) &&
-                            fileBytes(beside).contains("LineType=4");
+                            fileBytes(beside).contains("LineType=4") &&
+                            QDir(cacheHome + QStringLiteral("/ruleweave/kept"))
+                                .entryList(QDir::Files | QDir::Hidden)
+                                .isEmpty();
                  }),
                  kCheckHeld);
     }

@@ -9,6 +9,7 @@
 #include "core/cp932.h"
 #include "platform/memo.h"
 #include "platform/status_bar.h"
+#include "tests/support/spreadsheet_exports_table.h"
 #include "tests/support/window_fixture.h"
 
 namespace ruleweave::test {
@@ -216,6 +217,16 @@ private slots:
                                              "┣━━━╋━━━┫\n"
                                              "┃りんご┃ 1,200┃\n"
                                              "┗━━━┻━━━┛\n");
+        // The comma in the heading splits nothing: every record has three
+        // cells between TABs.
+        QTest::newRow("a comma in the heading")
+            << QByteArray("品名\t単価(円, 税込)\t数量\r\nペン\t1,200\t3\r\n")
+            << QStringLiteral(
+                   "┏━━┳━━━━━━━┳━━┓\n"
+                   "┃品名┃単価(円, 税込)┃数量┃\n"
+                   "┣━━╋━━━━━━━╋━━┫\n"
+                   "┃ペン┃         1,200┃   3┃\n"
+                   "┗━━┻━━━━━━━┻━━┛\n");
     }
     void aRangeConvertsCellForCellOnAFirstStart() {
         QFETCH(QByteArray, range);
@@ -230,6 +241,21 @@ private slots:
         QVERIFY(fixture.messages.isEmpty());
         QCOMPARE(window.Memo1->toPlainText(), table);
         QCOMPARE(panel0(window), QStringLiteral("TAB"));
+    }
+
+    // A sheet's CSV export, from two writers, opens cell for cell on a first
+    // start; panel 0 says quotes were read.
+    void quotedExportsOpenCellForCellOnAFirstStart() {
+        for (const char* name : kSpreadsheetExports) {
+            WindowFixture fixture;
+            TF_Main& window = *fixture.window;
+            window.Conversion.LineType = 4;
+            QVERIFY(!window.Quoted1->isChecked());
+            fixture.open(fixture.writeFile(name, WindowFixture::testData(name)));
+            QVERIFY(fixture.messages.isEmpty());
+            QCOMPARE(window.Memo1->toPlainText(), QString::fromUtf8(kSpreadsheetExportsTable));
+            QCOMPARE(panel0(window), QStringLiteral("CSV引用符"));
+        }
     }
 
     void theKeyIsReadAndWritten_data() {

@@ -1,11 +1,14 @@
 // The look of the text area: tab stops on the monospaced grid, and ruled
 // lines that join from row to row.
 #include <QAction>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QtTest>
 
+#include "core/cp932.h"
 #include "platform/fonts.h"
 #include "platform/memo.h"
 #include "tests/support/window_fixture.h"
@@ -23,6 +26,20 @@ QRect characterRect(const Memo& memo, int position) {
 // Where the character at `position` starts, in the text area's pixels.
 int xOf(const Memo& memo, int position) {
     return characterRect(memo, position).left();
+}
+
+// The drawn width of each line of the text area, each laid out on one row.
+QList<qreal> lineWidths(const Memo& memo) {
+    QList<qreal> widths;
+    const QTextDocument* text = memo.document();
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        if (block.length() > 1) {
+            // Lays the block out where it is not yet.
+            text->documentLayout()->blockBoundingRect(block);
+            widths.append(block.layout()->lineAt(0).naturalTextWidth());
+        }
+    }
+    return widths;
 }
 
 int positionOf(const Memo& memo, int line, int column) {
@@ -67,6 +84,52 @@ private slots:
         QCOMPARE(xOf(memo, positionOf(memo, 2, 4)), eighth);
         QCOMPARE(xOf(memo, positionOf(memo, 3, 11)), sixteenth);
         QCOMPARE(xOf(memo, positionOf(memo, 4, 2)), sixteenth);
+    }
+
+    // Every line of a table holding the characters fonts draw at another
+    // width than their bytes (¥ − ～ ① ﾃｽﾄ, Greek) is drawn exactly as wide
+    // as its bytes, in each line type: in the font the program starts with
+    // and in the two most common Japanese monospaced fonts, which each get
+    // some of them wrong.
+    void everyLineOfATableIsEquallyWide_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("lineType");
+        for (const QString& face : {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
+                                    QStringLiteral("Noto Sans Mono CJK JP")}) {
+            for (const int lineType : {1, 2, 3, 4}) {
+                QTest::addRow("%s, line type %d", qPrintable(face), lineType) << face << lineType;
+            }
+        }
+    }
+    void everyLineOfATableIsEquallyWide() {
+        QFETCH(QString, face);
+        QFETCH(int, lineType);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.selectWordWrap(false);
+        QFont font = window.Memo1->font();
+        font.setFamily(face);
+        window.Memo1->setFont(font);
+        window.Conversion.LineType = lineType;
+        fixture.open(fixture.writeFile(QStringLiteral("prices.csv"),
+                                       "品名,価格,記号\nりんご,¥120,①\n値引き,−5,～\n"
+                                       "ﾃｽﾄ,9,αβ\n合計,115,\"‖ ¢£¬—\"\n"));
+
+        const QList<qreal> widths = lineWidths(*window.Memo1);
+        QCOMPARE(widths.size(), 11);
+        const qreal cell = QFontMetricsF(window.Memo1->font()).horizontalAdvance(QLatin1Char('M'));
+        const QStringList lines = window.Memo1->toPlainText().split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            const auto bytes = utf8ToCp932(lines[i].toStdString()).bytes.size();
+            QVERIFY2(qAbs(widths[i] - bytes * cell) < 0.02,
+                     qPrintable(QStringLiteral("line %1 \"%2\": %3 px, %4 bytes of %5 px")
+                                    .arg(i)
+                                    .arg(lines[i])
+                                    .arg(widths[i])
+                                    .arg(bytes)
+                                    .arg(cell)));
+            QCOMPARE(bytes, utf8ToCp932(lines[0].toStdString()).bytes.size());
+        }
     }
 
     // The vertical rules of the three box-drawing line types run unbroken
