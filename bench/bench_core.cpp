@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/conversion.h"
 #include "core/conversion_state.h"
 #include "core/cp932.h"
 #include "core/encoding_detection.h"
-#include "core/line_writer.h"
 #include "core/table_measure.h"
 
 namespace {
@@ -89,19 +89,32 @@ ruleweave::SourceBuffer sourceOf(const std::string& text) {
     return buffer;
 }
 
-// One conversion: the text measured, then every line written straight from it.
+// The table's bytes, every slice of them.
+class StringOutput final : public ruleweave::TableOutput {
+public:
+    explicit StringOutput(std::string& text) : m_text(text) {}
+    bool write(std::string_view bytes) override {
+        m_text.append(bytes);
+        return true;
+    }
+
+private:
+    std::string& m_text;
+};
+
+// One conversion: the text measured, then every line written straight from
+// it, its code page 932 bytes passed through as they are.
 void convert(ConversionState& state, const std::string& source, std::string& table,
              InputFormat format = InputFormat::csv()) {
     state.SourceText = sourceOf(source);
-    if (!ruleweave::ParseSource(state, format).ok()) {
-        throw std::runtime_error("benchmark table rejected");
-    }
-    ruleweave::WholeText text(state);
-    ruleweave::LineWriter lines(state, format, state.LineType, ruleweave::WidthCounting::bytes(),
-                                text);
+    ruleweave::ConversionRequest request;
+    request.format = format;
+    request.output = ruleweave::OutputEncoding::ShiftJis;
     table.clear();
-    for (int row = 0; row < lines.rows(); ++row) {
-        lines.appendRow(row, "\n", table);
+    StringOutput output(table);
+    if (ruleweave::convertLoadedText(state, request, true, output).outcome !=
+        ruleweave::ConversionResult::Outcome::TableWritten) {
+        throw std::runtime_error("benchmark table rejected");
     }
 }
 

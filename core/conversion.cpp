@@ -5,11 +5,12 @@
 #include "cp932.h"
 #include "file_identity.h"
 #include "format_recognition.h"
-#include "line_writer.h"
+#include "record_reader.h"
 #include "rules.h"
 #include "source_pieces.h"
 #include "stream_spool.h"
 #include "table_measure.h"
+#include "table_writers.h"
 #include "text_place.h"
 
 namespace ruleweave {
@@ -48,67 +49,113 @@ void encodeOutput(std::string_view text, TextCode code, const OutputForm& form, 
     }
 }
 
-// Writes the table a slice of lines at a time, so that the memory used stays
-// small whatever the table's size. Every slice ends with a line end, where
-// both encodings start afresh, so the bytes are those of the whole text.
-//
-// The separator rules between the records are all the same line, half of a
-// table's lines: it is converted once and its bytes repeated.
-Outcome writeTable(LineWriter& writer, TextCode code, const OutputForm& form,
-                   std::string_view lineEnd, TableOutput& output) {
-    constexpr std::size_t kSlice = 16 * 1024;
-    const int lastRow = writer.rows() - 1;
-    std::string lines;  // joined, not yet converted
-    std::string encoded;
-    std::string separator;  // converted, with its line end
-    lines.reserve(kSlice + 4096);
-    encoded.reserve(2 * kSlice);
-    for (int row = 0; row <= lastRow; ++row) {
-        if (writer.isSeparator(row)) {
-            encodeOutput(lines, code, form, encoded);
-            lines.clear();
-            if (separator.empty()) {
-                std::string line;
-                writer.appendRow(row, lineEnd, line);
-                encodeOutput(line, code, form, separator);
-            }
-            encoded += separator;
-        } else if (!writer.appendRow(row, lineEnd, lines)) {
-            // What was written stays: the table ends unfinished.
-            return Outcome::TextChanged;
-        }
-        if (lines.size() + encoded.size() >= kSlice || row == lastRow) {
-            encodeOutput(lines, code, form, encoded);
-            lines.clear();
-            // Unicode output gives look-alike characters back as the input had them.
-            if (form.encoding == OutputEncoding::Utf8 && code == TextCode::Cp932) {
-                form.sourceForms.restore(encoded);
-            }
-            if (!output.write(encoded)) {
-                return Outcome::WriteFailed;
-            }
-            encoded.clear();
-        }
+// The table's lines, encoded and written out a slice at a time, so that the
+// memory used stays small whatever the table's size. Every slice ends with a
+// line end, where both encodings start afresh, so the bytes are those of the
+// whole text.
+class SlicedOutput {
+public:
+    SlicedOutput(TextCode code, const OutputForm& form, TableOutput& output)
+        : m_code(code), m_form(form), m_output(output) {
+        m_lines.reserve(kSlice + 4096);
+        m_encoded.reserve(2 * kSlice);
     }
-    return Outcome::TableWritten;
-}
 
-// A Markdown table, already UTF-8 as the writer makes it, a slice at a time.
-Outcome writeMarkdown(LineWriter& writer, std::string_view lineEnd, TableOutput& output) {
-    constexpr std::size_t kSlice = 16 * 1024;
-    std::string lines;
-    for (int row = 0; row < writer.rows(); ++row) {
-        if (!writer.appendRow(row, lineEnd, lines)) {
-            return Outcome::TextChanged;
+    // Where the writer appends its lines, not yet encoded.
+    std::string& lines() noexcept { return m_lines; }
+    // `text` in the lines' code, encoded for the output into `out`.
+    void encode(std::string_view text, std::string& out) const {
+        encodeOutput(text, m_code, m_form, out);
+    }
+    // Bytes already encoded, after the lines before them.
+    void appendEncoded(std::string_view bytes) {
+        encodeLines();
+        m_encoded += bytes;
+    }
+    // Writes the slice out once it is full, or where it is the `last`: false
+    // where the output took no more.
+    bool flush(bool last) {
+        if (m_lines.size() + m_encoded.size() < kSlice && !last) {
+            return true;
         }
-        if (lines.size() >= kSlice || row == writer.rows() - 1) {
-            if (!output.write(lines)) {
+        encodeLines();
+        if (m_encoded.empty()) {
+            return true;
+        }
+        // Unicode output gives look-alike characters back as the input had them.
+        if (m_form.encoding == OutputEncoding::Utf8 && m_code == TextCode::Cp932) {
+            m_form.sourceForms.restore(m_encoded);
+        }
+        if (!m_output.write(m_encoded)) {
+            return false;
+        }
+        m_encoded.clear();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kSlice = 16 * 1024;
+
+    void encodeLines() {
+        encode(m_lines, m_encoded);
+        m_lines.clear();
+    }
+
+    const TextCode m_code;
+    const OutputForm& m_form;
+    TableOutput& m_output;
+    std::string m_lines;
+    std::string m_encoded;
+};
+
+// The measured table written record by record from the text read a second
+// time. What was written stays where the table ends unfinished.
+//
+// Where the same line stands between every two records (the ruled table's
+// separators, half of its lines), it is encoded once and its bytes repeated.
+Outcome writeTable(const ConversionState& state, TableWriter& writer, RecordReader& records,
+                   const OutputForm& form, TableOutput& output) {
+    const int count = state.RowCount;
+    SlicedOutput out(writer.code(), form, output);
+    writer.appendStart(out.lines());
+    if (!out.flush(count == 0)) {
+        return Outcome::WriteFailed;
+    }
+    std::string repeated;  // the line between every two records, encoded
+    for (int record = 0; record < count; ++record) {
+        if (record > 0) {
+            if (repeated.empty()) {
+                std::string line;
+                writer.appendBetween(record, line);
+                if (!line.empty()) {
+                    std::string encoded;
+                    out.encode(line, encoded);
+                    out.appendEncoded(encoded);
+                    if (writer.repeatsBetween()) {
+                        repeated = std::move(encoded);
+                    }
+                }
+            } else {
+                out.appendEncoded(repeated);
+            }
+            if (!out.flush(false)) {
                 return Outcome::WriteFailed;
             }
-            lines.clear();
+        }
+        writer.startRecord(record, out.lines());
+        if (!records.readRecord(writer)) {
+            return Outcome::TextChanged;
+        }
+        // After the last record, the text must hold no other.
+        if (record == count - 1 && records.holdsAnotherRecord()) {
+            return Outcome::TextChanged;
+        }
+        if (!out.flush(false)) {
+            return Outcome::WriteFailed;
         }
     }
-    return Outcome::TableWritten;
+    writer.appendEnd(out.lines());
+    return out.flush(true) ? Outcome::TableWritten : Outcome::WriteFailed;
 }
 
 // Where reading `file` (nothing for a text in memory), watched by `watch`,
@@ -143,9 +190,10 @@ ReplacedCharacters replacedIn(const ConversionState& state, InputFormat format, 
 
 // The text measured, then written line by line straight from it, read a
 // second time. `file` is the file `text` is read from, if it is not in memory.
-ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
-                             InputFormat format, TextPieces& text, const SourcePieces* file,
-                             const FileWatch* watch, bool decodedFromUnicode, TableOutput& output) {
+ConversionResult measureAndWrite(ConversionState& state, const ConversionRequest& request,
+                                 InputFormat format, TextPieces& text, const SourcePieces* file,
+                                 const FileWatch* watch, bool decodedFromUnicode,
+                                 TableOutput& output) {
     ConversionResult result;
     result.format = format;
     const WidthCounting counting = request.counting.of(state.sourceCode);
@@ -166,13 +214,10 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
         return result;
     }
     text.rewind();
-    LineWriter writer(state, format, state.LineType, counting, text, request.limits);
-    if (state.form.markdown) {
-        result.outcome = writeMarkdown(writer, request.lineEnd, output);
-    } else {
-        const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
-        result.outcome = writeTable(writer, counting.code(), form, request.lineEnd, output);
-    }
+    const std::unique_ptr<TableWriter> writer = writerFor(state, format, counting, request.lineEnd);
+    RecordReader records(text, format, request.limits, counting.code());
+    const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
+    result.outcome = writeTable(state, *writer, records, form, output);
     if (!readingFailed(file, watch, result) && result.outcome == Outcome::TableWritten) {
         result.replaced = replacedIn(state, format, text);
     }
@@ -215,12 +260,18 @@ ConversionResult convertSpooledStream(ConversionState& state, const ConversionRe
 
 }  // namespace
 
+ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
+                             TextPieces& text, bool decodedFromUnicode, TableOutput& output) {
+    const InputFormat format = formatOf(text.next(), request);
+    text.rewind();
+    return measureAndWrite(state, request, format, text, nullptr, nullptr, decodedFromUnicode,
+                           output);
+}
+
 ConversionResult convertLoadedText(ConversionState& state, const ConversionRequest& request,
                                    bool decodedFromUnicode, TableOutput& output) {
     WholeText text(state);
-    const InputFormat format = formatOf(text.next(), request);
-    text.rewind();
-    return convertText(state, request, format, text, nullptr, nullptr, decodedFromUnicode, output);
+    return convertText(state, request, text, decodedFromUnicode, output);
 }
 
 ConversionResult convertFile(ConversionState& state, const ConversionRequest& request, int fd,
@@ -243,8 +294,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
             pieces.rewind();
             state.sourceCode = pieces.code();
             state.sourceForms = survey.forms;
-            return convertText(state, request, format, pieces, &pieces, &watch, survey.utf8,
-                               output);
+            return measureAndWrite(state, request, format, pieces, &pieces, &watch, survey.utf8,
+                                   output);
         }
     } else if (request.spoolStreams && isStream(fd)) {
         return convertSpooledStream(state, request, fd, output);

@@ -7,6 +7,7 @@
 #include "input_format.h"
 #include "parse_result.h"
 #include "source_loading.h"
+#include "text_pieces.h"
 #include "width_counting.h"
 
 // One conversion, the same for the window and for ruleweave-cli: the source's
@@ -88,6 +89,12 @@ struct ConversionResult {
     int systemError = 0;
     std::string temporaryFolder;
 };
+
+// Converts a text in memory, handed over in pieces, in the form a loader
+// leaves it (in state.sourceCode, with state.sourceForms); `decodedFromUnicode`
+// as the loader said. The text is read twice: measured, then written.
+ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
+                             TextPieces& text, bool decodedFromUnicode, TableOutput& output);
 
 // Converts the text a loader has put in state.SourceText; `decodedFromUnicode`
 // as the loader said.

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "alignment.h"
 #include "cell_lines.h"
-#include "cell_text.h"
 #include "plain_scanner.h"
 #include "quoted_scanner.h"
 
@@ -53,7 +53,7 @@ public:
             m_widths[field] = m_cellLines.breaks(text, width) ? widestLine(text) : width;
         }
         if (m_state.form.markdown && m_state.RowCount > 0) {
-            noteNumber(field, text);
+            m_numberColumns.note(field, text);
         }
         m_fields = fieldIndex + 1;
     }
@@ -87,10 +87,7 @@ public:
         if (!m_counting.countsColumns()) {
             widenToRecord();
         }
-        m_state.numberColumns.assign(m_numbers.size(), false);
-        for (std::size_t column = 0; column < m_numbers.size(); ++column) {
-            m_state.numberColumns[column] = m_numbers[column] && !m_texts[column];
-        }
+        m_state.numberColumns = m_numberColumns.columns();
     }
 
     // Where the scan was refused: at a record's end (as the measure refused
@@ -116,16 +113,6 @@ public:
     }
 
 private:
-    // Whether the cells after the heading are numbers: an empty cell is
-    // neither, a cell of several lines is text.
-    void noteNumber(std::size_t field, std::string_view text) {
-        if (!IsNumericText(text)) {
-            m_texts[field] = true;
-        } else if (!text.empty()) {
-            m_numbers[field] = true;
-        }
-    }
-
     static bool holdsLineFeed(std::string_view text) noexcept {
         return std::memchr(text.data(), '\n', text.size()) != nullptr;
     }
@@ -158,8 +145,6 @@ private:
     void addColumns(std::size_t field) {
         const std::size_t columns = std::max(field + 1, 2 * m_widths.size());
         m_widths.resize(columns);
-        m_numbers.resize(columns);
-        m_texts.resize(columns);
         if (m_state.ColWidth.size() < columns) {
             m_state.ColWidth.resize(columns);
         }
@@ -173,9 +158,8 @@ private:
     const CellLines m_cellLines;
     std::vector<CellLine> m_lines;  // kept for its room
     std::vector<std::size_t> m_widths = std::vector<std::size_t>(kFirstColumns);
-    // For Markdown: the columns holding a number, and those holding other text.
-    std::vector<bool> m_numbers = std::vector<bool>(kFirstColumns);
-    std::vector<bool> m_texts = std::vector<bool>(kFirstColumns);
+    // For Markdown: the columns that stand right.
+    NumberColumns m_numberColumns;
     int m_fields = 0;
     int m_height = 1;
     // Text lines, from 1: where the record being read starts, where its next

@@ -15,8 +15,8 @@ namespace ruleweave {
 // format (plain CSV, TAB or quoted CSV), within `limits`, and sets the state's
 // RowCount, ColCount, ColWidth (evened for its LineType, counted as
 // `counting` counts) and the heights of its records taller than one line. No
-// cell is kept: the line writer reads the text again. On a refusal it says
-// why and where.
+// cell is kept: the driver reads the text again for the table writer. On a
+// refusal it says why and where.
 ParseResult ParseSource(ConversionState& state, InputFormat format, WidthCounting counting,
                         TextPieces& text, const TableLimits& limits = {});
 // The same over state.SourceText.

@@ -1,5 +1,5 @@
 // The grid's parser, renderer and row joining on arbitrary bytes, and the engine's measure
-// and line writer against them.
+// and table writing against them.
 // The first byte chooses the line type (bits 0-1) and the input format (bit 2); the rest is
 // the source text.
 
@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "core/conversion_state.h"
-#include "core/line_writer.h"
 #include "core/table_measure.h"
+#include "tests/support/converted_table.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/fuzz_source.h"
 #include "tests/support/grid/grid_parser.h"
@@ -95,19 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]) + glyph;
     }
     std::string joined;
-    WholeText source(streamed);
-    LineWriter table(streamed, format, lineType, WidthCounting::bytes(), source);
-    FUZZ_CHECK(table.rows() == state.lineCount());
-    std::string streamedLine;
+    std::string written;
+    FUZZ_CHECK(convertedTable(streamed, writersBytes(format), written).outcome ==
+               ConversionResult::Outcome::TableWritten);
+    const std::vector<std::string> writtenLines = linesOf(written);
+    FUZZ_CHECK(writtenLines.size() == static_cast<std::size_t>(state.lineCount()));
     for (int row = 0; row < state.lineCount(); ++row) {
         const String line = state.JoinRow(row);
         FUZZ_CHECK(line.size() == length);
         joined.clear();
         state.appendJoinedRow(row, joined);
         FUZZ_CHECK(line == joined);
-        streamedLine.clear();
-        FUZZ_CHECK(table.appendRow(row, "", streamedLine));
-        FUZZ_CHECK(streamedLine == joined);
+        FUZZ_CHECK(writtenLines[static_cast<std::size_t>(row)] == joined);
     }
     FUZZ_CHECK(state.JoinRow(0).view().substr(0, glyph) == glyphs.topLeft);
     return 0;

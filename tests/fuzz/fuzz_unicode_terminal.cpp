@@ -13,12 +13,13 @@
 #include "core/conversion_state.h"
 #include "core/cp932.h"
 #include "core/display_width.h"
-#include "core/line_writer.h"
 #include "core/source_loading.h"
 #include "core/table_measure.h"
+#include "tests/support/converted_table.h"
 #include "tests/support/fuzz_check.h"
 
 using namespace ruleweave;
+using namespace ruleweave::test;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
@@ -49,12 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(kept.RowCount == desktop.RowCount && kept.ColCount == desktop.ColCount);
 
-    WholeText source(kept);
-    LineWriter writer(kept, format, lineType, columns, source);
     std::string lines;
-    for (int row = 0; row < writer.rows(); ++row) {
-        FUZZ_CHECK(writer.appendRow(row, "\n", lines));
-    }
+    FUZZ_CHECK(convertedTable(kept, writersBytes(format, columns), lines).outcome ==
+               ConversionResult::Outcome::TableWritten);
     std::string copy = lines;
     FUZZ_CHECK(keepValidUtf8(copy.data(), copy.size()) == lines.size());
     std::size_t width = 0;

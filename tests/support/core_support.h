@@ -10,9 +10,9 @@
 
 #include "core/conversion_state.h"
 #include "core/cp932.h"
-#include "core/line_writer.h"
 #include "core/rules.h"
 #include "core/table_measure.h"
+#include "tests/support/converted_table.h"
 
 namespace ruleweave::test {
 
@@ -65,23 +65,13 @@ protected:
                       int lineType = 1, WidthCounting counting = WidthCounting::bytes()) {
         state.LineType = lineType;
         state.SourceText = sourceBuffer(source);
-        const ParseResult result = ParseSource(state, format, counting);
-        m_lines.clear();
-        if (result.ok() && isValidLineType(lineType)) {
-            WholeText text(state);
-            LineWriter writer(state, format, lineType, counting, text);
-            std::string table;
-            for (int row = 0; row < writer.rows(); ++row) {
-                EXPECT_TRUE(writer.appendRow(row, "\n", table));
-            }
-            for (std::size_t start = 0; start < table.size();) {
-                const std::size_t end = table.find('\n', start);
-                m_lines.push_back(table.substr(start, end - start));
-                start = end + 1;
-            }
-        }
+        std::string table;
+        const ConversionResult result =
+            convertedTable(state, writersBytes(format, counting), table);
+        EXPECT_NE(result.outcome, ConversionResult::Outcome::TextChanged);
+        m_lines = linesOf(table);
         state.SourceText.reset();
-        return result;
+        return result.parse;
     }
 
     // Measures and writes; the table must be accepted.

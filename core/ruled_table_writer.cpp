@@ -1,0 +1,179 @@
+#include "ruled_table_writer.h"
+
+#include <cstring>
+
+#include "alignment.h"
+
+namespace ruleweave {
+
+namespace {
+
+bool holdsLineFeed(std::string_view text) noexcept {
+    return std::memchr(text.data(), '\n', text.size()) != nullptr;
+}
+
+}  // namespace
+
+RuledTableWriter::RuledTableWriter(const ConversionState& state, int lineType,
+                                   WidthCounting counting, bool cellsMayBreak,
+                                   std::string_view lineEnd)
+    : m_state(state),
+      m_glyphs(glyphsFor(lineType, counting.code())),
+      m_counting(counting),
+      m_rules(DrawRules(state, m_glyphs, counting.glyphWidth(lineType))),
+      m_lineCutter(counting, state.sourceForms, wrapWidthFor(state, counting), cellsMayBreak),
+      m_cellsMayBreak(cellsMayBreak),
+      m_lineEnd(lineEnd) {
+    m_usualLength = m_glyphs.leftVertical.size();
+    for (int column = 0; column < state.ColCount; ++column) {
+        m_usualLength += width(column) + verticalAfter(column).size();
+    }
+}
+
+void RuledTableWriter::appendRule(const std::string& rule, std::string& out) const {
+    out += rule;
+    out += m_lineEnd;
+}
+
+void RuledTableWriter::appendStart(std::string& out) {
+    appendRule(m_rules.top, out);
+}
+
+void RuledTableWriter::appendBetween(int record, std::string& out) {
+    if (m_state.form.rules == TableForm::Rules::All || record == 1) {
+        appendRule(m_rules.separator, out);
+    }
+}
+
+bool RuledTableWriter::repeatsBetween() const noexcept {
+    return m_state.form.rules == TableForm::Rules::All;
+}
+
+void RuledTableWriter::appendEnd(std::string& out) {
+    // A table of no records is its top rule alone.
+    if (m_state.RowCount > 0) {
+        appendRule(m_rules.bottom, out);
+    }
+}
+
+void RuledTableWriter::startRecord(int record, std::string& out) {
+    m_out = &out;
+    m_height = m_state.recordHeight(record);
+    m_fitted = true;
+    m_fields = 0;
+    if (m_height == 1) {
+        startLine();
+    }
+}
+
+void RuledTableWriter::addField(int column, std::string_view text) {
+    // A record of one line holds no cell that wraps: the measure made it taller.
+    if (m_height == 1 && !(m_cellsMayBreak && holdsLineFeed(text))) {
+        appendCell(column, CellLine{text});
+        return;
+    }
+    // A cell of a tall record is kept until the record has ended.
+    if (static_cast<std::size_t>(column) >= m_cells.size()) {
+        m_cells.resize(static_cast<std::size_t>(column) + 1);
+    }
+    m_cells[static_cast<std::size_t>(column)].assign(text);
+    m_fields = column + 1;
+    m_fitted = m_fitted && m_height > 1;
+}
+
+bool RuledTableWriter::endRecord(int lastField) {
+    if (m_height == 1) {
+        // A record with fewer fields than the table has columns gets empty cells.
+        for (int column = lastField + 1; column < m_state.ColCount; ++column) {
+            appendCell(column, CellLine());
+        }
+        finishLine();
+    } else {
+        writeTallRecord();
+    }
+    return m_fitted;
+}
+
+// Line `line` of each kept cell, or nothing where a cell has fewer lines.
+void RuledTableWriter::writeTallRecord() {
+    if (m_cellLines.size() < static_cast<std::size_t>(m_fields)) {
+        m_cellLines.resize(static_cast<std::size_t>(m_fields));
+    }
+    for (int column = 0; column < m_fields; ++column) {
+        auto& lines = m_cellLines[static_cast<std::size_t>(column)];
+        m_lineCutter.split(m_cells[static_cast<std::size_t>(column)], lines);
+        if (lines.size() > static_cast<std::size_t>(m_height)) {
+            m_fitted = false;
+        }
+    }
+    for (int line = 0; line < m_height; ++line) {
+        startLine();
+        for (int column = 0; column < m_state.ColCount; ++column) {
+            appendCell(column, column < m_fields ? lineOf(column, line) : CellLine());
+        }
+        finishLine();
+    }
+}
+
+CellLine RuledTableWriter::lineOf(int column, int line) const {
+    const auto& lines = m_cellLines[static_cast<std::size_t>(column)];
+    return static_cast<std::size_t>(line) < lines.size() ? lines[static_cast<std::size_t>(line)]
+                                                         : CellLine();
+}
+
+// The line is sized once for its usual length and written in place; in the
+// desktop layout that is its exact length.
+void RuledTableWriter::startLine() {
+    m_used = m_out->size();
+    m_out->resize(m_used + m_usualLength);
+    std::memcpy(take(m_glyphs.leftVertical.size()), m_glyphs.leftVertical.data(),
+                m_glyphs.leftVertical.size());
+}
+
+void RuledTableWriter::finishLine() {
+    m_out->resize(m_used);
+    m_out->append(m_lineEnd);
+}
+
+// Room for `count` more bytes of the line; they must then be written.
+char* RuledTableWriter::take(std::size_t count) {
+    if (m_used + count > m_out->size()) {
+        m_out->resize(m_used + count + m_usualLength);
+    }
+    char* room = m_out->data() + m_used;
+    m_used += count;
+    return room;
+}
+
+void RuledTableWriter::appendCell(int column, CellLine line) {
+    const std::string_view text = line.text;
+    if (column >= m_state.ColCount) {
+        m_fitted = false;
+        return;
+    }
+    const std::size_t columnWidth = width(column);
+    const std::size_t taken = m_counting.of(text, m_state.sourceForms);
+    if (taken > columnWidth) {
+        m_fitted = false;
+        return;
+    }
+    const std::size_t fill = columnWidth - taken;
+    const bool padInFront = fill > 0 && alignmentOf(text, line.wrapped) == Alignment::Right;
+    const std::string_view vertical = verticalAfter(column);
+    char* at = take(fill + text.size() + vertical.size());
+    if (padInFront) {
+        std::memset(at, ' ', fill);
+        at += fill;
+    }
+    if (!text.empty()) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    }
+    if (fill > 0 && !padInFront) {
+        std::memset(at, ' ', fill);
+        at += fill;
+    }
+    std::memcpy(at, vertical.data(), vertical.size());
+}
+
+}  // namespace ruleweave
