@@ -12,9 +12,15 @@ const char* const kUsage =
     "Turns CSV or TAB-separated text into a table framed with ruled lines.\n"
     "Reads FILE, or standard input when FILE is absent or \"-\".\n"
     "\n"
-    "  -f, --format csv|tab|auto         input format (default csv); auto: TAB when\n"
+    "  -f, --format csv|tab|auto|table   input format (default csv); auto: TAB when\n"
     "                                    the first record holds a TAB and no comma\n"
-    "                                    but between digits (\"1,200\")\n"
+    "                                    but between digits (\"1,200\"); table: the\n"
+    "                                    first ruled or Markdown table in the text,\n"
+    "                                    read back into its cells (to restyle it)\n"
+    "      --to table|csv|tab            output: a ruled table (default), or the\n"
+    "                                    cells alone as CSV (RFC 4180, quoted where a\n"
+    "                                    cell holds a comma, a quote or a line break)\n"
+    "                                    or as TAB text\n"
     "  -t, --line-type 1|2|3|4           1 heavy, 2 light, 3 heavy outer and light inner,\n"
     "                                    4 ASCII (default 1)\n"
     "      --input-encoding auto|shift_jis|utf-8|utf-16\n"
@@ -77,14 +83,28 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptionSpecs[] = {
-    {"format", 'f', "csv, tab, auto",
+    {"format", 'f', "csv, tab, auto, table",
      [](Options& options, std::string_view value) {
-         if (value != "csv" && value != "tab" && value != "auto") {
+         if (value != "csv" && value != "tab" && value != "auto" && value != "table") {
              return false;
          }
          options.format.csvMarked = value != "tab";
          options.format.tabMarked = value == "tab";
          options.autoFormat = value == "auto";
+         options.tableSource = value == "table";
+         return true;
+     }},
+    {"to", 0, "table, csv, tab",
+     [](Options& options, std::string_view value) {
+         if (value == "table") {
+             options.form.cells = TableForm::Cells::Table;
+         } else if (value == "csv") {
+             options.form.cells = TableForm::Cells::Csv;
+         } else if (value == "tab") {
+             options.form.cells = TableForm::Cells::Tab;
+         } else {
+             return false;
+         }
          return true;
      }},
     {"line-type", 't', "1, 2, 3, 4",
@@ -229,6 +249,9 @@ std::string conflictIn(const Options& options, Language language) {
     }
     if (options.form.markdown && options.outputEncoding == OutputEncoding::ShiftJis) {
         return worded(language, wording::kMarkdownShiftJis);
+    }
+    if (options.form.markdown && options.form.cells != TableForm::Cells::Table) {
+        return worded(language, wording::kMarkdownCells);
     }
     return {};
 }

@@ -22,6 +22,8 @@ struct Options {
     // -f auto: TAB when the first record holds a TAB and no comma but between
     // digits, else CSV.
     bool autoFormat = false;
+    // -f table: a ruled or Markdown table, read back into its cells.
+    bool tableSource = false;
     int lineType = 1;
     InputEncoding inputEncoding = InputEncoding::Auto;
     OutputEncoding outputEncoding = OutputEncoding::Utf8;
@@ -32,7 +34,7 @@ struct Options {
     // No limit on records, fields or bytes in a field, and a stream of any
     // length, kept in a temporary file.
     bool noLimits = false;
-    // The rules between the records.
+    // The rules between the records; with --to, the cells alone as CSV or TAB.
     TableForm form;
     // The file as given; empty or "-" for standard input.
     std::string file;

@@ -1,5 +1,6 @@
 #include "table_writers.h"
 
+#include "delimited_table_writer.h"
 #include "markdown_table_writer.h"
 #include "ruled_table_writer.h"
 
@@ -7,6 +8,9 @@ namespace ruleweave {
 
 std::unique_ptr<TableWriter> writerFor(const ConversionState& state, InputFormat format,
                                        WidthCounting counting, std::string_view lineEnd) {
+    if (state.form.cells != TableForm::Cells::Table) {
+        return std::make_unique<DelimitedTableWriter>(state.form.cells, counting.code(), lineEnd);
+    }
     if (state.form.markdown) {
         return std::make_unique<MarkdownTableWriter>(state, counting.code(), lineEnd);
     }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/cell_text.h"
+#include "core/alignment.h"
 #include "core/table_reader.h"
 #include "platform/preformatted_html.h"
 
@@ -43,7 +43,7 @@ bool isNumber(const std::string& cell) {
     }
     for (std::size_t start = 0; start <= cell.size();) {
         const std::size_t end = std::min(cell.find('\n', start), cell.size());
-        if (!IsNumericText(std::string_view(cell).substr(start, end - start))) {
+        if (alignmentOf(std::string_view(cell).substr(start, end - start)) != Alignment::Right) {
             return false;
         }
         start = end + 1;

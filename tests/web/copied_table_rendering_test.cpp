@@ -111,7 +111,9 @@ QVariantMap rendered(const QString& html, const QString& script) {
         measured = result.toMap();
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, kLoadTimeout);
+    if (!QTest::qWaitFor([&] { return done; }, kLoadTimeout)) {
+        return {};
+    }
     return measured;
 }
 
