@@ -109,4 +109,35 @@ std::string replacedCharacters(Language language, const std::string& file,
                    std::to_string(replaced.line), field});
 }
 
+std::string visibleName(std::string_view name) {
+    std::string shown;
+    shown.reserve(name.size());
+    const auto escape = [&shown](unsigned char byte) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        shown += "\\x";
+        shown += kDigits[byte >> 4];
+        shown += kDigits[byte & 0x0F];
+    };
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte == '\n') {
+            shown += "\\n";
+        } else if (byte == '\r') {
+            shown += "\\r";
+        } else if (byte == '\t') {
+            shown += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            escape(byte);
+        } else if (byte == 0xC2 && i + 1 < name.size() &&
+                   static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+            escape(byte);
+            escape(static_cast<unsigned char>(name[++i]));
+        } else {
+            shown += name[i];
+        }
+    }
+    return shown;
+}
+
 }  // namespace ruleweave::cli

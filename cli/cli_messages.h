@@ -116,6 +116,11 @@ inline constexpr Wording kReplacedCharacters{
 
 }  // namespace wording
 
+// A file name as messages show it: control characters (C0, DEL and, in
+// UTF-8, C1), which a terminal would act on, written visibly: "\n", "\r",
+// "\t", otherwise "\xHH" for each byte. Every other byte is left as it is.
+std::string visibleName(std::string_view name);
+
 // Why a file could not be opened or read, from the failed call's errno.
 std::string readFailureReason(Language language, int systemError);
 

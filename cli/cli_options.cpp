@@ -321,8 +321,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments, Language l
         }
     }
     if (argc - optind > 1) {
-        return {std::nullopt,
-                worded(language, wording::kTwoFiles, {argv[optind], argv[optind + 1]})};
+        return {std::nullopt, worded(language, wording::kTwoFiles,
+                                     {visibleName(argv[optind]), visibleName(argv[optind + 1])})};
     }
     if (optind < argc) {
         options.file = argv[optind];

@@ -32,7 +32,7 @@ int unreadable(const Options& options, FileError error, int systemError, Languag
     const std::string line =
         fromStandardInput(options)
             ? worded(language, wording::kCannotReadStandardInput, {reason})
-            : worded(language, wording::kCannotReadFile, {options.file, reason});
+            : worded(language, wording::kCannotReadFile, {visibleName(options.file), reason});
     std::fprintf(err, "ruleweave-cli: %s\n", line.c_str());
     return kUsageOrFile;
 }
@@ -112,7 +112,8 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
                 if (result.replaced.count > 0) {
                     std::fprintf(
                         err, "ruleweave-cli: %s\n",
-                        replacedCharacters(language, options.file, result.replaced).c_str());
+                        replacedCharacters(language, visibleName(options.file), result.replaced)
+                            .c_str());
                 }
                 return kTablePrinted;
             }
@@ -120,7 +121,7 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
         case Outcome::Rejected: {
             // The parse's message after the file's name, as the desktop program
             // shows it, then where the text broke which limit.
-            std::fprintf(err, "%s%s\n", options.file.c_str(), result.parse.message());
+            std::fprintf(err, "%s%s\n", visibleName(options.file).c_str(), result.parse.message());
             const std::string place =
                 refusalPlace(language, result.parse, limitsOf(options), !options.noLimits);
             if (!place.empty()) {
@@ -134,12 +135,12 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
             // What was written stays: the table ends unfinished.
             output.flush();
             std::fprintf(err, "ruleweave-cli: %s: the file changed while it was read\n",
-                         options.file.c_str());
+                         visibleName(options.file).c_str());
             return kUsageOrFile;
         case Outcome::NoTemporaryFile: {
             const std::string source = fromStandardInput(options)
                                            ? worded(language, wording::kStandardInput)
-                                           : "'" + options.file + "'";
+                                           : "'" + visibleName(options.file) + "'";
             const std::string line = worded(
                 language, wording::kNoTemporaryFile,
                 {source, result.temporaryFolder, readFailureReason(language, result.systemError)});

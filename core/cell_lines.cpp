@@ -2,35 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "cell_text.h"
-#include "cp932.h"
 #include "rules.h"
-#include "utf8_sequence.h"
 
 namespace ruleweave {
-
-namespace {
-
-constexpr std::string_view kFullWidthSpace = "\x81\x40";
-constexpr std::string_view kUtf8FullWidthSpace = "\xE3\x80\x80";
-
-// The bytes of the character at `at`: in code page 932, two for a lead byte
-// with a byte after it; in UTF-8 (kept valid), its sequence.
-std::size_t characterLength(std::string_view text, std::size_t at, TextCode code) noexcept {
-    if (code == TextCode::Utf8) {
-        const CodePoint character =
-            utf8At(reinterpret_cast<const unsigned char*>(text.data()), at, text.size());
-        return std::max<std::size_t>(character.length, 1);
-    }
-    return isShiftJisLeadByte(text[at]) && at + 1 < text.size() ? 2 : 1;
-}
-
-bool isSpace(std::string_view character) noexcept {
-    return character == " " || character == kFullWidthSpace || character == kUtf8FullWidthSpace;
-}
-
-}  // namespace
 
 std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting) {
     const int most = state.form.maxColumnWidth;
@@ -64,34 +41,74 @@ void CellLines::wrap(std::string_view line, std::vector<CellLine>& lines) const 
         lines.push_back({line, false});
         return;
     }
-    while (!line.empty()) {
-        if (m_counting.of(line, m_forms) <= m_wrapWidth) {
-            lines.push_back({line, true});
-            return;
-        }
-        // The longest start within the width, and where it last passed a space.
-        std::size_t end = 0;
-        std::size_t afterSpace = 0;
+    std::size_t start = 0;
+    while (start < line.size()) {
+        // Clusters are taken while they fit, noting the last run of spaces
+        // after something (the best break) and the last place where the
+        // Japanese rules allow one. The next line starts at most one line
+        // back, so each byte is looked at a few times at most.
+        std::size_t at = start;
         std::size_t width = 0;
-        while (end < line.size()) {
-            const std::string_view character =
-                line.substr(end, characterLength(line, end, m_counting.code()));
-            width += m_counting.of(character, m_forms);
-            if (width > m_wrapWidth) {
+        std::size_t spaceRun = std::string_view::npos;  // where the run the scan is in began
+        std::size_t beforeSpaces = 0;                   // the last run's start, its end after it
+        std::size_t afterSpaces = 0;
+        std::size_t allowed = 0;
+        BreakRole before = BreakRole::Other;
+        Cluster cluster;
+        bool overflows = false;
+        while (at < line.size()) {
+            cluster = m_clusters.at(line, at);
+            if (at > start && before != BreakRole::NoEnd && cluster.role != BreakRole::NoStart) {
+                allowed = at;
+            }
+            if (cluster.role == BreakRole::Space) {
+                spaceRun = std::min(spaceRun, at);
+            } else {
+                if (spaceRun != std::string_view::npos && spaceRun > start) {
+                    beforeSpaces = spaceRun;
+                    afterSpaces = at;
+                }
+                spaceRun = std::string_view::npos;
+            }
+            const std::size_t clusterWidth =
+                m_widthIsLength ? cluster.length
+                : m_clusterColumnsAreWidths
+                    ? cluster.columns
+                    : m_counting.of(line.substr(at, cluster.length), m_forms);
+            if (width + clusterWidth > m_wrapWidth) {
+                overflows = true;
                 break;
             }
-            end += character.size();
-            if (isSpace(character) && end > character.size()) {
-                afterSpace = end;
+            width += clusterWidth;
+            at += cluster.length;
+            before = cluster.role;
+        }
+        if (!overflows) {
+            lines.push_back({line.substr(start), true});
+            return;
+        }
+        // The spaces at a break are left out; a cluster wider than the width
+        // still takes a line of its own.
+        std::size_t end = at;
+        if (spaceRun != std::string_view::npos && spaceRun > start) {
+            end = spaceRun;
+        } else if (beforeSpaces > 0) {
+            end = beforeSpaces;
+            at = afterSpaces;
+        } else if (allowed > start) {
+            end = at = allowed;
+        } else if (at == start) {
+            end = at = start + cluster.length;
+        }
+        lines.push_back({line.substr(start, end - start), true});
+        start = at;
+        while (start < line.size()) {
+            const Cluster next = m_clusters.at(line, start);
+            if (next.role != BreakRole::Space) {
+                break;
             }
+            start += next.length;
         }
-        // A character wider than the width still takes a line of its own.
-        if (end == 0) {
-            end = characterLength(line, 0, m_counting.code());
-        }
-        const std::size_t cut = afterSpace > 0 ? afterSpace : end;
-        lines.push_back({line.substr(0, cut), true});
-        line.remove_prefix(cut);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "conversion_state.h"
+#include "line_breaks.h"
 #include "width_counting.h"
 
 namespace ruleweave {
@@ -23,10 +24,14 @@ std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting);
 
 // Cuts cells into the text lines they are written in: a cell's own lines
 // where it may hold line feeds (quoted CSV), each line wider than the wrap
-// width cut again, never inside a character, after the last space (ASCII or
-// full-width) that leaves the piece within the width, else at the width. A
-// number is never cut. Every byte of the cell stays, in order; the line
-// feeds between its lines are left out.
+// width cut again, never inside a grapheme cluster: at the last run of
+// spaces (ASCII or full-width) that leaves the piece within the width, else
+// at the last place within it where a Japanese line may break (no closing
+// bracket or quote, 、。，．・ー, small kana and the like first on a line,
+// no opening bracket or quote last), else at the width. The spaces at a break
+// are left out; every other byte of the cell stays, in order, as do the
+// cell's own leading and trailing spaces. A number is never cut. The line
+// feeds between its lines are left out. Linear in the cell's length.
 class CellLines {
 public:
     CellLines(WidthCounting counting, const LookAlikeForms& forms, std::size_t wrapWidth,
@@ -34,7 +39,11 @@ public:
         : m_counting(counting),
           m_forms(forms),
           m_wrapWidth(wrapWidth),
-          m_cellsMayBreak(cellsMayBreak) {}
+          m_cellsMayBreak(cellsMayBreak),
+          m_clusters(counting.code(), counting.ambiguous()),
+          m_widthIsLength(!counting.countsColumns() && counting.code() == TextCode::Cp932),
+          m_clusterColumnsAreWidths(counting.countsColumns() && counting.code() == TextCode::Utf8) {
+    }
 
     // Whether `text`, `width` wide, is written on more than one line.
     bool breaks(std::string_view text, std::size_t width) const;
@@ -48,6 +57,11 @@ private:
     const LookAlikeForms& m_forms;
     const std::size_t m_wrapWidth;
     const bool m_cellsMayBreak;
+    const ClusterReader m_clusters;
+    // The desktop layout counts code page 932 bytes: a cluster is as wide as it is long.
+    const bool m_widthIsLength;
+    // The terminal layout of UTF-8 text counts the columns the reader gives.
+    const bool m_clusterColumnsAreWidths;
 };
 
 }  // namespace ruleweave

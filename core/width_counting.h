@@ -46,6 +46,7 @@ public:
     // desktop layout need even widths; ASCII ones need nothing).
     void evenWidths(ConversionState& state) const;
     bool countsColumns() const noexcept { return m_terminal; }
+    AmbiguousWidth ambiguous() const noexcept { return m_ambiguous; }
 
 private:
     WidthCounting(bool terminal, AmbiguousWidth ambiguous)

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "platform/file_names.h"
+
 namespace ruleweave {
 
 FileDrop::FileDrop(QWidget* window, Ready ready, Handler handler)
@@ -22,8 +24,10 @@ QStringList FileDrop::localFiles(const QMimeData* data) {
         return paths;
     }
     for (const QUrl& url : data->urls()) {
+        // The path's own bytes: a name that is not UTF-8 comes percent-encoded.
         if (url.isLocalFile()) {
-            paths.append(url.toLocalFile());
+            paths.append(decodeFileName(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
         }
     }
     return paths;

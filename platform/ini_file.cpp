@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,8 @@
 #include "core/cp932.h"
 #include "core/file_descriptor.h"
 #include "platform/file_replacing.h"
+#include "platform/folder_lock.h"
+#include "platform/settings_read.h"
 #include "platform/system_errors.h"
 
 namespace ruleweave {
@@ -34,6 +35,9 @@ struct Line {
 using Lines = std::vector<Line>;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+const QString kLockedTooLong = QStringLiteral(
+    "ほかのプログラムが設定ファイルをロックしたままなので、設定を保存しませんでした。");
 
 bool isBlank(char byte) {
     return byte == ' ' || byte == '\t';
@@ -161,30 +165,16 @@ QByteArray bytesOf(const Lines& lines) {
     return bytes;
 }
 
-// Reads the file's lines into `lines`: none where there is no such file.
-// 0, or the errno of a file that is there but cannot be read.
-int readLines(const QString& path, Lines& lines) {
+// Reads the file's lines into `lines`: none where there is no such file, or
+// where the file is not taken (readSettingsFile).
+SettingsRead readLines(const QString& path, Lines& lines) {
     lines.clear();
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    SettingsRead read = readSettingsFile(path);
+    if (read.read()) {
+        lines = linesOf(read.bytes);
     }
-    std::string bytes;
-    for (;;) {
-        constexpr std::size_t kStep = 1024 * 1024;
-        const std::size_t used = bytes.size();
-        bytes.resize(used + kStep);
-        const ssize_t got = readFully(file.get(), bytes.data() + used, kStep);
-        if (got < 0) {
-            return errno;
-        }
-        bytes.resize(used + static_cast<std::size_t>(got));
-        if (static_cast<std::size_t>(got) < kStep) {
-            break;
-        }
-    }
-    lines = linesOf(bytes);
-    return 0;
+    read.bytes.clear();
+    return read;
 }
 
 // Gives `key` in `section` the value `value`: a key found keeps its spelling
@@ -223,24 +213,6 @@ std::optional<std::string> readValue(const Lines& lines, const QString& section,
     }
     return std::string(leadingCharacters(value, IniFile::kMaxStringBytes));
 }
-
-// An exclusive lock on a folder, held while the object lives. Programs that
-// save a settings file lock its folder, which stays the same while the file
-// is replaced. Where the folder cannot be opened, nothing is locked.
-class FolderLock {
-public:
-    explicit FolderLock(const QString& folder)
-        : m_folder(
-              ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (m_folder.get() >= 0) {
-            while (::flock(m_folder.get(), LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-    }
-
-private:
-    FileDescriptor m_folder;  // closing it releases the lock
-};
 
 std::optional<std::uint32_t> digitValue(char digit, int base) {
     std::uint32_t value = 0;
@@ -307,6 +279,7 @@ IniFileError::IniFileError(const QString& path, const QString& reason)
 
 struct IniFile::Contents {
     Lines lines;
+    QString refusal;  // why the file was not read
 };
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
@@ -317,13 +290,21 @@ const IniFile::Contents& IniFile::contents() const {
     if (!m_contents) {
         // A file that cannot be read gives the defaults, as a missing one does.
         m_contents = std::make_unique<Contents>();
-        readLines(m_path, m_contents->lines);
+        const SettingsRead read = readLines(m_path, m_contents->lines);
+        // A file that cannot be read gives the defaults too, but save() says why.
+        if (read.outcome != SettingsRead::Outcome::Unreadable) {
+            m_contents->refusal = settingsRefusal(read);
+        }
         // Keys written before the first read read as written.
         for (const Write& write : m_writes) {
             setValue(m_contents->lines, write.section, write.key, write.value);
         }
     }
     return *m_contents;
+}
+
+QString IniFile::refusal() const {
+    return contents().refusal;
 }
 
 QString IniFile::readString(const QString& section, const QString& key,
@@ -363,12 +344,14 @@ void IniFile::save() {
     if (m_writes.empty()) {
         return;
     }
-    const FolderLock lock(QFileInfo(m_path).path());
+    const FolderLock lock(QFileInfo(m_path).path(), kLockWait);
+    if (!lock.held()) {
+        throw IniFileError(m_path, kLockedTooLong);
+    }
     auto saved = std::make_unique<Contents>();
-    if (const int error = readLines(m_path, saved->lines)) {
-        throw IniFileError(
-            m_path,
-            QStringLiteral("読み込めないファイルは書き換えません: %1").arg(systemErrorText(error)));
+    const SettingsRead read = readLines(m_path, saved->lines);
+    if (!read.read()) {
+        throw IniFileError(m_path, settingsRefusal(read));
     }
     for (const Write& write : m_writes) {
         setValue(saved->lines, write.section, write.key, write.value);

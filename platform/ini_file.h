@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -35,6 +36,11 @@ public:
 
     const QString& fileName() const { return m_path; }
 
+    // Why the file is neither read (it gives the defaults) nor written: it is
+    // no regular file (a FIFO, a device) or too large for a settings file.
+    // Empty for any other file, one that cannot be read included.
+    QString refusal() const;
+
     // The text after "=", without blanks around it or a pair of enclosing
     // quotes, at most kMaxStringBytes bytes of code page 932.
     QString readString(const QString& section, const QString& key,
@@ -57,6 +63,9 @@ public:
     void save();
 
     static constexpr int kMaxStringBytes = 2047;
+    // How long save() waits for another program's save to end; a lock held
+    // longer is a program that hangs, and the keys are then not written.
+    static constexpr std::chrono::milliseconds kLockWait{3000};
 
 private:
     struct Contents;

@@ -64,7 +64,8 @@ void Memo::addLines(const QStringList& lines, UndoStep step) {
     if (lines.isEmpty()) {
         return;
     }
-    const QTextDocument* doc = document();
+    QTextDocument* doc = document();
+    const bool handEdited = doc->isModified();
     bool empty = doc->isEmpty();
     bool endsWithBreak = !empty && doc->lastBlock().length() == 1;
     QString added;
@@ -90,6 +91,9 @@ void Memo::addLines(const QStringList& lines, UndoStep step) {
     }
     cursor.insertText(added);
     cursor.endEditBlock();
+    if (!handEdited) {
+        doc->setModified(false);
+    }
 }
 
 void Memo::setWordWrap(bool on) {
@@ -138,6 +142,14 @@ QString Memo::textWithCrLf() const {
     QString text = toPlainText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
+}
+
+bool Memo::holdsHandEdits() const {
+    return document()->isModified();
+}
+
+void Memo::markSaved() {
+    document()->setModified(false);
 }
 
 void Memo::setMenuShortcuts(const QList<QKeySequence>& shortcuts) {

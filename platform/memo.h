@@ -53,6 +53,13 @@ public:
     // The whole text with CR LF between lines, as saving writes it.
     QString textWithCrLf() const;
 
+    // Whether the text holds edits the user made since it was last saved:
+    // typing, pasting, cutting, undoing. Lines added by addLines() are no
+    // such edit, and do not hide one made before them.
+    bool holdsHandEdits() const;
+    // The text as it stands has been saved.
+    void markSaved();
+
     // Keys that belong to the menu: they never reach the text area's own key
     // handling, so a disabled menu item's key does nothing at all.
     void setMenuShortcuts(const QList<QKeySequence>& shortcuts);

@@ -12,9 +12,11 @@ namespace ruleweave {
 class MessageBox {
 public:
     // YesNo: はい and いいえ, いいえ the default and Escape's answer.
-    enum class Buttons { Ok, OkCancel, YesNo };
+    // SaveDiscardCancel: 保存(&S), 保存しない(&N) and キャンセル, the last the
+    // default and the answer of Escape.
+    enum class Buttons { Ok, OkCancel, YesNo, SaveDiscardCancel };
     enum class Icon { None, Warning, Error };
-    enum class Result { Ok, Cancel, Yes, No };
+    enum class Result { Ok, Cancel, Yes, No, Save, Discard };
 
     struct Request {
         QString text;

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "platform/close_guard.h"
+#include "platform/file_names.h"
 #include "platform/fonts.h"
 #include "platform/memo.h"
 #include "platform/source_file_reader.h"
@@ -80,7 +81,7 @@ TF_Main::~TF_Main() {
 }
 
 QString TF_Main::fileName() const {
-    return QFile::decodeName(Conversion.FileName.c_str());
+    return decodeFileName(QByteArray::fromStdString(Conversion.FileName));
 }
 
 QList<QAction*> TF_Main::topLevelItems() const {

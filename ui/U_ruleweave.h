@@ -40,7 +40,7 @@ class WindowPlacement;
 // the whole conversion state. Its command handlers are defined one file per
 // command group: conversion_commands.cpp, edit_commands.cpp, settings.cpp,
 // line_type_command.cpp, font_command.cpp, word_wrap_command.cpp,
-// table_form_commands.cpp, table_commands.cpp,
+// table_form_commands.cpp, table_commands.cpp, closing.cpp,
 // files_from_outside.cpp, encoding_commands.cpp and web_pane_commands.cpp.
 class TF_Main : public QMainWindow {
     Q_OBJECT
@@ -154,6 +154,15 @@ public:
     void openFiles(const QStringList& paths);
     void EnableSystemClose(bool enable);
 
+    // Closing (closing.cpp). Whether the window may close: true at once
+    // unless the text area holds hand edits, otherwise as the user answers
+    // 変更を保存しますか? (保存 saves first, and a save not done keeps it open).
+    bool mayClose();
+    // Ends the program as 終了 does, without a question: for the signals
+    // that ask a program to end. Errors at the end go to standard error.
+    void endWithoutQuestion();
+    bool endingWithoutQuestion() const { return m_endingWithoutQuestion; }
+
     // Edit and Settings menus (edit_commands.cpp, font_command.cpp,
     // line_type_command.cpp, encoding_commands.cpp, word_wrap_command.cpp,
     // table_form_commands.cpp).
@@ -223,6 +232,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createMenus();
@@ -244,6 +254,8 @@ private:
     void leaveBusyState(bool enableSave = false);
 
     QString m_settingsPath;
+    // Why the settings file is neither read nor written; empty where it is.
+    QString m_settingsRefusal;
     int m_maxColumnWidth = 0;
     // The text of the last conversion that wrote a table, for MarkdownCopy1Click.
     struct ConvertedSource {
@@ -259,6 +271,7 @@ private:
     CloseGuard* m_closeGuard;
     SourceFileReader* m_fileReader;
     bool m_busy = false;
+    bool m_endingWithoutQuestion = false;
     QList<bool> m_recordedTopLevelStates;
     // Whether a window of this program had the focus before the last change
     // of focus; true until the first, so the first showing counts.

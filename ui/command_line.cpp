@@ -1,10 +1,17 @@
 #include "command_line.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "platform/file_names.h"
 
 namespace ruleweave {
 
@@ -28,6 +35,19 @@ const char* const kUsage =
     "The settings file of this copy: %s\n"
     "The command-line converter is ruleweave-cli.\n";
 
+// The absolute path of `name`, made of strings alone: a name, or a current
+// folder, that is not UTF-8 keeps its bytes (decodeFileName).
+QString absoluteName(const QString& name) {
+    if (name.startsWith(QLatin1Char('/'))) {
+        return QDir::cleanPath(name);
+    }
+    std::string folder(PATH_MAX, '\0');
+    if (::getcwd(folder.data(), folder.size()) == nullptr) {
+        return QFileInfo(name).absoluteFilePath();
+    }
+    return QDir::cleanPath(decodeFileName(QByteArray(folder.c_str())) + QLatin1Char('/') + name);
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -39,7 +59,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         if (argument == QLatin1String("-")) {
             commandLine.files.append(QString::fromLatin1(kStandardInput));
         } else if (onlyFiles || !argument.startsWith(QLatin1Char('-'))) {
-            commandLine.files.append(QFileInfo(argument).absoluteFilePath());
+            commandLine.files.append(absoluteName(argument));
         } else if (argument == QLatin1String("--")) {
             onlyFiles = true;
         } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {

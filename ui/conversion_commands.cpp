@@ -19,6 +19,7 @@
 #include "platform/ansi_clipboard.h"
 #include "platform/application.h"
 #include "platform/close_guard.h"
+#include "platform/file_names.h"
 #include "platform/file_replacing.h"
 #include "platform/memo.h"
 #include "platform/message_box.h"
@@ -80,9 +81,9 @@ QString describeUnencodable(const std::string& utf8, std::size_t offset) {
 }
 
 // The name a file goes by in the caption and the messages: standard input
-// has none of its own.
+// has none of its own, and bytes that are not UTF-8 are shown escaped.
 QString shownName(const QString& path) {
-    return path == QLatin1String(kStandardInput) ? QStringLiteral("標準入力") : path;
+    return path == QLatin1String(kStandardInput) ? QStringLiteral("標準入力") : shownFileName(path);
 }
 
 // Why a file could not be read: one of the fixed texts alone, otherwise the
@@ -110,6 +111,9 @@ void TF_Main::N13Click() {
 }
 
 void TF_Main::N5Click() {
+    if (!mayClose()) {
+        return;
+    }
     // Ending the message loop destroys the windows, which writes the settings.
     QCoreApplication::exit(0);
 }
@@ -148,7 +152,7 @@ void TF_Main::RunConversion(Source source) {
     enterBusyState();
     try {
         if (source == Source::File) {
-            Conversion.FileName = QFile::encodeName(OpenDialog1.FileName).toStdString();
+            Conversion.FileName = encodeFileName(OpenDialog1.FileName).toStdString();
             setWindowTitle(kCaptionPrefix + shownName(OpenDialog1.FileName));
         }
 
@@ -296,6 +300,9 @@ void TF_Main::N3Click() {
     const QString path = SaveDialog1.FileName;
     const FileReplaceResult written =
         replaceFileContents(path, QByteArray::fromStdString(encoded.bytes));
+    if (written.ok()) {
+        Memo1->markSaved();
+    }
     if (written.outcome == FileReplaceResult::Outcome::CannotCreate) {
         MessageBox::showError(
             this, QStringLiteral("ファイル %1 を作成できません。\n%2").arg(path, written.reason));

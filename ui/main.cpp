@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "platform/application.h"
+#include "platform/file_names.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
+#include "platform/termination_signals.h"
 #include "ui/U_TypeSelect.h"
 #include "ui/U_ruleweave.h"
 #include "ui/command_line.h"
@@ -18,10 +20,11 @@
 
 namespace {
 
+// Names that are not UTF-8 keep their bytes (decodeFileName).
 QStringList argumentsOf(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments.append(QFile::decodeName(argv[i]));
+        arguments.append(ruleweave::decodeFileName(QByteArray(argv[i])));
     }
     return arguments;
 }
@@ -40,11 +43,19 @@ int main(int argc, char** argv) {
     }
     prepareWebEngine(argc, argv);
     Application application(argc, argv);
-    // Qt has taken its own options out by now.
-    const CommandLine commandLine = parseCommandLine(QCoreApplication::arguments().mid(1));
+    // Qt has taken its own options out of argv by now.
+    const CommandLine commandLine = parseCommandLine(argumentsOf(argc, argv));
     if (commandLine.action != CommandLine::Action::Run) {
         return printInformation(commandLine, settingsPath, stdout, stderr);
     }
+    // Asked to end by the system or the terminal, the program ends as 終了
+    // ends it, without a question.
+    const TerminationSignals endingSignals;
+    QObject::connect(&endingSignals, &TerminationSignals::received, &application, [] {
+        if (F_Main != nullptr) {
+            F_Main->endWithoutQuestion();
+        }
+    });
     try {
         QApplication::setApplicationName(QStringLiteral("ruleweave"));
         // The installed desktop file and icon, found by the application's id.

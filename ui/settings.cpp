@@ -1,8 +1,11 @@
 // The settings file: read while the main window is created, written when it is destroyed.
 #include <QAction>
+#include <QDir>
+#include <QMetaObject>
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <string_view>
 
@@ -143,9 +146,27 @@ void TF_Main::readSettings() {
     // "MaxColumnWidth": 2 to 256 bytes; 0, and any value outside, no limit.
     const int maxWidth = ini.readInteger(kAttribute, QStringLiteral("MaxColumnWidth"), 0);
     selectMaxColumnWidth(maxWidth >= 2 && maxWidth <= ColumnWidthDialog::kLargest ? maxWidth : 0);
+
+    // A FIFO, a device or a huge file is no settings file: the window starts
+    // with the defaults and says so once it runs, and the file is left alone.
+    m_settingsRefusal = ini.refusal();
+    if (!m_settingsRefusal.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                MessageBox::show(
+                    this, QStringLiteral("設定ファイル %1 を読み込みませんでした。\n%2\n"
+                                         "既定の設定で始めます。終了時にも書き込みません。")
+                              .arg(QDir::toNativeSeparators(settingsPath()), m_settingsRefusal));
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TF_Main::FormDestroy() {
+    if (!m_settingsRefusal.isEmpty()) {
+        return;
+    }
     try {
         // The user's own settings folder may not exist before the first end.
         makeSettingsFolder(settingsPath());
@@ -178,7 +199,12 @@ void TF_Main::FormDestroy() {
     } catch (const std::exception& error) {
         // The window is going away and the program ends all the same: the error
         // box reports the error here, since a destructor cannot pass it on.
-        MessageBox::showError(nullptr, QString::fromUtf8(error.what()));
+        // Asked to end by a signal, the program waits for no one to read a box.
+        if (m_endingWithoutQuestion) {
+            std::fprintf(stderr, "ruleweave: %s\n", error.what());
+        } else {
+            MessageBox::showError(nullptr, QString::fromUtf8(error.what()));
+        }
     }
 }
 

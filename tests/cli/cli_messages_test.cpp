@@ -267,6 +267,28 @@ void expectFileMessage(const std::string& file, const FileCase& expected) {
     }
 }
 
+// A terminal acts on control characters: names show them, and only them, visibly.
+TEST(FileMessages, ControlCharactersInNamesAreShownVisibly) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain.csv", "plain.csv"},
+        {"\x1b[2Jclear.csv", "\\x1B[2Jclear.csv"},
+        {"two\nlines\r\tx.csv", "two\\nlines\\r\\tx.csv"},
+        {"del\x7f.csv", "del\\x7F.csv"},
+        {"csi\xc2\x9b.csv", "csi\\xC2\\x9B.csv"},
+        // Shift_JIS and UTF-8 stay as they are: 0x81 to 0x9F lead Shift_JIS characters.
+        {"\x95\x5c\x81\x40.csv", "\x95\x5c\x81\x40.csv"},
+        {"\xc2\xa0\xe8\xa1\xa8.csv", "\xc2\xa0\xe8\xa1\xa8.csv"},
+    };
+    for (const auto& [name, shown] : cases) {
+        EXPECT_EQ(cli::visibleName(name), shown) << name;
+    }
+    const TempDir dir;
+    const std::string file = (dir.path() / "a\x1b]0;title\x07.csv").string();
+    const CliOutcome outcome = runCliInProcess({file});
+    EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
+    EXPECT_THAT(outcome.err, ::testing::HasSubstr("a\\x1B]0;title\\x07.csv': no such file"));
+}
+
 TEST(FileMessages, MissingFile) {
     const TempDir dir;
     const std::string file = (dir.path() / "missing.csv").string();

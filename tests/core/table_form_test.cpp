@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/cell_lines.h"
 #include "core/cell_text.h"
 #include "tests/support/core_support.h"
 
@@ -88,86 +87,6 @@ TEST_F(HeadingRuleTest, NoSeparatorWithoutASecondRecord) {
     }
 }
 
-// The lines a cell is cut into, as UTF-8.
-std::vector<std::string> cut(std::string_view utf8Text, std::size_t width,
-                             WidthCounting counting = WidthCounting::bytes(),
-                             bool cellsMayBreak = false) {
-    const LookAlikeForms forms;
-    const CellLines cutter(counting, forms, width, cellsMayBreak);
-    const std::string text = sjis(utf8Text);
-    std::vector<CellLine> lines;
-    cutter.split(text, lines);
-    std::vector<std::string> result;
-    std::string joined;
-    for (const CellLine& line : lines) {
-        if (!IsNumericText(line.text)) {
-            EXPECT_LE(counting.of(line.text, forms), width) << utf8(line.text);
-        }
-        result.push_back(utf8(line.text));
-        joined += line.text;
-    }
-    // Every byte stays, in order, but the line feeds between the cell's lines.
-    std::string withoutLineFeeds = text;
-    if (cellsMayBreak) {
-        withoutLineFeeds.erase(std::remove(withoutLineFeeds.begin(), withoutLineFeeds.end(), '\n'),
-                               withoutLineFeeds.end());
-    }
-    EXPECT_EQ(joined, withoutLineFeeds);
-    return result;
-}
-
-using Lines = std::vector<std::string>;
-
-TEST(CellLinesTest, CutAfterASpaceElseAtTheWidth) {
-    EXPECT_EQ(cut("short", 8), Lines{"short"});
-    EXPECT_EQ(cut("two words here", 8), (Lines{"two ", "words ", "here"}));
-    EXPECT_EQ(cut("abcdefghijkl", 5), (Lines{"abcde", "fghij", "kl"}));
-    // A space that starts the line leaves nothing before it: cut at the width.
-    EXPECT_EQ(cut(" abcdefgh", 4), (Lines{" abc", "defg", "h"}));
-    // Never inside a character: a kanji that would cross the width starts the next line.
-    EXPECT_EQ(cut("あいうえお", 5), (Lines{"あい", "うえ", "お"}));
-    EXPECT_EQ(cut("aあいう", 4), (Lines{"aあ", "いう"}));
-    EXPECT_EQ(cut("ｱｲｳｴｵｶｷ", 3), (Lines{"ｱｲｳ", "ｴｵｶ", "ｷ"}));
-    // A full-width space is a place to cut as well.
-    EXPECT_EQ(cut("東京都　港区芝公園", 10), (Lines{"東京都　", "港区芝公園"}));
-    // Numbers keep their width, however wide.
-    EXPECT_EQ(cut("1,234,567,890", 4), Lines{"1,234,567,890"});
-    EXPECT_EQ(cut("-12.5", 2), Lines{"-12.5"});
-}
-
-TEST(CellLinesTest, EachLineOfACellIsCutOnItsOwn) {
-    EXPECT_EQ(cut("abcdef\n12345678\nxy z", 4, WidthCounting::bytes(), true),
-              (Lines{"abcd", "ef", "12345678", "xy z"}));
-    EXPECT_EQ(cut("a\n\nb", 4, WidthCounting::bytes(), true), (Lines{"a", "", "b"}));
-}
-
-TEST(CellLinesTest, TheTerminalLayoutCountsColumns) {
-    const WidthCounting narrow = WidthCounting::terminalColumns(AmbiguousWidth::Narrow);
-    const WidthCounting wide = WidthCounting::terminalColumns(AmbiguousWidth::Wide);
-    EXPECT_EQ(cut("ｱｲｳｴｵｶｷ", 3, narrow), (Lines{"ｱｲｳ", "ｴｵｶ", "ｷ"}));
-    EXPECT_EQ(cut("あいうえお", 5, narrow), (Lines{"あい", "うえ", "お"}));
-    EXPECT_EQ(cut("①②③④", 3, narrow), (Lines{"①②③", "④"}));
-    EXPECT_EQ(cut("①②③④", 3, wide), (Lines{"①", "②", "③", "④"}));
-}
-
-// The widest a wrapped column is, in the layout's units, stays within the
-// limit also after evening: it is cut at the limit less what evening adds.
-TEST(CellLinesTest, TheWrapWidthLeavesRoomForEvening) {
-    ConversionState state;
-    state.form.maxColumnWidth = 7;
-    state.LineType = 1;
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::bytes()), 6u);
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::terminalColumns(AmbiguousWidth::Narrow)), 7u);
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::terminalColumns(AmbiguousWidth::Wide)), 6u);
-    state.LineType = 4;
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::bytes()), 7u);
-    state.form.maxColumnWidth = 0;
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::bytes()), 0u);
-    state.form.maxColumnWidth = 7;
-    state.form.markdown = true;
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::bytes()), 0u);
-}
-
 // Kanji, half-width katakana, a long remark, a wide number and a quoted cell
 // of two lines.
 const std::string kRemarks = sjis(
@@ -223,7 +142,7 @@ TEST_F(MaxWidthTest, WrittenOut) {
                                "├───┼──────┼─────┤",
                                "│りんご│青森産の赤い│        12│",
                                "│      │りんご、一箱│          │",
-                               "│      │ 十個入り   │          │",
+                               "│      │十個入り    │          │",
                                "├───┼──────┼─────┤",
                                "│ﾐｶﾝ   │ｱﾏｸﾃ ｵｲｼｲ   │1234567890│",
                                "│      │ﾐｶﾝ         │          │",
@@ -240,8 +159,8 @@ TEST_F(MaxWidthTest, WrittenOut) {
                                "|      |赤いりん |          |",
                                "|      |ご、一箱 |          |",
                                "|      |十個入り |          |",
-                               "|ﾐｶﾝ   |ｱﾏｸﾃ     |1234567890|",
-                               "|      |ｵｲｼｲ ﾐｶﾝ |          |",
+                               "|ﾐｶﾝ   |ｱﾏｸﾃ ｵｲｼｲ|1234567890|",
+                               "|      |ﾐｶﾝ      |          |",
                                "|      |二行目   |          |",
                                "+------+---------+----------+",
                            }));

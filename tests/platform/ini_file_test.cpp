@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,6 +97,7 @@ private slots:
         QVERIFY(m_folder.isValid());
         m_path = m_folder.filePath(QStringLiteral("tool.INI"));
         QFile::remove(m_path);
+        QDir().rmdir(m_path);
     }
 
     void missingFileSectionOrKeyGivesTheDefault() {
@@ -326,6 +328,82 @@ private slots:
         QVERIFY(waited);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         QCOMPARE(readBytes(m_path), QByteArray("[Form]\r\nTop=6\r\nWidth=600\r\nLeft=7\r\n"));
+    }
+
+    // A program that holds the lock and never lets go is waited for a few
+    // seconds, not for ever: the keys are not written and the error says why.
+    // The lock given up on is let go of as soon as it comes.
+    void aLockHeldTooLongIsWaitedForAFewSecondsOnly() {
+        const QByteArray old = "[Form]\r\nTop=5\r\n";
+        writeBytes(m_path, old);
+        const int folder = ::open(QFile::encodeName(m_folder.path()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        QCOMPARE(::flock(folder, LOCK_EX), 0);
+        IniFile ini(m_path);
+        ini.writeInteger("Form", "Top", 6);
+        QElapsedTimer waited;
+        waited.start();
+        const QString error = saveError(ini);
+        const qint64 elapsed = waited.elapsed();
+        ::close(folder);
+
+        QCOMPARE(error,
+                 m_path + QStringLiteral(" に書き込めません\nほかのプログラムが設定ファイルを"
+                                         "ロックしたままなので、設定を保存しませんでした。"));
+        QVERIFY2(elapsed >= IniFile::kLockWait.count() - 50 && elapsed < 10000,
+                 QByteArray::number(elapsed).constData());
+        QCOMPARE(readBytes(m_path), old);
+        IniFile again(m_path);
+        again.writeInteger("Form", "Top", 7);
+        QCOMPARE(saveError(again), QString());
+        QCOMPARE(readBytes(m_path), QByteArray("[Form]\r\nTop=7\r\n"));
+    }
+
+    // A FIFO (which would keep an open waiting for a writer), a device
+    // (endless) and a huge file are never read: the defaults, a reason, and
+    // no write.
+    void whatIsNoSettingsFileIsNeitherReadNorWritten_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString notAFile =
+            QStringLiteral("通常のファイルではありません (FIFO やデバイスなど)。");
+        QTest::newRow("FIFO") << "FIFO" << notAFile;
+        QTest::newRow("link to /dev/zero") << "/dev/zero" << notAFile;
+        QTest::newRow("folder") << "folder" << notAFile;
+        QTest::newRow("huge") << "huge"
+                              << QStringLiteral(
+                                     "設定ファイルとしては大きすぎます (1048576 "
+                                     "バイトを超えています)。");
+    }
+    void whatIsNoSettingsFileIsNeitherReadNorWritten() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QByteArray path = QFile::encodeName(m_path);
+        if (kind == QLatin1String("FIFO")) {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else if (kind == QLatin1String("/dev/zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_path));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(m_path));
+        } else {
+            writeBytes(m_path, "[Form]\r\nTop=5\r\n");
+            QCOMPARE(::truncate(path.constData(), (off_t{1} << 20) + 1), 0);
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(path.constData(), &before), 0);
+
+        IniFile ini(m_path);
+        QCOMPARE(ini.readInteger("Form", "Top", 100), 100);
+        QCOMPARE(ini.refusal(), reason);
+        ini.writeInteger("Form", "Top", 1);
+        QCOMPARE(saveError(ini), m_path + QStringLiteral(" に書き込めません\n") + reason);
+
+        struct stat after {};
+        QCOMPARE(::lstat(path.constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -199,6 +200,46 @@ private slots:
         if (buttons == MessageBox::Buttons::OkCancel) {
             QCOMPARE(cancelCaption, QStringLiteral("キャンセル"));
         }
+    }
+
+    // The question before closing: its captions, キャンセル the default and
+    // Escape's answer, and each button's answer.
+    void realSaveQuestionOffersSaveDiscardAndCancel_data() {
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<MessageBox::Result>("result");
+        QTest::newRow("save") << int(QMessageBox::Save) << MessageBox::Result::Save;
+        QTest::newRow("don't save") << int(QMessageBox::Discard) << MessageBox::Result::Discard;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << MessageBox::Result::Cancel;
+    }
+    void realSaveQuestionOffersSaveDiscardAndCancel() {
+        QFETCH(int, clicked);
+        QFETCH(MessageBox::Result, result);
+        QStringList captions;
+        bool cancelIsDefault = false;
+        bool cancelIsEscape = false;
+        const AnswerScope<ModalRun> answer([&](QDialog& shown) {
+            auto* box = qobject_cast<QMessageBox*>(&shown);
+            if (box == nullptr) {
+                return int(QMessageBox::Cancel);
+            }
+            for (const auto button :
+                 {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel}) {
+                captions.append(box->button(button) ? box->button(button)->text() : QString());
+            }
+            cancelIsDefault = static_cast<QAbstractButton*>(box->defaultButton()) ==
+                              box->button(QMessageBox::Cancel);
+            cancelIsEscape = box->escapeButton() == box->button(QMessageBox::Cancel);
+            return clicked;
+        });
+        QCOMPARE(
+            MessageBox::show(nullptr, QStringLiteral("変更を保存しますか?"),
+                             MessageBox::Buttons::SaveDiscardCancel, MessageBox::Icon::Warning),
+            result);
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral("保存(&S)"), QStringLiteral("保存しない(&N)"),
+                              QStringLiteral("キャンセル")}));
+        QVERIFY(cancelIsDefault);
+        QVERIFY(cancelIsEscape);
     }
 
     void closeGuardRefusesToCloseWhileDisabled() {

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/file_names.h"
 #include "platform/memo.h"
 #include "platform/status_bar.h"
 #include "tests/support/window_fixture.h"
@@ -175,6 +176,40 @@ private slots:
                  QStringList{QStringLiteral("指定されたファイルまたはディレクトリがない")});
         QCOMPARE(fixture.window->windowTitle(), kCaptionPrefix + missing);
         QVERIFY(fixture.window->Memo1->toPlainText().isEmpty());
+    }
+
+    // A Shift_JIS name (表.csv) is no UTF-8: the file is opened by its bytes,
+    // named on the command line or dropped, and shown with them escaped.
+    void aNameThatIsNotUtf8IsOpenedByItsBytes_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("command line") << QStringLiteral("command line");
+        QTest::newRow("dropped") << QStringLiteral("dropped");
+    }
+    void aNameThatIsNotUtf8IsOpenedByItsBytes() {
+        QFETCH(QString, how);
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        const QByteArray folder = QFile::encodeName(fixture.folder.path());
+        const QByteArray bytes = folder + "/\x95\x5c.csv";
+        const int file = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(file >= 0);
+        QCOMPARE(::write(file, kExample.constData(), static_cast<std::size_t>(kExample.size())),
+                 static_cast<ssize_t>(kExample.size()));
+        ::close(file);
+        if (how == QLatin1String("command line")) {
+            const CurrentFolder current(fixture.folder.path());
+            window.openFiles(parseCommandLine({decodeFileName("\x95\x5c.csv")}).files);
+        } else {
+            auto data = std::make_unique<QMimeData>();
+            data->setUrls({QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))});
+            QVERIFY(dragAndDrop(&window, data.get()));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(window.Memo1->toPlainText(), kExampleTable);
+        QCOMPARE(window.windowTitle(),
+                 kCaptionPrefix + fixture.folder.path() + QStringLiteral("/\\x95\\.csv"));
+        QCOMPARE(encodeFileName(window.fileName()), bytes);
+        QVERIFY(fixture.messages.isEmpty());
     }
 
     // Files dropped anywhere on the window are converted, once the drop is over.

@@ -10,6 +10,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 
 #include "platform/ini_file.h"
@@ -48,6 +53,23 @@ int runToTheEnd(WindowFixture& fixture, bool byExit, QString& table) {
     fixture.window.reset();
     return exitCode;
 }
+
+// What a path is, without following a link: kind, size and last change.
+struct PathState {
+    explicit PathState(const QString& path) {
+        struct stat info {};
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        mode = info.st_mode;
+        size = info.st_size;
+        changed = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+    }
+    bool operator==(const PathState& other) const {
+        return mode == other.mode && size == other.size && changed == other.changed;
+    }
+    mode_t mode = 0;
+    off_t size = 0;
+    long long changed = 0;
+};
 
 QSize desktop() {
     return QGuiApplication::primaryScreen()->virtualSize();
@@ -130,6 +152,76 @@ private slots:
         QCOMPARE(ini.readInteger(kAttribute, QStringLiteral("FontSize"), -1), kLargestFontPoints);
         QCOMPARE(ini.readInteger(kAttribute, QStringLiteral("FontStyle"), -1), 0);
         QCOMPARE(ini.readInteger(kAttribute, QStringLiteral("DataForm"), -1), 1);
+    }
+
+    // A settings file that is a FIFO, a device or far too large is neither
+    // read nor written: the window starts at once with the defaults, says so
+    // once it runs, and ends without touching the file.
+    void noSettingsFileIsNeitherReadNorWritten_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString notAFile =
+            QStringLiteral("通常のファイルではありません (FIFO やデバイスなど)。");
+        QTest::newRow("FIFO") << "FIFO" << notAFile;
+        QTest::newRow("link to /dev/zero") << "/dev/zero" << notAFile;
+        QTest::newRow("huge file") << "huge"
+                                   << QStringLiteral(
+                                          "設定ファイルとしては大きすぎます (1048576 "
+                                          "バイトを超えています)。");
+    }
+    void noSettingsFileIsNeitherReadNorWritten() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QString settingsPath;
+        WindowFixture fixture({}, {}, [&](TF_Main::Options& options) {
+            settingsPath = options.settingsPath;
+            const QByteArray path = QFile::encodeName(settingsPath);
+            if (kind == QLatin1String("FIFO")) {
+                QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+            } else if (kind == QLatin1String("/dev/zero")) {
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), settingsPath));
+            } else {
+                QFile huge(settingsPath);
+                QVERIFY(huge.open(QIODevice::WriteOnly));
+                huge.write("[Attribute]\r\nLineType=3\r\n");
+                QVERIFY(huge.resize(qint64{1} << 32));
+            }
+        });
+        const PathState before(settingsPath);
+        QCOMPARE(fixture.window->Conversion.LineType, 1);
+        QVERIFY(fixture.messages.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(fixture.messages,
+                 QStringList{QStringLiteral("設定ファイル %1 を読み込みませんでした。\n%2\n"
+                                            "既定の設定で始めます。終了時にも書き込みません。")
+                                 .arg(settingsPath, reason)});
+        fixture.window.reset();
+        QCOMPARE(fixture.messages.size(), 1);
+        QVERIFY(PathState(settingsPath) == before);
+    }
+
+    // Another program holds the settings folder's lock for good: the window
+    // still goes within seconds, and the box says why nothing was saved.
+    void aLockHeldForGoodDelaysTheEndOnlyAFewSeconds() {
+        WindowFixture fixture("[Attribute]\r\nLineType=2\r\n");
+        const QString settingsPath = fixture.window->settingsPath();
+        const int folder =
+            ::open(QFile::encodeName(fixture.folder.path()).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(folder >= 0);
+        QCOMPARE(::flock(folder, LOCK_EX), 0);
+        QElapsedTimer ending;
+        ending.start();
+        fixture.window.reset();
+        const qint64 elapsed = ending.elapsed();
+        ::close(folder);
+        QVERIFY2(elapsed < 10000, QByteArray::number(elapsed).constData());
+        QCOMPARE(
+            fixture.messages,
+            QStringList{settingsPath + QStringLiteral(" に書き込めません\nほかのプログラムが設定"
+                                                      "ファイルをロックしたままなので、設定を保"
+                                                      "存しませんでした。")});
+        QCOMPARE(WindowFixture::readFile(settingsPath),
+                 QByteArray("[Attribute]\r\nLineType=2\r\n"));
     }
 
     // Where each limit lies: just inside it a value is taken as read, past
