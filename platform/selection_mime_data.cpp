@@ -9,7 +9,9 @@ namespace {
 const QString kHtml = QStringLiteral("text/html");
 }
 
-SelectionMimeData::SelectionMimeData(const QString& text, const QFont& font) : m_font(font) {
+SelectionMimeData::SelectionMimeData(const QString& text, const QFont& font,
+                                     qsizetype largestForTables)
+    : m_font(font), m_largestForTables(largestForTables) {
     setText(text);
 }
 
@@ -31,7 +33,9 @@ QVariant SelectionMimeData::retrieveData(const QString& mimeType, QMetaType type
     }
     if (!m_htmlMade) {
         const QString plain = text();
-        m_html = tablesHtml(plain, m_font);
+        if (plain.size() <= m_largestForTables) {
+            m_html = tablesHtml(plain, m_font);
+        }
         if (m_html.isEmpty()) {
             m_html = preformattedHtml(plain, m_font);
         }

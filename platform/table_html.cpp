@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QStringList>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/alignment.h"
@@ -30,20 +32,20 @@ Borders bordersOf(int lineType) {
     }
 }
 
-QString border(const char* side, int width) {
-    if (width == 0) {
-        return QStringLiteral("border-%1: none; ").arg(QLatin1String(side));
-    }
-    return QStringLiteral("border-%1: %2px solid #000000; ").arg(QLatin1String(side)).arg(width);
+// One side of a cell's border, as CSS.
+std::string border(const char* side, int width) {
+    std::string css = std::string("border-") + side + ": ";
+    css += width == 0 ? "none; " : std::to_string(width) + "px solid #000000; ";
+    return css;
 }
 
-bool isNumber(const std::string& cell) {
+bool isNumber(std::string_view cell) {
     if (cell.empty()) {
         return false;
     }
     for (std::size_t start = 0; start <= cell.size();) {
         const std::size_t end = std::min(cell.find('\n', start), cell.size());
-        if (alignmentOf(std::string_view(cell).substr(start, end - start)) != Alignment::Right) {
+        if (alignmentOf(cell.substr(start, end - start)) != Alignment::Right) {
             return false;
         }
         start = end + 1;
@@ -51,43 +53,68 @@ bool isNumber(const std::string& cell) {
     return true;
 }
 
-QString cellHtml(const std::string& cell) {
-    QStringList lines = QString::fromStdString(cell).split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        line = line.toHtmlEscaped();
+// A cell's UTF-8 text, escaped, its lines apart by <br>.
+void appendCellHtml(std::string_view cell, std::string& html) {
+    for (const char byte : cell) {
+        switch (byte) {
+            case '&':
+                html += "&amp;";
+                break;
+            case '<':
+                html += "&lt;";
+                break;
+            case '>':
+                html += "&gt;";
+                break;
+            case '"':
+                html += "&quot;";
+                break;
+            case '\n':
+                html += "<br>";
+                break;
+            default:
+                html += byte;
+        }
     }
-    return lines.join(QLatin1String("<br>"));
 }
 
-QString tableHtml(const ReadTable& table, const QFont& font) {
+// The table in UTF-8. A large table has many cells and few kinds of them:
+// each cell's style is put together from the pieces of its kind.
+void appendTableHtml(const ReadTable& table, const std::string& fontStyle, std::string& html) {
     const Borders widths = bordersOf(table.lineType);
-    QString html = QStringLiteral(
-                       "<table cellspacing=\"0\" style=\"border-collapse: collapse; "
-                       "font-family: %1; font-size: %2\">")
-                       .arg(cssFontFamilies(font).toHtmlEscaped(), cssFontSize(font));
+    html += "<table cellspacing=\"0\" style=\"border-collapse: collapse; " + fontStyle + "\">";
+    // Above a record: the frame, a line, or none; below the last, the frame.
+    const std::string tops[] = {border("top", widths.frame), border("top", widths.inner),
+                                border("top", 0)};
+    const std::string bottoms[] = {border("bottom", widths.frame), border("bottom", widths.inner),
+                                   border("bottom", 0)};
+    const std::string lefts[] = {border("left", widths.frame), border("left", widths.inner)};
+    const std::string rights[] = {border("right", widths.frame), border("right", widths.inner)};
+    const std::string rest = "vertical-align: top; padding: 1px 4px; white-space: pre-wrap\">";
     const std::size_t records = table.records.size();
     for (std::size_t record = 0; record < records; ++record) {
-        html += QLatin1String("<tr>");
+        html += "<tr>";
+        const std::string& top = record == 0                   ? tops[0]
+                                 : table.ruleBelow[record - 1] ? tops[1]
+                                                               : tops[2];
+        const std::string& bottom = record + 1 == records     ? bottoms[0]
+                                    : table.ruleBelow[record] ? bottoms[1]
+                                                              : bottoms[2];
         const auto& cells = table.records[record];
         for (std::size_t column = 0; column < cells.size(); ++column) {
-            const bool ruleAbove = record == 0 || table.ruleBelow[record - 1];
-            const bool ruleBelow = record + 1 == records || table.ruleBelow[record];
-            QString style;
-            style += border("top", record == 0 ? widths.frame : ruleAbove ? widths.inner : 0);
-            style += border("bottom", record + 1 == records ? widths.frame
-                                      : ruleBelow           ? widths.inner
-                                                            : 0);
-            style += border("left", column == 0 ? widths.frame : widths.inner);
-            style += border("right", column + 1 == cells.size() ? widths.frame : widths.inner);
-            style += isNumber(cells[column]) ? QLatin1String("text-align: right; ")
-                                             : QLatin1String("text-align: left; ");
-            style += QLatin1String("vertical-align: top; padding: 1px 4px; white-space: pre-wrap");
-            html += QStringLiteral("<td style=\"%1\">%2</td>").arg(style, cellHtml(cells[column]));
+            html += "<td style=\"";
+            html += top;
+            html += bottom;
+            html += lefts[column == 0 ? 0 : 1];
+            html += rights[column + 1 == cells.size() ? 0 : 1];
+            html += isNumber(cells[column]) ? "text-align: right; " : "text-align: left; ";
+            html += rest;
+            appendCellHtml(cells[column], html);
+            html += "</td>";
         }
-        html += QLatin1String("</tr>");
+        html += "</tr>";
     }
-    html += QLatin1String("</table>");
-    return html;
+    html += "</table>";
 }
 
 // Where each line of `text` starts, and its end after the last.
@@ -108,22 +135,26 @@ QString tablesHtml(const QString& text, const QFont& font) {
     if (tables.empty()) {
         return {};
     }
+    const std::string fontStyle =
+        (QStringLiteral("font-family: ") + cssFontFamilies(font).toHtmlEscaped() +
+         QStringLiteral("; font-size: ") + cssFontSize(font))
+            .toStdString();
     const std::vector<qsizetype> starts = lineStarts(text);
     auto startOf = [&](std::size_t line) { return starts[std::min(line, starts.size() - 1)]; };
-    QString body;
+    std::string body;
     qsizetype done = 0;
     for (const ReadTable& table : tables) {
         const qsizetype first = startOf(table.firstLine);
         if (first > done) {
-            body += preformattedBlock(text.mid(done, first - done), font);
+            body += preformattedBlock(text.mid(done, first - done), font).toStdString();
         }
-        body += tableHtml(table, font);
+        appendTableHtml(table, fontStyle, body);
         done = startOf(table.endLine);
     }
     if (done < text.size()) {
-        body += preformattedBlock(text.mid(done), font);
+        body += preformattedBlock(text.mid(done), font).toStdString();
     }
-    return htmlDocument(body);
+    return htmlDocument(QString::fromStdString(body));
 }
 
 }  // namespace ruleweave

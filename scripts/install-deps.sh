@@ -13,6 +13,7 @@ packages=(
     xvfb xauth openbox wmctrl libx11-dev libxdamage-dev
     qt6-translations-l10n
     librsvg2-bin desktop-file-utils appstream dpkg-dev groff-base
+    libreoffice-writer libreoffice-calc poppler-utils
 )
 
 missing=()
