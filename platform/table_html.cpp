@@ -82,7 +82,9 @@ void appendCellHtml(std::string_view cell, std::string& html) {
 // each cell's style is put together from the pieces of its kind.
 void appendTableHtml(const ReadTable& table, const std::string& fontStyle, std::string& html) {
     const Borders widths = bordersOf(table.lineType);
-    html += "<table cellspacing=\"0\" style=\"border-collapse: collapse; " + fontStyle + "\">";
+    // Padding as an attribute, and no cell spacing given: Writer sizes its
+    // columns too narrow for either (the cells' text then wraps).
+    html += "<table cellpadding=\"2\" style=\"border-collapse: collapse; " + fontStyle + "\">";
     // Above a record: the frame, a line, or none; below the last, the frame.
     const std::string tops[] = {border("top", widths.frame), border("top", widths.inner),
                                 border("top", 0)};
@@ -90,7 +92,7 @@ void appendTableHtml(const ReadTable& table, const std::string& fontStyle, std::
                                    border("bottom", 0)};
     const std::string lefts[] = {border("left", widths.frame), border("left", widths.inner)};
     const std::string rights[] = {border("right", widths.frame), border("right", widths.inner)};
-    const std::string rest = "vertical-align: top; padding: 1px 4px; white-space: pre-wrap\">";
+    const std::string rest = "vertical-align: top; white-space: pre\">";
     const std::size_t records = table.records.size();
     for (std::size_t record = 0; record < records; ++record) {
         html += "<tr>";
@@ -102,7 +104,8 @@ void appendTableHtml(const ReadTable& table, const std::string& fontStyle, std::
                                                               : bottoms[2];
         const auto& cells = table.records[record];
         for (std::size_t column = 0; column < cells.size(); ++column) {
-            html += "<td style=\"";
+            // A word processor would wrap a cell its text does not wrap.
+            html += "<td nowrap style=\"";
             html += top;
             html += bottom;
             html += lefts[column == 0 ? 0 : 1];
