@@ -15,10 +15,8 @@
 #include "core/conversion_state.h"
 #include "core/cp932.h"
 #include "core/delimited_text.h"
-#include "core/line_writer.h"
-#include "core/table_measure.h"
 #include "core/table_reader.h"
-#include "core/text_pieces.h"
+#include "tests/support/converted_table.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/fuzz_source.h"
 
@@ -83,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      WidthCounting::terminalColumns(AmbiguousWidth::Narrow),
                                      WidthCounting::terminalColumns(AmbiguousWidth::Wide)};
     const TextCode code = data[1] % 2 == 0 ? TextCode::Cp932 : TextCode::Utf8;
-    const WidthCounting counting = layouts[data[1] / 2 % 3].of(code);
+    const WidthCounting layout = layouts[data[1] / 2 % 3];
     ConversionState state;
     state.sourceCode = code;
     state.form.rules = data[2] % 2 == 0 ? TableForm::Rules::All : TableForm::Rules::HeadingOnly;
@@ -125,17 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     loadSource(state, source, lineType);
-    WholeText text(state);
-    if (!ParseSource(state, InputFormat::quotedCsv(), counting, text).ok()) {
+    std::string written;
+    const ConversionResult result =
+        test::convertedTable(state, test::writersBytes(InputFormat::quotedCsv(), layout), written);
+    if (result.outcome != ConversionResult::Outcome::TableWritten) {
         return 0;
     }
-    text.rewind();
-    LineWriter writer(state, InputFormat::quotedCsv(), lineType, counting, text);
-    std::string table = "text before\n";
-    for (int row = 0; row < writer.rows(); ++row) {
-        FUZZ_CHECK(writer.appendRow(row, "\n", table));
-    }
-    table += "text after\n";
+    const std::string table = "text before\n" + written + "text after\n";
 
     // Markdown is written in UTF-8 whatever the source's code.
     const TextCode tableCode = state.form.markdown ? TextCode::Utf8 : code;
