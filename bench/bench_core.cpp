@@ -1,8 +1,10 @@
 // Conversion core benchmarks: a whole conversion of the largest table the
 // measure admits, the measure alone, the code page 932 conversions of a
-// finished table, and the recognition of a text's encoding.
+// finished table, the recognition of a text's encoding and format, and the
+// number rules.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -15,6 +17,7 @@
 #include "core/conversion_state.h"
 #include "core/cp932.h"
 #include "core/encoding_detection.h"
+#include "core/format_recognition.h"
 #include "core/table_measure.h"
 
 namespace {
@@ -105,10 +108,13 @@ private:
 // One conversion: the text measured, then every line written straight from
 // it, its code page 932 bytes passed through as they are.
 void convert(ConversionState& state, const std::string& source, std::string& table,
-             InputFormat format = InputFormat::csv()) {
+             InputFormat format = InputFormat::csv(),
+             ruleweave::NumberRule numbers = ruleweave::NumberRule::Plain) {
     state.SourceText = sourceOf(source);
     ruleweave::ConversionRequest request;
     request.format = format;
+    request.lineType = state.LineType;
+    request.form.numbers = numbers;
     request.output = ruleweave::OutputEncoding::ShiftJis;
     table.clear();
     StringOutput output(table);
@@ -150,13 +156,55 @@ BENCHMARK_CAPTURE(BM_ConvertMaxTable, wide_10_fields_quoted, wideSource(), 1,
 BENCHMARK_CAPTURE(BM_ConvertMaxTable, full_255_fields, fullWidthSource(), 1, InputFormat::csv())
     ->Unit(benchmark::kMillisecond);
 
+// The same conversion under each number rule: every cell is looked at once
+// for its alignment.
+void BM_ConvertNumberRule(benchmark::State& bench, const std::string& source,
+                          ruleweave::NumberRule rule) {
+    ConversionState state;
+    std::string table;
+    for (auto _ : bench) {
+        convert(state, source, table, InputFormat::csv(), rule);
+        benchmark::DoNotOptimize(table.data());
+    }
+    bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(source.size()));
+}
+BENCHMARK_CAPTURE(BM_ConvertNumberRule, wide_plain, wideSource(), ruleweave::NumberRule::Plain)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertNumberRule, wide_japanese, wideSource(),
+                  ruleweave::NumberRule::Japanese)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertNumberRule, full_255_fields_plain, fullWidthSource(),
+                  ruleweave::NumberRule::Plain)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertNumberRule, full_255_fields_japanese, fullWidthSource(),
+                  ruleweave::NumberRule::Japanese)
+    ->Unit(benchmark::kMillisecond);
+
+// The format told from a first piece of 64 KiB, as a file's is: CSV, and the
+// same records separated by TABs.
+void BM_RecogniseFormat(benchmark::State& bench, char separator) {
+    std::string text = wideSource().substr(0, 64 * 1024);
+    text.resize(text.rfind('\n') + 1);
+    if (separator != ',') {
+        std::replace(text.begin(), text.end(), ',', separator);
+    }
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(ruleweave::recogniseFormat(text, InputFormat::csv()));
+    }
+}
+BENCHMARK_CAPTURE(BM_RecogniseFormat, csv, ',')->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RecogniseFormat, tab, '\t')->Unit(benchmark::kMicrosecond);
+
 // The measure alone, to tell its share of a conversion from the writer's;
 // plain and quoted CSV side by side on the same text, which has no quotes.
 void BM_MeasureMaxTable(benchmark::State& bench, InputFormat format) {
     ConversionState state;
     state.SourceText = sourceOf(wideSource());
+    const ruleweave::TableRequest request =
+        ruleweave::tableRequest(format, 1, {}, ruleweave::WidthCounting::bytes());
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(ruleweave::ParseSource(state, format));
+        ruleweave::WholeText text(state);
+        benchmark::DoNotOptimize(ruleweave::ParseSource(state, request, text));
     }
     bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(wideSource().size()));
 }

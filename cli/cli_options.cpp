@@ -12,11 +12,20 @@ const char* const kUsage =
     "Turns CSV or TAB-separated text into a table framed with ruled lines.\n"
     "Reads FILE, or standard input when FILE is absent or \"-\".\n"
     "\n"
-    "  -f, --format csv|tab|auto|table   input format (default csv); auto: TAB when\n"
-    "                                    the first record holds a TAB and no comma\n"
-    "                                    but between digits (\"1,200\"); table: the\n"
-    "                                    first ruled or Markdown table in the text,\n"
-    "                                    read back into its cells (to restyle it)\n"
+    "  -f, --format csv|tab|auto|table   input format (default csv); auto, from the\n"
+    "                                    first 50 records: TAB when splitting them at\n"
+    "                                    TABs gives each the same number of fields (2\n"
+    "                                    or more) and splitting them at commas does\n"
+    "                                    not, or gives fewer (a comma between digits,\n"
+    "                                    \"1,200\", splits nothing); where neither\n"
+    "                                    tells, TAB when the first record holds a TAB\n"
+    "                                    and no comma but between digits; otherwise\n"
+    "                                    CSV, quoted as --quoted reads it when a\n"
+    "                                    field opens with a quote that closes after a\n"
+    "                                    comma, a doubled quote or a line break;\n"
+    "                                    table: the first ruled or Markdown table in\n"
+    "                                    the text, read back into its cells (to\n"
+    "                                    restyle it)\n"
     "      --to table|csv|tab            output: a ruled table (default), or the\n"
     "                                    cells alone as CSV (RFC 4180, quoted where a\n"
     "                                    cell holds a comma, a quote or a line break)\n"
@@ -56,6 +65,14 @@ const char* const kUsage =
     "      --max-width N                 wrap a cell wider than N (2 or more, in the\n"
     "                                    layout's units) onto further lines, at a\n"
     "                                    space where it has one; numbers never wrap\n"
+    "      --numbers plain|japanese      the cells aligned right as numbers: plain\n"
+    "                                    (default): digits, \",\" \".\" \"+\" \"-\" only,\n"
+    "                                    as the desktop program's rule; japanese:\n"
+    "                                    numbers as Japanese offices write them,\n"
+    "                                    grouped by 3, half- or full-width, with\n"
+    "                                    + - − ▲ △, ¥ ￥ $ € or 円, % or in (), and\n"
+    "                                    dates and times (2025/04/10, 2025年4月10日,\n"
+    "                                    9:30), while 03-1234-5678 or 1.2.3 are text\n"
     "  -h, --help                        show this help\n"
     "      --version                     show the version\n"
     "\n"
@@ -183,6 +200,14 @@ const OptionSpec kOptionSpecs[] = {
              return false;
          }
          options.form.maxColumnWidth = width;
+         return true;
+     }},
+    {"numbers", 0, "plain, japanese",
+     [](Options& options, std::string_view value) {
+         if (value != "plain" && value != "japanese") {
+             return false;
+         }
+         options.form.numbers = value == "plain" ? NumberRule::Plain : NumberRule::Japanese;
          return true;
      }},
     {"markdown", 0, nullptr,

@@ -19,8 +19,7 @@ enum class Layout { Auto, Desktop, Terminal };
 
 struct Options {
     InputFormat format = InputFormat::csv();
-    // -f auto: TAB when the first record holds a TAB and no comma but between
-    // digits, else CSV.
+    // -f auto: TAB or CSV, quoted or not, by the text's shape (recogniseFormat).
     bool autoFormat = false;
     // -f table: a ruled or Markdown table, read back into its cells.
     bool tableSource = false;
@@ -34,7 +33,8 @@ struct Options {
     // No limit on records, fields or bytes in a field, and a stream of any
     // length, kept in a temporary file.
     bool noLimits = false;
-    // The rules between the records; with --to, the cells alone as CSV or TAB.
+    // The rules between the records, the widest a cell may be, Markdown,
+    // which cells are numbers; with --to, the cells alone as CSV or TAB.
     TableForm form;
     // The file as given; empty or "-" for standard input.
     std::string file;

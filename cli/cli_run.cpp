@@ -84,6 +84,8 @@ ConversionRequest requestFor(const Options& options, std::FILE* out) {
     request.format = options.format;
     request.recogniseFormat = options.autoFormat;
     request.encoding = options.inputEncoding;
+    request.lineType = options.lineType;
+    request.form = options.form;
     const bool terminal = chosenLayout(options, out) == Layout::Terminal;
     if (terminal) {
         request.counting = WidthCounting::terminalColumns(
@@ -198,8 +200,6 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
     }
     const int fd = fromStandardInput(options) ? ::fileno(in) : file.get();
     ConversionState state;
-    state.LineType = options.lineType;
-    state.form = options.form;
     StreamOutput output(out);
     ConversionResult result;
     try {

@@ -4,26 +4,16 @@
 #include <cstring>
 #include <string_view>
 
-#include "cell_text.h"
-#include "rules.h"
+#include "number_rule.h"
 
 namespace ruleweave {
-
-std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting) {
-    const int most = state.form.maxColumnWidth;
-    if (most <= 0 || state.form.markdown) {
-        return 0;
-    }
-    const int glyph = isValidLineType(state.LineType) ? counting.glyphWidth(state.LineType) : 1;
-    // At least one glyph: a narrower column could hold no character.
-    return static_cast<std::size_t>(std::max(most - most % glyph, glyph));
-}
 
 bool CellLines::breaks(std::string_view text, std::size_t width) const {
     if (m_cellsMayBreak && std::memchr(text.data(), '\n', text.size()) != nullptr) {
         return true;
     }
-    return m_wrapWidth > 0 && width > m_wrapWidth && !IsNumericText(text);
+    return m_wrapWidth > 0 && width > m_wrapWidth &&
+           !isNumberText(text, m_numbers, m_counting.code());
 }
 
 void CellLines::split(std::string_view text, std::vector<CellLine>& lines) const {
@@ -37,7 +27,8 @@ void CellLines::split(std::string_view text, std::vector<CellLine>& lines) const
 }
 
 void CellLines::wrap(std::string_view line, std::vector<CellLine>& lines) const {
-    if (m_wrapWidth == 0 || IsNumericText(line) || m_counting.of(line, m_forms) <= m_wrapWidth) {
+    if (m_wrapWidth == 0 || isNumberText(line, m_numbers, m_counting.code()) ||
+        m_counting.of(line, m_forms) <= m_wrapWidth) {
         lines.push_back({line, false});
         return;
     }

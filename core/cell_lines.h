@@ -4,8 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion_state.h"
 #include "line_breaks.h"
+#include "look_alikes.h"
+#include "number_rule.h"
 #include "width_counting.h"
 
 namespace ruleweave {
@@ -16,11 +17,6 @@ struct CellLine {
     // A piece of a line too wide for its column: aligned left whatever it holds.
     bool wrapped = false;
 };
-
-// The widest a cell's lines may be before they wrap, in the layout's units:
-// the state's maximum column width less what evening would add to it, so
-// that a wrapped column is never wider than asked; 0 where nothing wraps.
-std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting);
 
 // Cuts cells into the text lines they are written in: a cell's own lines
 // where it may hold line feeds (quoted CSV), each line wider than the wrap
@@ -35,11 +31,12 @@ std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting);
 class CellLines {
 public:
     CellLines(WidthCounting counting, const LookAlikeForms& forms, std::size_t wrapWidth,
-              bool cellsMayBreak)
+              bool cellsMayBreak, NumberRule numbers = NumberRule::Plain)
         : m_counting(counting),
           m_forms(forms),
           m_wrapWidth(wrapWidth),
           m_cellsMayBreak(cellsMayBreak),
+          m_numbers(numbers),
           m_clusters(counting.code(), counting.ambiguous()),
           m_widthIsLength(!counting.countsColumns() && counting.code() == TextCode::Cp932),
           m_clusterColumnsAreWidths(counting.countsColumns() && counting.code() == TextCode::Utf8) {
@@ -57,6 +54,7 @@ private:
     const LookAlikeForms& m_forms;
     const std::size_t m_wrapWidth;
     const bool m_cellsMayBreak;
+    const NumberRule m_numbers;
     const ClusterReader m_clusters;
     // The desktop layout counts code page 932 bytes: a cluster is as wide as it is long.
     const bool m_widthIsLength;

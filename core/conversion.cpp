@@ -6,7 +6,6 @@
 #include "file_identity.h"
 #include "format_recognition.h"
 #include "record_reader.h"
-#include "rules.h"
 #include "source_pieces.h"
 #include "stream_spool.h"
 #include "table_measure.h"
@@ -109,14 +108,13 @@ private:
     std::string m_encoded;
 };
 
-// The measured table written record by record from the text read a second
-// time. What was written stays where the table ends unfinished.
+// The measured table of `count` records written record by record from the
+// text read a second time. What was written stays where the table ends unfinished.
 //
 // Where the same line stands between every two records (the ruled table's
 // separators, half of its lines), it is encoded once and its bytes repeated.
-Outcome writeTable(const ConversionState& state, TableWriter& writer, RecordReader& records,
-                   const OutputForm& form, TableOutput& output) {
-    const int count = state.RowCount;
+Outcome writeTable(int count, TableWriter& writer, RecordReader& records, const OutputForm& form,
+                   TableOutput& output) {
     SlicedOutput out(writer.code(), form, output);
     writer.appendStart(out.lines());
     if (!out.flush(count == 0)) {
@@ -144,7 +142,7 @@ Outcome writeTable(const ConversionState& state, TableWriter& writer, RecordRead
             }
         }
         writer.startRecord(record, out.lines());
-        if (!records.readRecord(writer)) {
+        if (!records.readRecord()) {
             return Outcome::TextChanged;
         }
         // After the last record, the text must hold no other.
@@ -197,8 +195,11 @@ ConversionResult measureAndWrite(ConversionState& state, const ConversionRequest
                                  TableOutput& output) {
     ConversionResult result;
     result.format = format;
-    const WidthCounting counting = request.counting.of(state.sourceCode);
-    result.parse = ParseSource(state, format, counting, text, request.limits);
+    // The request checked once, now that the code of the text is known.
+    const TableRequest table = tableRequest(format, request.lineType, request.form,
+                                            request.counting.of(state.sourceCode), request.limits);
+    Measured measured = ParseSource(state, table, text);
+    result.parse = measured.parse;
     if (readingFailed(file, watch, result)) {
         return result;
     }
@@ -210,18 +211,21 @@ ConversionResult measureAndWrite(ConversionState& state, const ConversionRequest
         result.outcome = Outcome::Rejected;
         return result;
     }
-    if (!isValidLineType(state.LineType) && state.form.drawsRules()) {
+    if (!table.writable()) {
         result.outcome = Outcome::NoLineType;
         return result;
     }
     text.rewind();
-    const std::unique_ptr<TableWriter> writer = writerFor(state, format, counting, request.lineEnd);
-    RecordReader records(text, format, request.limits, counting.code());
+    const std::unique_ptr<TableWriter> writer =
+        writerFor(table, measured.table, state.sourceForms, request.lineEnd);
+    const std::unique_ptr<RecordReader> records =
+        writer->recordReader(text, format, request.limits, table.counting.code());
     const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
-    result.outcome = writeTable(state, *writer, records, form, output);
+    result.outcome = writeTable(measured.table.records, *writer, *records, form, output);
     if (!readingFailed(file, watch, result) && result.outcome == Outcome::TableWritten) {
         result.replaced = replacedIn(state, format, text);
     }
+    result.table = std::move(measured.table);
     return result;
 }
 
@@ -340,8 +344,11 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
     } else if (request.spoolStreams && isStream(fd)) {
         return convertSpooledStream(state, request, fd, output);
     }
-    const LoadResult loaded =
-        loadOpenFile(fd, state, request.encoding, request.format.readsQuotes(), unicodeAs);
+    // Where recognition may read quotes, the stream is cut at a record's end
+    // outside quotes, so that no record of a quoted text is lost unseen.
+    const bool quoted =
+        request.format.readsQuotes() || (request.recogniseFormat && request.format.csvMarked);
+    const LoadResult loaded = loadOpenFile(fd, state, request.encoding, quoted, unicodeAs);
     if (loaded.error == FileError::TextTooLong) {
         // A stream too long to take is refused as the parse refuses a text.
         ConversionResult result;

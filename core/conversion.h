@@ -7,6 +7,8 @@
 #include "input_format.h"
 #include "parse_result.h"
 #include "source_loading.h"
+#include "table_form.h"
+#include "table_measures.h"
 #include "text_pieces.h"
 #include "width_counting.h"
 
@@ -20,14 +22,17 @@ enum class OutputEncoding {
     Utf8,      // look-alike characters in the form the input held them
 };
 
-// What the caller asks for. The line type is the state's LineType, the
-// table's form (the rules, the widest column, Markdown) the state's form; a
-// Markdown table is written in UTF-8 whatever `output` says.
+// What the caller asks for, checked once where the conversion enters the
+// core. A Markdown table is written in UTF-8 whatever `output` says.
 struct ConversionRequest {
     InputFormat format = InputFormat::csv();
     // The format is recognised from the text's first records (recogniseFormat).
     bool recogniseFormat = false;
     InputEncoding encoding = InputEncoding::Auto;
+    // 1 to 4; any other gives no table (NoLineType) but for Markdown.
+    int lineType = 1;
+    // The rules between the records, the widest a column may be, Markdown.
+    TableForm form;
     WidthCounting counting = WidthCounting::bytes();
     OutputEncoding output = OutputEncoding::Utf8;
     std::string_view lineEnd = "\n";
@@ -89,6 +94,8 @@ struct ConversionResult {
     // The format the text was read in.
     InputFormat format;
     ParseResult parse;
+    // What the measure found: the table written, or as far as it read.
+    TableMeasures table;
     // What became '?' in a table written.
     ReplacedCharacters replaced;
     FileError fileError = FileError::None;

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "conversion_state.h"
+#include "look_alikes.h"
+#include "table_measures.h"
 #include "table_writer.h"
 
 namespace ruleweave {
@@ -13,9 +14,11 @@ namespace ruleweave {
 // right (columnAlignment). No rules, no widths.
 class MarkdownTableWriter final : public TableWriter {
 public:
-    // `code` is the code the source text is held in.
-    MarkdownTableWriter(const ConversionState& state, TextCode code, std::string_view lineEnd)
-        : m_state(state), m_sourceCode(code), m_lineEnd(lineEnd) {}
+    // `code` is the code the source text is held in, `forms` the look-alike
+    // forms it held before it became Shift_JIS.
+    MarkdownTableWriter(const TableMeasures& table, TextCode code, const LookAlikeForms& forms,
+                        std::string_view lineEnd)
+        : m_table(table), m_sourceCode(code), m_forms(forms), m_lineEnd(lineEnd) {}
 
     TextCode code() const noexcept override { return TextCode::Utf8; }
     void appendStart(std::string&) override {}
@@ -24,12 +27,15 @@ public:
     void addField(int column, std::string_view text) override;
     bool endRecord(int lastField) override;
     void appendEnd(std::string& out) override;
+    std::unique_ptr<RecordReader> recordReader(TextPieces& text, InputFormat format,
+                                               const TableLimits& limits, TextCode code) override;
 
 private:
     void appendAlignmentRow(std::string& out) const;
 
-    const ConversionState& m_state;
+    const TableMeasures& m_table;
     const TextCode m_sourceCode;
+    const LookAlikeForms& m_forms;
     const std::string m_lineEnd;
     std::string* m_out = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "alignment.h"
+#include "record_reading.h"
 
 namespace ruleweave {
 
@@ -14,19 +15,22 @@ bool holdsLineFeed(std::string_view text) noexcept {
 
 }  // namespace
 
-RuledTableWriter::RuledTableWriter(const ConversionState& state, int lineType,
-                                   WidthCounting counting, bool cellsMayBreak,
-                                   std::string_view lineEnd)
-    : m_state(state),
-      m_glyphs(glyphsFor(lineType, counting.code())),
-      m_counting(counting),
-      m_rules(DrawRules(state, m_glyphs, counting.glyphWidth(lineType))),
-      m_lineCutter(counting, state.sourceForms, wrapWidthFor(state, counting), cellsMayBreak),
-      m_cellsMayBreak(cellsMayBreak),
+RuledTableWriter::RuledTableWriter(const TableRequest& request, const TableMeasures& table,
+                                   const LookAlikeForms& forms, std::string_view lineEnd)
+    : m_table(table),
+      m_rulesBetween(request.form.rules),
+      m_forms(forms),
+      m_glyphs(*request.glyphs),
+      m_counting(request.counting),
+      m_rules(DrawRules(table, m_glyphs, request.glyphWidth)),
+      m_lineCutter(request.counting, forms, request.wrapWidth, request.format.readsQuotes(),
+                   request.form.numbers),
+      m_numbers(request.form.numbers),
+      m_cellsMayBreak(request.format.readsQuotes()),
       m_lineEnd(lineEnd) {
     m_usualLength = m_glyphs.leftVertical.size();
-    for (int column = 0; column < state.ColCount; ++column) {
-        m_usualLength += width(column) + verticalAfter(column).size();
+    for (int column = 0; column < table.columns; ++column) {
+        m_usualLength += table.width(column) + verticalAfter(column).size();
     }
 }
 
@@ -40,25 +44,25 @@ void RuledTableWriter::appendStart(std::string& out) {
 }
 
 void RuledTableWriter::appendBetween(int record, std::string& out) {
-    if (m_state.form.rules == TableForm::Rules::All || record == 1) {
+    if (m_rulesBetween == TableForm::Rules::All || record == 1) {
         appendRule(m_rules.separator, out);
     }
 }
 
 bool RuledTableWriter::repeatsBetween() const noexcept {
-    return m_state.form.rules == TableForm::Rules::All;
+    return m_rulesBetween == TableForm::Rules::All;
 }
 
 void RuledTableWriter::appendEnd(std::string& out) {
     // A table of no records is its top rule alone.
-    if (m_state.RowCount > 0) {
+    if (m_table.records > 0) {
         appendRule(m_rules.bottom, out);
     }
 }
 
-void RuledTableWriter::startRecord(int record, std::string& out) {
+inline void RuledTableWriter::startRecord(int record, std::string& out) {
     m_out = &out;
-    m_height = m_state.recordHeight(record);
+    m_height = m_table.recordHeight(record);
     m_fitted = true;
     m_fields = 0;
     if (m_height == 1) {
@@ -66,7 +70,7 @@ void RuledTableWriter::startRecord(int record, std::string& out) {
     }
 }
 
-void RuledTableWriter::addField(int column, std::string_view text) {
+inline void RuledTableWriter::addField(int column, std::string_view text) {
     // A record of one line holds no cell that wraps: the measure made it taller.
     if (m_height == 1 && !(m_cellsMayBreak && holdsLineFeed(text))) {
         appendCell(column, CellLine{text});
@@ -81,10 +85,10 @@ void RuledTableWriter::addField(int column, std::string_view text) {
     m_fitted = m_fitted && m_height > 1;
 }
 
-bool RuledTableWriter::endRecord(int lastField) {
+inline bool RuledTableWriter::endRecord(int lastField) {
     if (m_height == 1) {
         // A record with fewer fields than the table has columns gets empty cells.
-        for (int column = lastField + 1; column < m_state.ColCount; ++column) {
+        for (int column = lastField + 1; column < m_table.columns; ++column) {
             appendCell(column, CellLine());
         }
         finishLine();
@@ -108,14 +112,14 @@ void RuledTableWriter::writeTallRecord() {
     }
     for (int line = 0; line < m_height; ++line) {
         startLine();
-        for (int column = 0; column < m_state.ColCount; ++column) {
+        for (int column = 0; column < m_table.columns; ++column) {
             appendCell(column, column < m_fields ? lineOf(column, line) : CellLine());
         }
         finishLine();
     }
 }
 
-CellLine RuledTableWriter::lineOf(int column, int line) const {
+inline CellLine RuledTableWriter::lineOf(int column, int line) const {
     const auto& lines = m_cellLines[static_cast<std::size_t>(column)];
     return static_cast<std::size_t>(line) < lines.size() ? lines[static_cast<std::size_t>(line)]
                                                          : CellLine();
@@ -123,20 +127,20 @@ CellLine RuledTableWriter::lineOf(int column, int line) const {
 
 // The line is sized once for its usual length and written in place; in the
 // desktop layout that is its exact length.
-void RuledTableWriter::startLine() {
+inline void RuledTableWriter::startLine() {
     m_used = m_out->size();
     m_out->resize(m_used + m_usualLength);
     std::memcpy(take(m_glyphs.leftVertical.size()), m_glyphs.leftVertical.data(),
                 m_glyphs.leftVertical.size());
 }
 
-void RuledTableWriter::finishLine() {
+inline void RuledTableWriter::finishLine() {
     m_out->resize(m_used);
     m_out->append(m_lineEnd);
 }
 
 // Room for `count` more bytes of the line; they must then be written.
-char* RuledTableWriter::take(std::size_t count) {
+inline char* RuledTableWriter::take(std::size_t count) {
     if (m_used + count > m_out->size()) {
         m_out->resize(m_used + count + m_usualLength);
     }
@@ -145,20 +149,21 @@ char* RuledTableWriter::take(std::size_t count) {
     return room;
 }
 
-void RuledTableWriter::appendCell(int column, CellLine line) {
+inline void RuledTableWriter::appendCell(int column, CellLine line) {
     const std::string_view text = line.text;
-    if (column >= m_state.ColCount) {
+    if (column >= m_table.columns) {
         m_fitted = false;
         return;
     }
-    const std::size_t columnWidth = width(column);
-    const std::size_t taken = m_counting.of(text, m_state.sourceForms);
+    const std::size_t columnWidth = m_table.width(column);
+    const std::size_t taken = m_counting.of(text, m_forms);
     if (taken > columnWidth) {
         m_fitted = false;
         return;
     }
     const std::size_t fill = columnWidth - taken;
-    const bool padInFront = fill > 0 && alignmentOf(text, line.wrapped) == Alignment::Right;
+    const bool padInFront = fill > 0 && alignmentOf(text, m_numbers, m_counting.code(),
+                                                    line.wrapped) == Alignment::Right;
     const std::string_view vertical = verticalAfter(column);
     char* at = take(fill + text.size() + vertical.size());
     if (padInFront) {
@@ -174,6 +179,12 @@ void RuledTableWriter::appendCell(int column, CellLine line) {
         at += fill;
     }
     std::memcpy(at, vertical.data(), vertical.size());
+}
+
+std::unique_ptr<RecordReader> RuledTableWriter::recordReader(TextPieces& text, InputFormat format,
+                                                             const TableLimits& limits,
+                                                             TextCode code) {
+    return record_reading::readerFor(*this, text, format, limits, code);
 }
 
 }  // namespace ruleweave

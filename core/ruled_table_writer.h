@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "cell_lines.h"
-#include "conversion_state.h"
 #include "rules.h"
+#include "table_measures.h"
+#include "table_request.h"
 #include "table_writer.h"
 #include "width_counting.h"
 
@@ -20,9 +21,10 @@ namespace ruleweave {
 // has all its verticals. The lines are in the source text's code.
 class RuledTableWriter final : public TableWriter {
 public:
-    // `cellsMayBreak` where a cell may hold line feeds (quoted CSV).
-    RuledTableWriter(const ConversionState& state, int lineType, WidthCounting counting,
-                     bool cellsMayBreak, std::string_view lineEnd);
+    // `request` must be writable and ask for a ruled table; `forms` are the
+    // look-alike forms the widths count.
+    RuledTableWriter(const TableRequest& request, const TableMeasures& table,
+                     const LookAlikeForms& forms, std::string_view lineEnd);
 
     TextCode code() const noexcept override { return m_counting.code(); }
     void appendStart(std::string& out) override;
@@ -32,13 +34,12 @@ public:
     void addField(int column, std::string_view text) override;
     bool endRecord(int lastField) override;
     void appendEnd(std::string& out) override;
+    std::unique_ptr<RecordReader> recordReader(TextPieces& text, InputFormat format,
+                                               const TableLimits& limits, TextCode code) override;
 
 private:
-    std::size_t width(int column) const noexcept {
-        return static_cast<std::size_t>(m_state.ColWidth[static_cast<std::size_t>(column)]);
-    }
     std::string_view verticalAfter(int column) const noexcept {
-        return ruleweave::verticalAfter(m_glyphs, column, m_state.ColCount);
+        return ruleweave::verticalAfter(m_glyphs, column, m_table.columns);
     }
     void appendRule(const std::string& rule, std::string& out) const;
     void writeTallRecord();
@@ -48,11 +49,14 @@ private:
     char* take(std::size_t count);
     void appendCell(int column, CellLine line);
 
-    const ConversionState& m_state;
+    const TableMeasures& m_table;
+    const TableForm::Rules m_rulesBetween;
+    const LookAlikeForms& m_forms;
     const GlyphSet& m_glyphs;
     const WidthCounting m_counting;
     const RuleLines m_rules;
     const CellLines m_lineCutter;
+    const NumberRule m_numbers;
     const bool m_cellsMayBreak;
     const std::string m_lineEnd;
     // Bytes of a line whose cells are as many bytes as columns wide.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "number_rule.h"
+
 namespace ruleweave {
 
 // What a table looks like beyond its line type: which rules run between the
@@ -16,6 +18,8 @@ struct TableForm {
     int maxColumnWidth = 0;
     // A Markdown pipe table in place of the ruled one: no rules, no widths.
     bool markdown = false;
+    // Which cells are numbers, aligned right (and in Markdown's alignment row).
+    NumberRule numbers = NumberRule::Plain;
     // The cells alone, as CSV or as TAB text, in place of a table.
     enum class Cells { Table, Csv, Tab };
     Cells cells = Cells::Table;

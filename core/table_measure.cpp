@@ -19,14 +19,16 @@ namespace {
 // feed count only in the desktop layout.
 class Measure {
 public:
-    Measure(ConversionState& state, WidthCounting counting, const TableLimits& limits,
-            bool cellsMayBreak)
-        : m_state(state),
-          m_counting(counting),
-          m_limits(limits),
-          m_cellsMayBreak(cellsMayBreak),
-          m_wrapWidth(wrapWidthFor(state, counting)),
-          m_cellLines(counting, state.sourceForms, m_wrapWidth, cellsMayBreak) {}
+    Measure(TableMeasures& table, const TableRequest& request, const LookAlikeForms& forms)
+        : m_table(table),
+          m_request(request),
+          m_counting(request.counting),
+          m_limits(request.limits),
+          m_forms(forms),
+          m_cellsMayBreak(request.format.readsQuotes()),
+          m_wrapWidth(request.wrapWidth),
+          m_cellLines(m_counting, forms, m_wrapWidth, m_cellsMayBreak, request.form.numbers),
+          m_numberColumns(request.form.numbers, m_counting.code()) {}
 
     void endField(int fieldIndex, std::string_view text) {
         const auto field = static_cast<std::size_t>(fieldIndex);
@@ -38,7 +40,7 @@ public:
         // the wrap width, needs no closer look: after the first records,
         // that is most of them.
         const std::size_t most = m_counting.atMost(text.size());
-        std::size_t roomy = static_cast<std::size_t>(m_state.ColWidth[field]);
+        std::size_t roomy = static_cast<std::size_t>(m_table.widths[field]);
         if (m_wrapWidth > 0) {
             roomy = std::min(roomy, m_wrapWidth);
         }
@@ -49,10 +51,10 @@ public:
         if (most <= roomy && !breaksLines) {
             m_widths[field] = most;
         } else {
-            const std::size_t width = m_counting.of(text, m_state.sourceForms);
+            const std::size_t width = m_counting.of(text, m_forms);
             m_widths[field] = m_cellLines.breaks(text, width) ? widestLine(text) : width;
         }
-        if (m_state.form.markdown && m_state.RowCount > 0) {
+        if (m_request.form.markdown && m_table.records > 0) {
             m_numberColumns.note(field, text);
         }
         m_fields = fieldIndex + 1;
@@ -60,9 +62,9 @@ public:
 
     ParseFailure endRecord(int lastField) {
         widenToRecord();
-        const int record = m_state.RowCount;
+        const int record = m_table.records;
         if (m_height > 1) {
-            auto& heights = m_state.recordHeights;
+            auto& heights = m_table.heights;
             heights.resize(static_cast<std::size_t>(record) + 1, 1);
             heights.back() = static_cast<std::uint32_t>(m_height);
             m_height = 1;
@@ -70,8 +72,8 @@ public:
         const std::uint64_t recordLine = m_recordLine;
         m_recordLine = m_fieldLine + 1;
         m_fieldLine = m_recordLine;
-        ++m_state.RowCount;
-        if (m_state.RowCount > m_limits.records) {
+        ++m_table.records;
+        if (m_table.records > m_limits.records) {
             return refused({ParseFailure::TooManyRecords, record, lastField, RefusalCause::Records,
                             recordLine});
         }
@@ -79,7 +81,7 @@ public:
             return refused({ParseFailure::TooManyColumns, record, lastField, RefusalCause::Fields,
                             m_lastFieldLine});
         }
-        m_state.ColCount = std::max(m_state.ColCount, lastField + 1);
+        m_table.columns = std::max(m_table.columns, lastField + 1);
         return ParseFailure::None;
     }
 
@@ -87,7 +89,12 @@ public:
         if (!m_counting.countsColumns()) {
             widenToRecord();
         }
-        m_state.numberColumns = m_numberColumns.columns();
+        m_table.numberColumns = m_numberColumns.columns();
+        // Whole glyphs wide: two-byte glyphs in the desktop layout need even widths.
+        for (int column = 0; column < m_table.columns; ++column) {
+            std::int32_t& width = m_table.widths[static_cast<std::size_t>(column)];
+            width = m_request.wholeGlyphs(width);
+        }
     }
 
     // Where the scan was refused: at a record's end (as the measure refused
@@ -97,7 +104,7 @@ public:
         if (m_refused.failure != ParseFailure::None) {
             return m_refused;
         }
-        ParseResult result{failure, m_state.RowCount, scanner.fieldIndex()};
+        ParseResult result{failure, m_table.records, scanner.fieldIndex()};
         result.line = m_fieldLine;
         if (failure == ParseFailure::TooManyColumns) {
             // The field past the limit has just ended.
@@ -122,7 +129,7 @@ private:
         m_cellLines.split(text, m_lines);
         std::size_t widest = 0;
         for (const CellLine& line : m_lines) {
-            widest = std::max(widest, m_counting.of(line.text, m_state.sourceForms));
+            widest = std::max(widest, m_counting.of(line.text, m_forms));
         }
         m_height = std::max(m_height, static_cast<int>(m_lines.size()));
         return widest;
@@ -130,7 +137,7 @@ private:
 
     void widenToRecord() {
         for (int field = 0; field < m_fields; ++field) {
-            std::int32_t& width = m_state.ColWidth[static_cast<std::size_t>(field)];
+            std::int32_t& width = m_table.widths[static_cast<std::size_t>(field)];
             width = std::max(width, static_cast<std::int32_t>(m_widths[field]));
         }
         m_fields = 0;
@@ -145,14 +152,16 @@ private:
     void addColumns(std::size_t field) {
         const std::size_t columns = std::max(field + 1, 2 * m_widths.size());
         m_widths.resize(columns);
-        if (m_state.ColWidth.size() < columns) {
-            m_state.ColWidth.resize(columns);
+        if (m_table.widths.size() < columns) {
+            m_table.widths.resize(columns);
         }
     }
 
-    ConversionState& m_state;
+    TableMeasures& m_table;
+    const TableRequest& m_request;
     const WidthCounting m_counting;
     const TableLimits m_limits;
+    const LookAlikeForms& m_forms;
     const bool m_cellsMayBreak;
     const std::size_t m_wrapWidth;
     const CellLines m_cellLines;
@@ -193,35 +202,28 @@ ParseResult measureWith(Scanner& scanner, Measure& measure, TextPieces& text) {
 
 }  // namespace
 
-ParseResult ParseSource(ConversionState& state, InputFormat format, WidthCounting counting,
-                        TextPieces& text, const TableLimits& limits) {
-    // Counted afresh: the state may hold the last table's measures.
-    state.RowCount = 0;
-    state.ColCount = 0;
-    state.ColWidth.assign(kFirstColumns, 0);
-    state.recordHeights.clear();
-    state.numberColumns.clear();
-    const ParseResult measured = guardedStep([&] {
-        Measure measure(state, counting, limits, format.readsQuotes());
+Measured ParseSource(ConversionState& state, const TableRequest& request, TextPieces& text) {
+    Measured measured;
+    TableMeasures& table = measured.table;
+    const InputFormat format = request.format;
+    const TextCode code = request.counting.code();
+    measured.parse = guardedStep([&] {
+        Measure measure(table, request, state.sourceForms);
         ParseResult result;
         if (format.readsQuotes()) {
-            QuotedScanner<Measure> scanner(text.next(), measure, limits, counting.code());
+            QuotedScanner<Measure> scanner(text.next(), measure, request.limits, code);
             result = measureWith(scanner, measure, text);
         } else {
-            PlainScanner<Measure> scanner(format, text.next(), measure, limits, counting.code());
+            PlainScanner<Measure> scanner(format, text.next(), measure, request.limits, code);
             result = measureWith(scanner, measure, text);
         }
         return result;
     });
-    if (measured.ok()) {
-        counting.evenWidths(state);
-    }
+    // The window's fields, as far as the measure went.
+    state.RowCount = table.records;
+    state.ColCount = table.columns;
+    state.ColWidth = table.widths;
     return measured;
-}
-
-ParseResult ParseSource(ConversionState& state, InputFormat format, WidthCounting counting) {
-    WholeText text(state);
-    return ParseSource(state, format, counting, text);
 }
 
 }  // namespace ruleweave

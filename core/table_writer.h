@@ -1,9 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "input_format.h"
+#include "parse_result.h"
+#include "record_reader.h"
 #include "text_code.h"
+#include "text_pieces.h"
 
 namespace ruleweave {
 
@@ -42,6 +47,12 @@ public:
 
     // The lines after the last record.
     virtual void appendEnd(std::string& out) = 0;
+
+    // The driver's second reading of `text`, handing this writer each record.
+    // A writer may make one of its own (record_reading.h), whose scanner
+    // calls it directly: a table of many fields is written faster so.
+    virtual std::unique_ptr<RecordReader> recordReader(TextPieces& text, InputFormat format,
+                                                       const TableLimits& limits, TextCode code);
 };
 
 }  // namespace ruleweave

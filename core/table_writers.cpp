@@ -6,16 +6,17 @@
 
 namespace ruleweave {
 
-std::unique_ptr<TableWriter> writerFor(const ConversionState& state, InputFormat format,
-                                       WidthCounting counting, std::string_view lineEnd) {
-    if (state.form.cells != TableForm::Cells::Table) {
-        return std::make_unique<DelimitedTableWriter>(state.form.cells, counting.code(), lineEnd);
+std::unique_ptr<TableWriter> writerFor(const TableRequest& request, const TableMeasures& table,
+                                       const LookAlikeForms& forms, std::string_view lineEnd) {
+    if (request.form.cells != TableForm::Cells::Table) {
+        return std::make_unique<DelimitedTableWriter>(request.form.cells, request.counting.code(),
+                                                      lineEnd);
     }
-    if (state.form.markdown) {
-        return std::make_unique<MarkdownTableWriter>(state, counting.code(), lineEnd);
+    if (request.form.markdown) {
+        return std::make_unique<MarkdownTableWriter>(table, request.counting.code(), forms,
+                                                     lineEnd);
     }
-    return std::make_unique<RuledTableWriter>(state, state.LineType, counting, format.readsQuotes(),
-                                              lineEnd);
+    return std::make_unique<RuledTableWriter>(request, table, forms, lineEnd);
 }
 
 }  // namespace ruleweave

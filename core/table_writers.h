@@ -3,18 +3,18 @@
 #include <memory>
 #include <string_view>
 
-#include "conversion_state.h"
-#include "input_format.h"
+#include "look_alikes.h"
+#include "table_measures.h"
+#include "table_request.h"
 #include "table_writer.h"
-#include "width_counting.h"
 
 namespace ruleweave {
 
-// The writer of the table the state's form asks for, over the table the
-// measure has found: its cells as CSV or TAB text, Markdown, or the ruled table in the state's
-// LineType (which must be 1 to 4). `counting` counts in the code the source text is held in; every
-// line ends with `lineEnd`.
-std::unique_ptr<TableWriter> writerFor(const ConversionState& state, InputFormat format,
-                                       WidthCounting counting, std::string_view lineEnd);
+// The writer of the table `request` asks for (which must be writable), over
+// the table the measure found: its cells as CSV or TAB text, Markdown, or
+// the ruled table. `forms` are the look-alike forms the source text held;
+// every line ends with `lineEnd`.
+std::unique_ptr<TableWriter> writerFor(const TableRequest& request, const TableMeasures& table,
+                                       const LookAlikeForms& forms, std::string_view lineEnd);
 
 }  // namespace ruleweave

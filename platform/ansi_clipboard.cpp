@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "platform/x11_selection.h"
+
 namespace ruleweave {
 
 namespace {
@@ -35,7 +37,25 @@ bool holdsFiles(const QMimeData& data) {
 // Only plain text counts, as ANSI text on Windows: Qt would also hand out a
 // URL list as text, and files are no text even where their names come along.
 std::optional<std::string> AnsiClipboard::textBlock() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    m_transferFailed = false;
+    QClipboard* const clipboard = QGuiApplication::clipboard();
+    // The program's own clipboard is answered by its own event loop, which
+    // waits meanwhile: Qt hands it over without a transfer.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !clipboard->ownsClipboard()) {
+        SelectionText selection = readClipboardSelection({}, m_unanswered);
+        switch (selection.outcome) {
+            case SelectionText::Outcome::Text:
+                return std::move(selection.bytes);
+            case SelectionText::Outcome::NoText:
+                return std::nullopt;
+            case SelectionText::Outcome::Failed:
+                m_transferFailed = true;
+                return std::nullopt;
+            case SelectionText::Outcome::NoDisplay:
+                break;
+        }
+    }
+    const QMimeData* data = clipboard->mimeData();
     if (data == nullptr || !offersPlainText(*data) || holdsFiles(*data)) {
         return std::nullopt;
     }
@@ -47,6 +67,7 @@ std::optional<std::string> AnsiClipboard::textBlock() {
     const std::string text = data->hasFormat(plainText) ? data->data(plainText).toStdString()
                                                         : data->text().toStdString();
     if (text.empty() && asking.elapsed() >= m_unanswered.count()) {
+        m_transferFailed = true;
         return std::nullopt;
     }
     return text;

@@ -2,6 +2,8 @@
 
 #include <QIdentityProxyModel>
 
+class QFileDialog;
+
 namespace ruleweave {
 
 // The file dialogs' list over Qt's file system model, with its sizes and
@@ -15,5 +17,10 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override;
 };
+
+// Widens the detail view's size, type and date columns of `dialog` to the
+// widest text each shows in the program's locale, its heading included: Qt's
+// widths are made for English and cut "1.1 KB" or "2027/01/04 20:53" short.
+void widenFileListColumns(QFileDialog& dialog);
 
 }  // namespace ruleweave

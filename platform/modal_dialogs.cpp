@@ -68,6 +68,7 @@ std::optional<QString> chooseFile(QFileDialog& dialog, const QString& filter) {
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilters(filterToQt(filter));
     dialog.setProxyModel(new FileListColumns(&dialog));
+    widenFileListColumns(dialog);
     if (ModalRun::exec(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         return dialog.selectedFiles().constFirst();
     }

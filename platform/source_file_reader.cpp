@@ -8,13 +8,19 @@
 #include <QWidget>
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/file_descriptor.h"
 
@@ -48,11 +54,78 @@ private:
     bool m_hadFocus;
 };
 
+// What the thread that reads a regular file shares with the window. The
+// window may give up on the reading while a read still waits (a hung file
+// system): the thread then keeps all it uses alive, and ends when its read
+// returns.
+struct RegularRead {
+    RegularRead(int fd, std::size_t limit, TextEnd end, SourceFileReader::ReadAt readAt)
+        : file(fd),
+          stepped(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          limit(limit),
+          end(end),
+          readAt(std::move(readAt)) {}
+
+    FileDescriptor file;     // its own descriptor, open as long as the thread needs it
+    FileDescriptor stepped;  // counts the steps read, for the window's event loop
+    std::size_t limit;       // the most bytes to read
+    TextEnd end;
+    SourceFileReader::ReadAt readAt;
+    std::string text;
+    int error = 0;                   // errno of a failed read
+    std::atomic<bool> done{false};   // text, end and error are then the thread's no more
+    std::atomic<bool> given{false};  // the window waits no more
+};
+
+void noteStep(const RegularRead& read) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(read.stepped.get(), &one, sizeof one);
+}
+
+// Reads the file a step at a time, to its limit or the text's end.
+void readRegularFile(RegularRead& read) {
+    for (;;) {
+        if (read.given) {
+            return;
+        }
+        const std::size_t used = read.text.size();
+        const std::size_t step = std::min(kReadStep, read.limit - used);
+        ssize_t got = 0;
+        if (step > 0) {
+            read.text.resize(used + step);
+            do {
+                got = read.readAt(read.file.get(), read.text.data() + used, step,
+                                  static_cast<off_t>(used));
+            } while (got < 0 && errno == EINTR);
+            read.text.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+            if (got < 0) {
+                read.error = errno;
+                break;
+            }
+        }
+        const bool atEnd = got == 0 || read.text.size() >= read.limit;
+        if (read.end.ended(read.text, atEnd) || atEnd) {
+            read.text.resize(read.end.length());
+            break;
+        }
+        noteStep(read);
+    }
+    read.done = true;
+    noteStep(read);
+}
+
 }  // namespace
 
 SourceFileReader::SourceFileReader(QWidget* window, QWidget* textArea,
-                                   std::chrono::milliseconds silenceLimit)
-    : QObject(window), m_window(window), m_textArea(textArea), m_silenceLimit(silenceLimit) {}
+                                   std::chrono::milliseconds silenceLimit, ReadAt readAt)
+    : QObject(window),
+      m_window(window),
+      m_textArea(textArea),
+      m_silenceLimit(silenceLimit),
+      m_readAt(readAt ? std::move(readAt)
+                      : [](int fd, char* into, std::size_t count, off_t offset) {
+                            return ::pread(fd, into, count, offset);
+                        }) {}
 
 LoadResult SourceFileReader::load(ConversionState& state, InputEncoding encoding, bool quoted) {
     state.SourceText.reset();
@@ -62,10 +135,84 @@ LoadResult SourceFileReader::load(ConversionState& state, InputEncoding encoding
         return {fileErrorFromErrno(error), error};
     }
     struct stat info {};
-    if (::fstat(file.get(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-        return loadStream(file.get(), state, encoding, quoted);
+    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return loadOpenFile(file.get(), state, encoding, quoted);
     }
-    return loadOpenFile(file.get(), state, encoding, quoted);
+    if (S_ISREG(info.st_mode)) {
+        return loadRegularFile(file.get(), static_cast<std::size_t>(info.st_size), state, encoding,
+                               quoted);
+    }
+    return loadStream(file.get(), state, encoding, quoted);
+}
+
+LoadResult SourceFileReader::loadRegularFile(int fd, std::size_t size, ConversionState& state,
+                                             InputEncoding encoding, bool quoted) {
+    // A file that says it is empty may have text (/proc): read as a stream is.
+    const std::size_t limit =
+        std::min(size > 0 ? size : std::numeric_limits<std::size_t>::max(), kStreamTextLimit + 1);
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        return {FileError::Unreported, errno};
+    }
+    const auto read = std::make_shared<RegularRead>(
+        own, limit, TextEnd(encoding, TextEnd::Source::Stream, quoted), m_readAt);
+    if (read->stepped.get() < 0) {
+        return {FileError::Unreported, errno};
+    }
+    if (size > 0) {
+        read->text.reserve(limit);
+    }
+    std::thread([read] { readRegularFile(*read); }).detach();
+
+    std::optional<LoadResult> failed;
+    bool finished = false;
+    QEventLoop loop;
+    QSocketNotifier stepped(read->stepped.get(), QSocketNotifier::Read);
+    QTimer silence;
+    silence.setSingleShot(true);
+    silence.setInterval(m_silenceLimit);
+    const auto finish = [&](std::optional<LoadResult> failure) {
+        failed = failure;
+        finished = true;
+        stepped.setEnabled(false);
+        silence.stop();
+        loop.quit();
+    };
+    connect(&stepped, &QSocketNotifier::activated, &loop, [&] {
+        std::uint64_t steps = 0;
+        [[maybe_unused]] const ssize_t got = ::read(read->stepped.get(), &steps, sizeof steps);
+        if (read->done) {
+            finish(std::nullopt);
+        } else {
+            silence.start();
+        }
+    });
+    connect(&silence, &QTimer::timeout, &loop, [&] {
+        finish(LoadResult{FileError::TextTooLong, 0});
+    });
+    m_cancel = [&] { finish(LoadResult{FileError::Unreported, ECANCELED}); };
+    silence.start();
+    waitWithEventLoop(loop);
+    m_cancel = nullptr;
+    read->given = true;
+    if (!finished) {
+        // The event loops were ended: the program ends.
+        return {FileError::Unreported, ECANCELED};
+    }
+    if (failed) {
+        return *failed;
+    }
+    if (read->error != 0) {
+        return {FileError::Unreported, read->error};
+    }
+    return loadStreamText(read->text, read->end, state, encoding);
+}
+
+void SourceFileReader::waitWithEventLoop(QEventLoop& loop) {
+    const TextAreaAside aside(m_textArea);
+    m_window->installEventFilter(this);
+    loop.exec();
+    m_window->removeEventFilter(this);
 }
 
 LoadResult SourceFileReader::loadStream(int fd, ConversionState& state, InputEncoding encoding,
@@ -123,12 +270,13 @@ LoadResult SourceFileReader::loadStream(int fd, ConversionState& state, InputEnc
     silence.start();
     readMore();
     if (!finished) {
-        const TextAreaAside aside(m_textArea);
-        m_window->installEventFilter(this);
-        loop.exec();
-        m_window->removeEventFilter(this);
+        waitWithEventLoop(loop);
     }
     m_cancel = nullptr;
+    if (!finished) {
+        // The event loops were ended: the program ends.
+        return {FileError::Unreported, ECANCELED};
+    }
     if (failed) {
         return *failed;
     }

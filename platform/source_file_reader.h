@@ -2,29 +2,44 @@
 
 #include <QObject>
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 #include "core/conversion_state.h"
 #include "core/source_loading.h"
 
+class QEventLoop;
 class QWidget;
 
 namespace ruleweave {
 
-// LoadSourceFile as a window needs it. A regular file is read as the loader
-// reads it. A stream (a pipe, a FIFO, a device) may keep the reader waiting,
-// so it is read with the event loop running: the window repaints and
+// LoadSourceFile as a window needs it. Nothing read may keep the window
+// waiting: a stream (a pipe, a FIFO, a device) is read with the event loop
+// running, and a regular file (on a slow or hung file system, say) by a
+// thread of its own while the event loop runs. The window repaints and
 // answers the window system meanwhile, with its text area out of use. A
-// stream that sends nothing for the silence limit is given up on
+// source that brings nothing for the silence limit is given up on
 // (FileError::TextTooLong, refused as a text too long is). Closing the
 // window ends the reading, and the window closes once the conversion has
 // let go of it.
+//
+// A regular file is read no further than the size it had when it was
+// opened (a file that grows meanwhile is read as it was then), and within
+// a stream's limits: through its 5000th line feed, where the records
+// overflow, and no more than kStreamTextLimit bytes.
 class SourceFileReader : public QObject {
     Q_OBJECT
 
 public:
-    SourceFileReader(QWidget* window, QWidget* textArea, std::chrono::milliseconds silenceLimit);
+    // How a regular file's bytes are read, pread() by default: a test can
+    // make the file slow, or grow, as it is read.
+    using ReadAt = std::function<ssize_t(int fd, char* into, std::size_t count, off_t offset)>;
+
+    SourceFileReader(QWidget* window, QWidget* textArea, std::chrono::milliseconds silenceLimit,
+                     ReadAt readAt = {});
 
     // `quoted` as TextEnd takes it.
     LoadResult load(ConversionState& state, InputEncoding encoding, bool quoted);
@@ -38,10 +53,16 @@ protected:
 
 private:
     LoadResult loadStream(int fd, ConversionState& state, InputEncoding encoding, bool quoted);
+    LoadResult loadRegularFile(int fd, std::size_t size, ConversionState& state,
+                               InputEncoding encoding, bool quoted);
+    // Runs the event loop until `finished` is called or the window closes;
+    // the text area is out of use meanwhile.
+    void waitWithEventLoop(QEventLoop& loop);
 
     QWidget* m_window;
     QWidget* m_textArea;
     std::chrono::milliseconds m_silenceLimit;
+    ReadAt m_readAt;
     // Ends the stream being read; empty while none is.
     std::function<void()> m_cancel;
     bool m_closeRequested = false;

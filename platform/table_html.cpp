@@ -39,13 +39,19 @@ std::string border(const char* side, int width) {
     return css;
 }
 
-bool isNumber(std::string_view cell) {
+// A cell stands as its padding in the text shows; one as wide as its
+// column shows nothing, and stands right where it is a number.
+bool standsRight(std::string_view cell, ReadTable::Padding padding) {
+    if (padding != ReadTable::Padding::None) {
+        return padding == ReadTable::Padding::InFront;
+    }
     if (cell.empty()) {
         return false;
     }
     for (std::size_t start = 0; start <= cell.size();) {
         const std::size_t end = std::min(cell.find('\n', start), cell.size());
-        if (alignmentOf(cell.substr(start, end - start)) != Alignment::Right) {
+        if (alignmentOf(cell.substr(start, end - start), NumberRule::Plain, TextCode::Utf8) !=
+            Alignment::Right) {
             return false;
         }
         start = end + 1;
@@ -110,7 +116,9 @@ void appendTableHtml(const ReadTable& table, const std::string& fontStyle, std::
             html += bottom;
             html += lefts[column == 0 ? 0 : 1];
             html += rights[column + 1 == cells.size() ? 0 : 1];
-            html += isNumber(cells[column]) ? "text-align: right; " : "text-align: left; ";
+            html += standsRight(cells[column], table.padding[record][column])
+                        ? "text-align: right; "
+                        : "text-align: left; ";
             html += rest;
             appendCellHtml(cells[column], html);
             html += "</td>";

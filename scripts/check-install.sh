@@ -65,12 +65,12 @@ done
 
 echo "-- bash completion"
 # Loaded as bash-completion loads it, by the command's name, it completes a
-# shortened option of the installed program.
+# shortened option of the installed program, up to the "=" of its value.
 completion="$root/share/bash-completion/completions/ruleweave-cli"
 offered=$(bash -c 'source "$1" && COMP_WORDS=(ruleweave-cli --form) COMP_CWORD=1 &&
     _ruleweave_cli && echo "${COMPREPLY[*]}"' sh "$completion") ||
     fail "the installed bash completion does not load"
-[ "$offered" = "--format" ] || fail "the installed bash completion offers '$offered' for --form"
+[ "$offered" = "--format=" ] || fail "the installed bash completion offers '$offered' for --form"
 for option in $("$root/bin/ruleweave-cli" --help | grep -oE -- '^ +(-[a-z], )?--[a-z][a-z0-9-]*' |
     grep -oE -- '--[a-z0-9-]+'); do
     grep -qF -- "$option" "$completion" || fail "the bash completion lacks $option"

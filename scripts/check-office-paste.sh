@@ -64,7 +64,7 @@ EOF
     sleep 0.5
     xclip -selection clipboard -o -t text/html >"$out/copy.html"
     xclip -selection clipboard -o -t UTF8_STRING >"$out/copy.txt"
-    xdotool key --delay 200 alt+e Up Up Return
+    xdotool key --delay 200 alt+e b
     sleep 0.5
     xclip -selection clipboard -o -t UTF8_STRING >"$out/cells.tsv"
     kill "$window"

@@ -85,7 +85,7 @@ QString TF_Main::fileName() const {
 }
 
 QList<QAction*> TF_Main::topLevelItems() const {
-    return {Fail1->menuAction(), N2->menuAction(), S1->menuAction(), H1};
+    return {Fail1->menuAction(), N2->menuAction(), S1->menuAction(), H1->menuAction()};
 }
 
 void TF_Main::createMenus() {
@@ -95,38 +95,45 @@ void TF_Main::createMenus() {
     N1 = addItem(Fail1, QStringLiteral("開く(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O));
     N3 = addItem(Fail1, QStringLiteral("保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
     N12 = Fail1->addSeparator();
-    N13 = addItem(Fail1, QStringLiteral("インポート"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    N13 = addItem(Fail1, QStringLiteral("インポート(&I)"), QKeySequence(Qt::CTRL | Qt::Key_I));
     N4 = Fail1->addSeparator();
     N5 = addItem(Fail1, QStringLiteral("終了(&X)"));
 
     N2 = MainMenu1->addMenu(QStringLiteral("編集(&E)"));
-    N9 = addItem(N2, QStringLiteral("切り取り"), QKeySequence(Qt::CTRL | Qt::Key_X), false);
-    N8 = addItem(N2, QStringLiteral("コピー"), QKeySequence(Qt::CTRL | Qt::Key_C), false);
-    N14 = addItem(N2, QStringLiteral("貼り付け"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    N10 = addItem(N2, QStringLiteral("全て選択"), QKeySequence(Qt::CTRL | Qt::Key_A), false);
-    N11 = addItem(N2, QStringLiteral("削除"), QKeySequence(Qt::Key_Delete), false);
+    // Enabled as the text area has something to undo or redo.
+    Undo1 = addItem(N2, QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), false);
+    Redo1 = addItem(N2, QStringLiteral("やり直し(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), false);
+    N2->addSeparator();
+    N9 = addItem(N2, QStringLiteral("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X), false);
+    N8 = addItem(N2, QStringLiteral("コピー(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C), false);
+    N14 = addItem(N2, QStringLiteral("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    N10 = addItem(N2, QStringLiteral("全て選択(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A), false);
+    N11 = addItem(N2, QStringLiteral("削除(&D)"), QKeySequence(Qt::Key_Delete), false);
     N2->addSeparator();
     MarkdownCopy1 = addItem(N2, QStringLiteral("Markdownの表としてコピー(&M)"), {}, false);
 
     S1 = MainMenu1->addMenu(QStringLiteral("設定(&S)"));
     N15 = S1->addMenu(QStringLiteral("入力形式(&D)"));
-    CSV1 = addItem(N15, QStringLiteral("CSV形式"));
-    CSV1->setCheckable(true);
+    // Radio items: the group draws them so; their handlers set the marks.
+    auto* formats = new QActionGroup(this);
+    CSV1 = addItem(N15, QStringLiteral("CSV形式(&C)"));
+    Tab1 = addItem(N15, QStringLiteral("Tab区切り(&T)"));
+    for (QAction* item : {CSV1, Tab1}) {
+        item->setCheckable(true);
+        formats->addAction(item);
+    }
     CSV1->setChecked(true);
-    Tab1 = addItem(N15, QStringLiteral("Tab区切り"));
-    Tab1->setCheckable(true);
     N15->addSeparator();
     Quoted1 = addItem(N15, QStringLiteral("引用符を解釈する(&Q)"));
     Quoted1->setCheckable(true);
     AutoFormat1 = addItem(N15, QStringLiteral("形式を自動判別(&A)"));
     AutoFormat1->setCheckable(true);
-    Encoding1 = S1->addMenu(QStringLiteral("文字コード"));
-    // Radio items: the group draws them so; their handlers set the marks.
+    Encoding1 = S1->addMenu(QStringLiteral("文字コード(&E)"));
     auto* encodings = new QActionGroup(this);
-    AutoEncoding1 = addItem(Encoding1, QStringLiteral("自動判別"));
-    ShiftJis1 = addItem(Encoding1, QStringLiteral("Shift_JIS"));
-    Utf81 = addItem(Encoding1, QStringLiteral("UTF-8"));
-    Utf161 = addItem(Encoding1, QStringLiteral("UTF-16"));
+    AutoEncoding1 = addItem(Encoding1, QStringLiteral("自動判別(&A)"));
+    ShiftJis1 = addItem(Encoding1, QStringLiteral("Shift_JIS(&S)"));
+    Utf81 = addItem(Encoding1, QStringLiteral("UTF-8(&8)"));
+    Utf161 = addItem(Encoding1, QStringLiteral("UTF-16(&6)"));
     for (QAction* item : {AutoEncoding1, ShiftJis1, Utf81, Utf161}) {
         item->setCheckable(true);
         encodings->addAction(item);
@@ -136,17 +143,20 @@ void TF_Main::createMenus() {
     HeaderRuleOnly1 = addItem(S1, QStringLiteral("見出しの下だけ罫線(&H)"));
     HeaderRuleOnly1->setCheckable(true);
     MaxColumnWidth1 = addItem(S1, QStringLiteral("列の最大幅(&M)..."));
+    JapaneseNumbers1 = addItem(S1, QStringLiteral("通貨・割合・日付も右寄せ(&N)"));
+    JapaneseNumbers1->setCheckable(true);
     N16 = S1->addSeparator();
     F1 = addItem(S1, QStringLiteral("フォント(&F)"));
     WordWrap1 = addItem(S1, QStringLiteral("右端で折り返す(&W)"));
     WordWrap1->setCheckable(true);
     WordWrap1->setChecked(true);
 
-    H1 = MainMenu1->addAction(QStringLiteral("ヘルプ(&H)"));
-    H1->setShortcut(QKeySequence(Qt::Key_F1));
+    H1 = MainMenu1->addMenu(QStringLiteral("ヘルプ(&H)"));
+    ShowHelp1 = addItem(H1, QStringLiteral("ヘルプを表示(&H)"), QKeySequence(Qt::Key_F1));
+    About1 = addItem(H1, QStringLiteral("バージョン情報(&A)"));
 
     // Menu shortcuts work wherever the focus is in the window.
-    for (QAction* item : {N1, N3, N13, N9, N8, N14, N10, N11, H1}) {
+    for (QAction* item : {N1, N3, N13, Undo1, Redo1, N9, N8, N14, N10, N11, ShowHelp1}) {
         item->setShortcutContext(Qt::WindowShortcut);
         addAction(item);
     }
@@ -201,9 +211,11 @@ void TF_Main::createPaneAndTextArea(const BrowserFactory& makeBrowser) {
     Memo1->setFont(memoFont);
     Memo1->setMinimumHeight(1);
     Splitter1->addWidget(Memo1);
-    Memo1->setMenuShortcuts({N1->shortcut(), N3->shortcut(), N13->shortcut(), N9->shortcut(),
-                             N8->shortcut(), N14->shortcut(), N10->shortcut(), N11->shortcut(),
-                             H1->shortcut()});
+    Memo1->setMenuShortcuts({N1->shortcut(), N3->shortcut(), N13->shortcut(), Undo1->shortcut(),
+                             Redo1->shortcut(), N9->shortcut(), N8->shortcut(), N14->shortcut(),
+                             N10->shortcut(), N11->shortcut(), ShowHelp1->shortcut()});
+    connect(Memo1, &QPlainTextEdit::undoAvailable, Undo1, &QAction::setEnabled);
+    connect(Memo1, &QPlainTextEdit::redoAvailable, Redo1, &QAction::setEnabled);
 
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -245,6 +257,8 @@ void TF_Main::connectHandlers() {
     onMenuItem(N3, file, &TF_Main::N3Click);
     onMenuItem(N13, file, &TF_Main::N13Click);
     onMenuItem(N5, file, &TF_Main::N5Click);
+    onMenuItem(Undo1, edit, &TF_Main::Undo1Click);
+    onMenuItem(Redo1, edit, &TF_Main::Redo1Click);
     onMenuItem(N9, edit, &TF_Main::N9Click);
     onMenuItem(N8, edit, &TF_Main::N8Click);
     onMenuItem(N14, edit, &TF_Main::N14Click);
@@ -261,10 +275,13 @@ void TF_Main::connectHandlers() {
     onMenuItem(T1, settings, &TF_Main::T1Click);
     onMenuItem(HeaderRuleOnly1, settings, &TF_Main::HeaderRuleOnly1Click);
     onMenuItem(MaxColumnWidth1, settings, &TF_Main::MaxColumnWidth1Click);
+    onMenuItem(JapaneseNumbers1, settings, &TF_Main::JapaneseNumbers1Click);
     onMenuItem(MarkdownCopy1, edit, &TF_Main::MarkdownCopy1Click);
     onMenuItem(F1, settings, &TF_Main::F1Click);
     onMenuItem(WordWrap1, settings, &TF_Main::WordWrap1Click);
-    onMenuItem(H1, H1, &TF_Main::H1Click);
+    QAction* const help = H1->menuAction();
+    onMenuItem(ShowHelp1, help, &TF_Main::H1Click);
+    onMenuItem(About1, help, &TF_Main::About1Click);
 
     connect(ToolButton1, &QToolButton::clicked, this, &TF_Main::ToolButton1Click);
     connect(ToolButton2, &QToolButton::clicked, this, &TF_Main::ToolButton2Click);
@@ -281,6 +298,8 @@ void TF_Main::connectHandlers() {
     connect(CppWebBrowser1, &BrowserControl::Exit, this, &TF_Main::CppWebBrowser1Exit);
     connect(CppWebBrowser1, &BrowserControl::CommandStateChange, this,
             &TF_Main::CppWebBrowser1CommandStateChange);
+    connect(CppWebBrowser1, &BrowserControl::ExternalLink, this,
+            &TF_Main::CppWebBrowser1ExternalLink);
     // Read when this window is activated, before the change to it arrives.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
             [this](QWindow* focus) { m_ownWindowWasActive = focus != nullptr; });

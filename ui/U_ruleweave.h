@@ -24,6 +24,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QSplitter;
+class QUrl;
 class QToolBar;
 
 namespace ruleweave {
@@ -39,6 +40,7 @@ class WindowPlacement;
 // The main window: menus, toolbar, web pane, text area and status bar, and
 // the whole conversion state. Its command handlers are defined one file per
 // command group: conversion_commands.cpp, edit_commands.cpp, settings.cpp,
+// about_command.cpp,
 // line_type_command.cpp, font_command.cpp, word_wrap_command.cpp,
 // table_form_commands.cpp, table_commands.cpp, closing.cpp,
 // files_from_outside.cpp, encoding_commands.cpp and web_pane_commands.cpp.
@@ -76,12 +78,14 @@ public:
 
     // Components, in their designed order.
     QMenuBar* MainMenu1;
-    QMenu* Fail1;  // ファイル menu
-    QAction* N1;   // 開く: open a file and convert it
-    QAction* N3;   // 保存: save the text area
-    QAction* N4;   // separator before 終了
-    QAction* N5;   // 終了: exit
-    QMenu* N2;     // 編集 menu
+    QMenu* Fail1;    // ファイル menu
+    QAction* N1;     // 開く: open a file and convert it
+    QAction* N3;     // 保存: save the text area
+    QAction* N4;     // separator before 終了
+    QAction* N5;     // 終了: exit
+    QMenu* N2;       // 編集 menu
+    QAction* Undo1;  // 元に戻す: undo in the text area
+    QAction* Redo1;  // やり直し: redo in the text area
     OpenDialog OpenDialog1{this};
     SaveDialog SaveDialog1{this};
     Timer* Timer1;                   // reloads the web pane
@@ -95,7 +99,9 @@ public:
     ImageToolButton* ToolButton3;    // 再読込: reload
     ImageToolButton* ToolButton4;    // ホーム: the information page
     QAction* ToolButton5;            // separator after the buttons
-    QAction* H1;                     // ヘルプ: enlarges or restores the web pane
+    QMenu* H1;                       // ヘルプ menu
+    QAction* ShowHelp1;              // ヘルプを表示: enlarges or restores the web pane
+    QAction* About1;                 // バージョン情報: name, version and licence
     QAction* N8;                     // コピー: copy
     QAction* N9;                     // 切り取り: cut
     QAction* N10;                    // 全て選択: select all
@@ -117,9 +123,10 @@ public:
     QAction* Utf81;                  // UTF-8: converted from UTF-8
     QAction* Utf161;                 // UTF-16: converted from UTF-16
     QAction* Quoted1;                // 引用符を解釈する: quoted CSV input
-    QAction* AutoFormat1;      // 形式を自動判別: plainly TAB-separated text read as TAB
-    QAction* HeaderRuleOnly1;  // 見出しの下だけ罫線: one rule, under the first record
-    QAction* MaxColumnWidth1;  // 列の最大幅: the widest a column may be before cells wrap
+    QAction* AutoFormat1;       // 形式を自動判別: plainly TAB-separated text read as TAB
+    QAction* HeaderRuleOnly1;   // 見出しの下だけ罫線: one rule, under the first record
+    QAction* MaxColumnWidth1;   // 列の最大幅: the widest a column may be before cells wrap
+    QAction* JapaneseNumbers1;  // 通貨・割合・日付も右寄せ: office numbers aligned right
     QAction* MarkdownCopy1;  // Markdownの表としてコピー: the last table again, as Markdown
     QAction* CsvCopy1;       // 表をCSVとしてコピー: the cells of the table at the cursor
     QAction* TabCopy1;       // 表をTab区切りでコピー: the same as TAB text
@@ -148,7 +155,7 @@ public:
     enum class Source { File, Clipboard };
     void RunConversion(Source source);
     // Keeps the text of a conversion that wrote its table (conversion_commands.cpp).
-    void keepConvertedSource(InputFormat format);
+    void keepConvertedSource(InputFormat format, NumberRule numbers);
     // Files named on the command line or dropped on the window
     // (files_from_outside.cpp): each converted in order as File > Open does.
     void openFiles(const QStringList& paths);
@@ -166,6 +173,8 @@ public:
     // Edit and Settings menus (edit_commands.cpp, font_command.cpp,
     // line_type_command.cpp, encoding_commands.cpp, word_wrap_command.cpp,
     // table_form_commands.cpp).
+    void Undo1Click();
+    void Redo1Click();
     void N9Click();
     void N8Click();
     void N14Click();
@@ -184,6 +193,7 @@ public:
     void WordWrap1Click();
     void HeaderRuleOnly1Click();
     void MaxColumnWidth1Click();
+    void JapaneseNumbers1Click();
     // The widest a column may be before its cells wrap, 0 for no limit.
     void selectMaxColumnWidth(int width);
     void MarkdownCopy1Click();
@@ -224,9 +234,11 @@ public:
     void CppWebBrowser1Enter();
     void CppWebBrowser1Exit();
     void CppWebBrowser1CommandStateChange(int Command, bool Enable);
+    void CppWebBrowser1ExternalLink(const QUrl& url);
     void Splitter1Moved();
     void Timer2Timer();
     void H1Click();
+    void About1Click();
     int paneHeight() const;
     void setPaneHeight(int height);
 
@@ -262,6 +274,7 @@ private:
         std::string text;
         LookAlikeForms forms;
         InputFormat format;
+        NumberRule numbers = NumberRule::Plain;
     };
     ConvertedSource m_lastConverted;
     // Kept for the settings file (settings.cpp): the window's outer bounds, and

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -16,15 +17,21 @@ ColumnWidthDialog::ColumnWidthDialog(QWidget* parent) : QDialog(parent) {
 
     m_width = new QSpinBox(this);
     m_width->setRange(0, kLargest);
-    m_width->setSuffix(QStringLiteral(" バイト"));
     // Shown in place of 0.
     m_width->setSpecialValueText(QStringLiteral("制限なし"));
+    m_fullWidth = new QLabel(this);
+    m_fullWidth->setMinimumWidth(
+        m_fullWidth->fontMetrics().horizontalAdvance(fullWidthText(kLargest - 1)));
 
     auto* fields = new QFormLayout;
     auto* label = new QLabel(QStringLiteral("列の最大幅(&M):"), this);
     label->setBuddy(m_width);
-    fields->addRow(label, m_width);
-    auto* hint = new QLabel(QStringLiteral("これより広いセルは、空白か幅の位置で折り返します。\n"
+    auto* widthRow = new QHBoxLayout;
+    widthRow->addWidget(m_width);
+    widthRow->addWidget(m_fullWidth);
+    fields->addRow(label, widthRow);
+    auto* hint = new QLabel(QStringLiteral("半角で数えた幅 (全角 1 文字 = 2)。\n"
+                                           "これより広いセルは、空白か幅の位置で折り返します。\n"
                                            "数値は折り返しません。0 で制限なし。"),
                             this);
 
@@ -34,8 +41,10 @@ ColumnWidthDialog::ColumnWidthDialog(QWidget* parent) : QDialog(parent) {
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_width, &QSpinBox::valueChanged, this,
-            [this](int width) { m_ok->setEnabled(width != 1); });
+    connect(m_width, &QSpinBox::valueChanged, this, [this](int width) {
+        m_ok->setEnabled(width != 1);
+        m_fullWidth->setText(fullWidthText(width));
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -44,8 +53,18 @@ ColumnWidthDialog::ColumnWidthDialog(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+QString ColumnWidthDialog::fullWidthText(int width) {
+    if (width <= 0) {
+        return QString();
+    }
+    const QString fullWidths = QStringLiteral("半角 (全角 %1 文字").arg(width / 2);
+    return width % 2 == 0 ? fullWidths + QStringLiteral(")")
+                          : fullWidths + QStringLiteral("と半角 1 文字)");
+}
+
 std::optional<int> ColumnWidthDialog::ask(int width) {
     m_width->setValue(width);
+    m_fullWidth->setText(fullWidthText(width));
     m_width->selectAll();
     m_width->setFocus();
     if (ModalRun::exec(*this) != QDialog::Accepted || m_width->value() == 1) {

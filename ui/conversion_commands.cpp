@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "core/conversion.h"
-#include "core/cp932.h"
 #include "core/messages.h"
 #include "core/source_loading.h"
 #include "platform/ansi_clipboard.h"
@@ -22,6 +21,7 @@
 #include "platform/file_names.h"
 #include "platform/file_replacing.h"
 #include "platform/memo.h"
+#include "platform/memo_saving.h"
 #include "platform/message_box.h"
 #include "platform/screen_cursor.h"
 #include "platform/source_file_reader.h"
@@ -29,6 +29,7 @@
 #include "platform/system_errors.h"
 #include "ui/U_ruleweave.h"
 #include "ui/command_line.h"
+#include "ui/refusal_texts.h"
 
 namespace ruleweave {
 
@@ -65,19 +66,22 @@ private:
     std::string m_utf8;
 };
 
-// "line N, character X" for the question asked before a lossy save.
-QString describeUnencodable(const std::string& utf8, std::size_t offset) {
-    const long line = std::count(utf8.begin(), utf8.begin() + static_cast<long>(offset), '\n') + 1;
-    const QString rest =
-        QString::fromUtf8(utf8.data() + offset,
-                          static_cast<qsizetype>(std::min<std::size_t>(4, utf8.size() - offset)));
-    const QString character =
-        rest.isEmpty() ? QString() : rest.left(rest.at(0).isHighSurrogate() ? 2 : 1);
+// The question asked before a lossy save, naming the first character lost.
+QString lossQuestion(long line, const QString& character) {
     return QStringLiteral(
                "%1 行目の文字「%2」は Shift_JIS で保存できません。\n"
                "「?」に置き換えて保存しますか?")
         .arg(line)
         .arg(character);
+}
+
+// Replacing another user's file would make it this user's; writing it in
+// place keeps it theirs.
+QString ownerQuestion(const QString& path) {
+    return QStringLiteral(
+               "ファイル %1 は別のユーザーのファイルです。\n"
+               "持ち主を変えずに、このファイルにそのまま書き込みますか?")
+        .arg(path);
 }
 
 // The name a file goes by in the caption and the messages: standard input
@@ -94,6 +98,17 @@ QString loadFailure(const LoadResult& loaded, const QString& path) {
     }
     return QStringLiteral("ファイル %1 を読み込めません。\n%2")
         .arg(path, systemErrorText(loaded.systemError));
+}
+
+// The parser's fixed message after the source's name, then where the text
+// broke a limit, where that is known.
+QString refusalMessage(const QString& sourceName, const ParseResult& parse) {
+    QString message = sourceName + text(parse.message());
+    const QString place = refusalPlaceText(parse);
+    if (!place.isEmpty()) {
+        message += QLatin1Char('\n') + place;
+    }
+    return message;
 }
 
 }  // namespace
@@ -160,8 +175,11 @@ void TF_Main::RunConversion(Source source) {
         // parser rejects a text.
         bool tooLong = false;
         if (source == Source::File) {
-            const LoadResult loaded =
-                m_fileReader->load(Conversion, inputEncoding(), inputFormat().readsQuotes());
+            // Where recognition may read quotes, a stream is cut at a record's
+            // end outside quotes, so that no record of a quoted text is lost.
+            const bool quoted =
+                inputFormat().readsQuotes() || (AutoFormat1->isChecked() && CSV1->isChecked());
+            const LoadResult loaded = m_fileReader->load(Conversion, inputEncoding(), quoted);
             tooLong = loaded.error == FileError::TextTooLong;
             if (!loaded.ok() && !tooLong) {
                 // Closing the window ended the reading: it closes, no more to say.
@@ -175,7 +193,10 @@ void TF_Main::RunConversion(Source source) {
             AnsiClipboard clipboard;
             if (!LoadClipboardText(Conversion, clipboard, inputEncoding())) {
                 leaveBusyState();
-                MessageBox::show(this, text(messages::kNoClipboardText));
+                MessageBox::show(
+                    this, clipboard.transferFailed()
+                              ? QStringLiteral("クリップボードのデータを受け取れませんでした。")
+                              : text(messages::kNoClipboardText));
                 return;
             }
         }
@@ -183,7 +204,8 @@ void TF_Main::RunConversion(Source source) {
         ConversionRequest request;
         request.format = inputFormat();
         request.recogniseFormat = AutoFormat1->isChecked();
-        Conversion.form = tableForm();
+        request.lineType = Conversion.LineType;
+        request.form = tableForm();
         TableText table;
         ConversionResult converted;
         if (tooLong) {
@@ -202,14 +224,14 @@ void TF_Main::RunConversion(Source source) {
         }
         if (converted.outcome == ConversionResult::Outcome::TableWritten) {
             outputTable(table.lines());
-            keepConvertedSource(converted.format);
+            keepConvertedSource(converted.format, request.form.numbers);
             if (source == Source::Clipboard) {
                 setWindowTitle(kCaptionPrefix + QStringLiteral("from Clip Board"));
             }
         } else {
             const QString sourceName =
                 source == Source::File ? shownName(fileName()) : kClipboardSourceName;
-            MessageBox::show(this, sourceName + text(converted.parse.message()));
+            MessageBox::show(this, refusalMessage(sourceName, converted.parse));
         }
 
         Conversion.SourceText.reset();
@@ -226,9 +248,9 @@ void TF_Main::RunConversion(Source source) {
     }
 }
 
-void TF_Main::keepConvertedSource(InputFormat format) {
+void TF_Main::keepConvertedSource(InputFormat format, NumberRule numbers) {
     m_lastConverted = {Conversion.SourceText ? Conversion.SourceText.get() : "",
-                       Conversion.sourceForms, format};
+                       Conversion.sourceForms, format, numbers};
     MarkdownCopy1->setEnabled(true);
 }
 
@@ -240,9 +262,10 @@ void TF_Main::MarkdownCopy1Click() {
     std::memcpy(markdown.SourceText.get(), m_lastConverted.text.c_str(),
                 m_lastConverted.text.size() + 1);
     markdown.sourceForms = m_lastConverted.forms;
-    markdown.form.markdown = true;
     ConversionRequest request;
     request.format = m_lastConverted.format;
+    request.form.markdown = true;
+    request.form.numbers = m_lastConverted.numbers;
     TableText table;
     if (convertLoadedText(markdown, request, false, table).outcome ==
         ConversionResult::Outcome::TableWritten) {
@@ -288,27 +311,46 @@ void TF_Main::N3Click() {
     if (!SaveDialog1.Execute()) {
         return;
     }
-    const std::string utf8 = Memo1->textWithCrLf().toStdString();
-    const Cp932Text encoded = utf8ToCp932(utf8);
-    if (encoded.firstUnencodable != std::string::npos) {
-        const QString question = describeUnencodable(utf8, encoded.firstUnencodable);
-        if (MessageBox::show(this, question, MessageBox::Buttons::OkCancel,
-                             MessageBox::Icon::Warning) != MessageBox::Result::Ok) {
-            return;
-        }
-    }
     const QString path = SaveDialog1.FileName;
-    const FileReplaceResult written =
-        replaceFileContents(path, QByteArray::fromStdString(encoded.bytes));
+    // The text is written a block at a time with the window answering: no
+    // command and no typing may change it meanwhile.
+    enterBusyState();
+    const bool wasReadOnly = Memo1->isReadOnly();
+    Memo1->setReadOnly(true);
+    const MemoSaving text(*Memo1->document(), [this](long line, const QString& character) {
+        return MessageBox::show(this, lossQuestion(line, character), MessageBox::Buttons::OkCancel,
+                                MessageBox::Icon::Warning) == MessageBox::Result::Ok;
+    });
+    FileReplaceResult written = replaceFileContents(path, text);
+    if (written.outcome == FileReplaceResult::Outcome::OwnerNotKept &&
+        MessageBox::show(this, ownerQuestion(path), MessageBox::Buttons::OkCancel,
+                         MessageBox::Icon::Warning) == MessageBox::Result::Ok) {
+        ReplaceOptions inPlace;
+        inPlace.writeInPlaceForOtherOwner = true;
+        written = replaceFileContents(path, text, inPlace);
+    }
+    Memo1->setReadOnly(wasReadOnly);
+    leaveBusyState();
     if (written.ok()) {
         Memo1->markSaved();
     }
-    if (written.outcome == FileReplaceResult::Outcome::CannotCreate) {
-        MessageBox::showError(
-            this, QStringLiteral("ファイル %1 を作成できません。\n%2").arg(path, written.reason));
-    } else if (written.outcome == FileReplaceResult::Outcome::CannotWrite) {
-        MessageBox::showError(
-            this, QStringLiteral("ファイル %1 に書き込めません。\n%2").arg(path, written.reason));
+
+    switch (written.outcome) {
+        case FileReplaceResult::Outcome::CannotCreate:
+            MessageBox::showError(
+                this,
+                QStringLiteral("ファイル %1 を作成できません。\n%2").arg(path, written.reason));
+            break;
+        case FileReplaceResult::Outcome::CannotWrite:
+        case FileReplaceResult::Outcome::Refused:
+            MessageBox::showError(
+                this,
+                QStringLiteral("ファイル %1 に書き込めません。\n%2").arg(path, written.reason));
+            break;
+        case FileReplaceResult::Outcome::Written:
+        case FileReplaceResult::Outcome::OwnerNotKept:
+        case FileReplaceResult::Outcome::Cancelled:
+            break;
     }
 }
 

@@ -12,6 +12,14 @@ namespace {
 const QString kPlainCaption = QStringLiteral("ruleweave");
 }
 
+void TF_Main::Undo1Click() {
+    Memo1->undo();
+}
+
+void TF_Main::Redo1Click() {
+    Memo1->redo();
+}
+
 void TF_Main::N10Click() {
     Memo1->setFocus();
     Memo1->selectAll();
@@ -72,9 +80,9 @@ InputFormat TF_Main::inputFormat() const {
     return {CSV1->isChecked(), Tab1->isChecked(), Quoted1->isChecked()};
 }
 
-// Either format item switches to the other format, whichever is in force.
+// Radio items: each chooses its own format.
 void TF_Main::CSV1Click() {
-    selectInputFormat(!CSV1->isChecked());
+    selectInputFormat(true);
 }
 
 // The format is recognised from the text, or not, at the next conversion.
@@ -83,7 +91,7 @@ void TF_Main::AutoFormat1Click() {
 }
 
 void TF_Main::Tab1Click() {
-    selectInputFormat(Tab1->isChecked());
+    selectInputFormat(false);
 }
 
 // Quotes are interpreted at the next conversion in the CSV format.

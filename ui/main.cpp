@@ -33,12 +33,12 @@ QStringList argumentsOf(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace ruleweave;
-    // --help and --version answer without a display.
-    const CommandLine asked = parseCommandLine(argumentsOf(argc, argv));
+    // --help, --version and a usage error answer without a display.
+    const CommandLine asked = parseCommandLine(argumentsOf(argc, argv), QtOptions::Skipped);
     // The program's own path, before Qt could tell it.
     const QString settingsPath =
         settingsPathFor(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
-    if (asked.action == CommandLine::Action::Help || asked.action == CommandLine::Action::Version) {
+    if (asked.action != CommandLine::Action::Run) {
         return printInformation(asked, settingsPath, stdout, stderr);
     }
     prepareWebEngine(argc, argv);

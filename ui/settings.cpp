@@ -146,6 +146,10 @@ void TF_Main::readSettings() {
     // "MaxColumnWidth": 2 to 256 bytes; 0, and any value outside, no limit.
     const int maxWidth = ini.readInteger(kAttribute, QStringLiteral("MaxColumnWidth"), 0);
     selectMaxColumnWidth(maxWidth >= 2 && maxWidth <= ColumnWidthDialog::kLargest ? maxWidth : 0);
+    // "JapaneseNumbers": 1 on, other numbers off; on when missing, as on a
+    // first start: ¥1,200, 10% and dates are numbers to anyone who reads them.
+    JapaneseNumbers1->setChecked(
+        ini.readInteger(kAttribute, QStringLiteral("JapaneseNumbers"), 1) == 1);
 
     // A FIFO, a device or a huge file is no settings file: the window starts
     // with the defaults and says so once it runs, and the file is left alone.
@@ -193,6 +197,7 @@ void TF_Main::FormDestroy() {
         ini.writeBool(kAttribute, QStringLiteral("WordWrap"), WordWrap1->isChecked());
         ini.writeBool(kAttribute, QStringLiteral("HeaderRuleOnly"), HeaderRuleOnly1->isChecked());
         ini.writeInteger(kAttribute, QStringLiteral("MaxColumnWidth"), tableForm().maxColumnWidth);
+        ini.writeBool(kAttribute, QStringLiteral("JapaneseNumbers"), JapaneseNumbers1->isChecked());
         // All keys at once, so that another copy of the program ending at the
         // same time never mixes its keys with these.
         ini.save();

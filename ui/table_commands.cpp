@@ -111,9 +111,9 @@ private:
 
 void TF_Main::createTableItems() {
     N2->addSeparator();
-    CsvCopy1 = N2->addAction(QStringLiteral("表をCSVとしてコピー"));
-    TabCopy1 = N2->addAction(QStringLiteral("表をTab区切りでコピー"));
-    Redraw1 = N2->addAction(QStringLiteral("表を作り直す"));
+    CsvCopy1 = N2->addAction(QStringLiteral("表をCSVとしてコピー(&V)"));
+    TabCopy1 = N2->addAction(QStringLiteral("表をTab区切りでコピー(&B)"));
+    Redraw1 = N2->addAction(QStringLiteral("表を作り直す(&W)"));
     QAction* const edit = N2->menuAction();
     onMenuItem(CsvCopy1, edit, &TF_Main::CsvCopy1Click);
     onMenuItem(TabCopy1, edit, &TF_Main::TabCopy1Click);
@@ -160,11 +160,11 @@ void TF_Main::Redraw1Click() {
             appendCsvRecord(record, "\n", source);
         }
         ConversionState state;
-        state.LineType = Conversion.LineType;
-        state.form = tableForm();
         state.SourceText = makeSourceText(source, InputEncoding::Utf8, &state.sourceForms);
         ConversionRequest request;
         request.format = InputFormat::quotedCsv();
+        request.lineType = Conversion.LineType;
+        request.form = tableForm();
         TableLines lines;
         const ConversionResult converted = convertLoadedText(state, request, true, lines);
         if (converted.outcome == ConversionResult::Outcome::Rejected) {

@@ -1,5 +1,5 @@
 // The Settings menu's items for the table's form: the rules between the
-// records and the widest a column may be.
+// records, the widest a column may be, and which cells are numbers.
 #include <QAction>
 
 #include "ui/U_ruleweave.h"
@@ -19,6 +19,11 @@ void TF_Main::MaxColumnWidth1Click() {
     }
 }
 
+// Takes effect at the next conversion, as the items above.
+void TF_Main::JapaneseNumbers1Click() {
+    JapaneseNumbers1->setChecked(!JapaneseNumbers1->isChecked());
+}
+
 void TF_Main::selectMaxColumnWidth(int width) {
     m_maxColumnWidth = width;
 }
@@ -28,6 +33,7 @@ TableForm TF_Main::tableForm() const {
     form.rules =
         HeaderRuleOnly1->isChecked() ? TableForm::Rules::HeadingOnly : TableForm::Rules::All;
     form.maxColumnWidth = m_maxColumnWidth;
+    form.numbers = JapaneseNumbers1->isChecked() ? NumberRule::Japanese : NumberRule::Plain;
     return form;
 }
 

@@ -1,8 +1,10 @@
 // The web pane's handlers of the main window: the information page, the
 // toolbar's back, forward, reload and home, the refresh timer and the
 // pane's height rules.
+#include "platform/desktop_browser.h"
 #include "platform/image_list.h"
 #include "platform/memo.h"
+#include "platform/message_box.h"
 #include "platform/timer.h"
 #include "ui/U_ruleweave.h"
 #include "web/browser_control.h"
@@ -102,6 +104,19 @@ void TF_Main::Splitter1Moved() {
 void TF_Main::Timer2Timer() {
     Timer2->setEnabled(false);
     setPaneHeight(TF_Main::kNormalPaneHeight);
+}
+
+// A link to the web opens in the desktop's browser; where none opens, the
+// address is shown, to be opened by hand.
+void TF_Main::CppWebBrowser1ExternalLink(const QUrl& url) {
+    const QString address = url.toDisplayString();
+    openInDesktopBrowser(url, this, [this, address] {
+        MessageBox::show(this,
+                         QStringLiteral("ブラウザーを開けませんでした。"
+                                        "次のアドレスをブラウザーで開いてください。\n\n%1")
+                             .arg(address),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Warning);
+    });
 }
 
 // Help hands nearly all of the text area to the pane, and the next use,

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class QWidget;
 
@@ -42,6 +43,9 @@ signals:
     // The keyboard focus entered or left the browser within its window.
     void Enter();
     void Exit();
+    // A link to a page the pane does not show was followed: the desktop's
+    // browser is to open it.
+    void ExternalLink(const QUrl& url);
 
 protected:
     // Raises Enter and Exit as the focus moves into and out of `pane`, the

@@ -17,7 +17,17 @@ namespace {
 class PageView : public QTextBrowser {
 public:
     PageView(LightBrowser& browser, QWidget* parent) : QTextBrowser(parent), m_browser(browser) {
-        setOpenExternalLinks(true);
+        // Links are followed here: the built-in page's own, and any other
+        // handed to the window for the desktop's browser.
+        setOpenLinks(false);
+        connect(this, &QTextBrowser::anchorClicked, &browser, [this, &browser](const QUrl& link) {
+            const QUrl target = source().resolved(link);
+            if (isBuiltInPage(target)) {
+                setSource(target);
+            } else {
+                emit browser.ExternalLink(target);
+            }
+        });
         setFrameShape(QFrame::NoFrame);
         viewport()->setBackgroundRole(QPalette::Window);
         connect(this, &QTextBrowser::backwardAvailable, &browser, [&browser](bool enable) {

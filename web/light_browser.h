@@ -8,8 +8,8 @@ namespace ruleweave {
 
 // The browser control for the program's own page: Qt's rich-text viewer, with
 // no browser engine and no process of its own. It shows the built-in page for
-// any address, as the engine does for a page that cannot be loaded; links to
-// the web open in the desktop's browser.
+// any address, as the engine does for a page that cannot be loaded; a link to
+// the web is handed on (ExternalLink) for the desktop's browser.
 class LightBrowser : public BrowserControl {
     Q_OBJECT
 

@@ -82,6 +82,19 @@ TEST(OptionValues, RulesBetweenRecords) {
               "option '--rules' does not take 'none' (one of: all, heading)");
 }
 
+TEST(OptionValues, NumberRule) {
+    EXPECT_EQ(parseOptions({}, Language::English).options->form.numbers, NumberRule::Plain);
+    const cli::ParsedOptions japanese = parseOptions({"--num", "japanese"}, Language::English);
+    ASSERT_TRUE(japanese.options) << japanese.error;
+    EXPECT_EQ(japanese.options->form.numbers, NumberRule::Japanese);
+    const cli::ParsedOptions plain =
+        parseOptions({"--numbers=japanese", "--numbers=plain"}, Language::English);
+    ASSERT_TRUE(plain.options) << plain.error;
+    EXPECT_EQ(plain.options->form.numbers, NumberRule::Plain);
+    EXPECT_EQ(parseOptions({"--numbers=yen"}, Language::English).error,
+              "option '--numbers' does not take 'yen' (one of: plain, japanese)");
+}
+
 // A scan starts afresh whatever an earlier one left behind.
 TEST(OptionValues, EachParseStartsAfresh) {
     ASSERT_FALSE(parseOptions({"--bogus"}, Language::English).options);

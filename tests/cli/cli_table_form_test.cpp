@@ -240,6 +240,77 @@ TEST(CliMarkdown, ReadsWhatTheRuledTableReads) {
     EXPECT_EQ(utf16.out, "| a | 1 |\n| --- | --- |\n");
 }
 
+// Cells in one TAB-separated column under a heading wider than each.
+const char* const kOfficeNumbers[] = {"¥120", "￥1,200", "1,200円", "10.0%",      "▲500",
+                                      "△3",   "１２３",  "(1,234)", "2025/04/10", "9:30"};
+const char* const kPlainNumbers[] = {"03-1234-5678", "1.2.3", "-"};
+
+std::string numbersColumn() {
+    std::string text = "the widest heading of all\n";
+    for (const char* cell : kOfficeNumbers) {
+        text += std::string(cell) + "\n";
+    }
+    for (const char* cell : kPlainNumbers) {
+        text += std::string(cell) + "\n";
+    }
+    return text;
+}
+
+// The record line holding `cell`, aligned right (spaces before it) or left.
+bool alignedRight(const std::string& table, const std::string& cell) {
+    for (const std::string& line : linesOf(table)) {
+        if (line == "|" + cell + line.substr(cell.size() + 1)) {
+            return false;
+        }
+        if (line.size() > cell.size() + 1 &&
+            line.compare(line.size() - cell.size() - 1, cell.size() + 1, cell + "|") == 0) {
+            return true;
+        }
+    }
+    ADD_FAILURE() << cell << " is in no line of\n" << table;
+    return false;
+}
+
+// --numbers japanese in both layouts; the default stays the plain rule.
+TEST(CliNumbers, JapaneseRuleAlignsOfficeNumbersRight) {
+    for (const char* layout : {"desktop", "terminal"}) {
+        const CliOutcome japanese = runCliInProcess(
+            {"-f", "tab", "-t", "4", "--layout", layout, "--numbers", "japanese"}, numbersColumn());
+        ASSERT_EQ(japanese.exitCode, 0) << japanese.err;
+        for (const char* cell : kOfficeNumbers) {
+            EXPECT_TRUE(alignedRight(japanese.out, cell)) << cell << " in " << layout;
+        }
+        for (const char* cell : kPlainNumbers) {
+            EXPECT_FALSE(alignedRight(japanese.out, cell)) << cell << " in " << layout;
+        }
+    }
+    const CliOutcome byDefault = runCliInProcess({"-f", "tab", "-t", "4"}, numbersColumn());
+    EXPECT_EQ(runCliInProcess({"-f", "tab", "-t", "4", "--numbers", "plain"}, numbersColumn()).out,
+              byDefault.out);
+    for (const char* cell : kOfficeNumbers) {
+        EXPECT_FALSE(alignedRight(byDefault.out, cell)) << cell;
+    }
+    for (const char* cell : kPlainNumbers) {
+        EXPECT_TRUE(alignedRight(byDefault.out, cell)) << cell;
+    }
+}
+
+// Markdown's alignment row follows the rule, and a number is never wrapped.
+TEST(CliNumbers, AlignmentRowAndWrappingFollowTheRule) {
+    const std::string prices = "品目,金額\nペン,¥120\n紙,▲500\n";
+    EXPECT_EQ(runCliInProcess({"--markdown", "--numbers", "japanese"}, prices).out,
+              "| 品目 | 金額 |\n| --- | ---: |\n| ペン | ¥120 |\n| 紙 | ▲500 |\n");
+    EXPECT_EQ(runCliInProcess({"--markdown"}, prices).out,
+              "| 品目 | 金額 |\n| --- | --- |\n| ペン | ¥120 |\n| 紙 | ▲500 |\n");
+    const std::string wide = "x\n￥1,234,567\n";
+    EXPECT_EQ(
+        runCliInProcess({"-f", "tab", "-t", "4", "--max-width", "4", "--numbers", "japanese"}, wide)
+            .out,
+        "+-----------+\n|x          |\n+-----------+\n|￥1,234,567|\n+-----------+\n");
+    EXPECT_EQ(runCliInProcess({"-f", "tab", "-t", "4", "--max-width", "4"}, wide).out,
+              "+----+\n|x   |\n+----+\n|￥1,|\n|234,|\n|567 |\n+----+\n");
+}
+
 TEST(CliMarkdown, SameLimitsAndUsage) {
     std::string records;
     for (int record = 0; record < 5000; ++record) {

@@ -628,6 +628,10 @@ TEST(CliSources, QuotedStreamIsCutAtRecords) {
                   records < 5000 ? 3 * records + 1 : 0);
         EXPECT_TRUE(fromPipe.out == fromFile.out);
         EXPECT_EQ(fromPipe.err, fromFile.err);
+        // Quotes recognised read a stream to the same records.
+        const RunResult recognised = runCli({"-f", "auto", "-t", "4"}, "", input, true);
+        EXPECT_EQ(recognised.exitCode, fromFile.exitCode);
+        EXPECT_TRUE(recognised.out == fromFile.out) << records;
     }
 }
 

@@ -146,9 +146,10 @@ TEST(ConvertFileTest, AnEditOfTheSameLengthWhileTheTableIsWrittenIsTextChanged) 
     writtenLongAgo(path);
     const FileDescriptor file(openForReading(path));
     ConversionState state;
-    state.LineType = 4;  // ASCII rules
+    ConversionRequest request;
+    request.lineType = 4;  // ASCII rules
     EditingOutput output(path, after);
-    const ConversionResult result = convertFile(state, ConversionRequest{}, file.get(), output);
+    const ConversionResult result = convertFile(state, request, file.get(), output);
     EXPECT_EQ(result.outcome, ConversionResult::Outcome::TextChanged);
     // What was written stays, rows of both texts.
     EXPECT_TRUE(output.holds("|old record number|1|"));

@@ -233,7 +233,7 @@ TEST_P(FieldLimit, CountsRawBytesUpTo255) {
     const FieldLimitCase& c = GetParam();
     ConversionState state;
     state.SourceText = sourceBuffer(c.field + "\nb\n");
-    const ParseResult result = ParseSource(state, c.format);
+    const ParseResult result = measured(state, c.format).parse;
     if (c.accepted) {
         EXPECT_TRUE(result.ok());
         EXPECT_EQ(state.RowCount, 2);

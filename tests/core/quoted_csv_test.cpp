@@ -67,8 +67,8 @@ TEST_F(QuotedCsvTest, LineBreaksInQuotesMakeOneTallRecord) {
         convert(source, InputFormat::quotedCsv(), 4);
         EXPECT_EQ(state.RowCount, 2);
         EXPECT_EQ(state.ColWidth[0], 2);  // the longest line, not the whole field
-        EXPECT_EQ(state.recordHeight(0), 2);
-        EXPECT_EQ(state.recordHeight(1), 1);
+        EXPECT_EQ(measures.recordHeight(0), 2);
+        EXPECT_EQ(measures.recordHeight(1), 1);
         EXPECT_EQ(utf8Lines(), (Lines{"+--+-+", "|a |c|", "|bb| |", "+--+-+", "|d |e|", "+--+-+"}));
     }
 }
@@ -235,7 +235,7 @@ TEST_F(QuotedCsvTest, ShortRecordsAndEmptyColumnsInTallRecords) {
 TEST_F(QuotedCsvTest, EachTableForgetsTheLastOnesHeights) {
     ASSERT_TRUE(parseQuoted("\"a\nb\"\n").ok());
     ASSERT_TRUE(parseQuoted("a\n").ok());
-    EXPECT_EQ(state.recordHeight(0), 1);
+    EXPECT_EQ(measures.recordHeight(0), 1);
 }
 
 }  // namespace

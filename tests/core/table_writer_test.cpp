@@ -141,15 +141,15 @@ TEST(MeasureSourceTest, RefusesWhatTheParseRefuses) {
             GridState grid;
             grid.SourceText = sourceBuffer(text);
             const ParseResult parsed = parseIntoGrid(grid, format);
-            ConversionState measured;
-            measured.SourceText = sourceBuffer(text);
-            const ParseResult result = ParseSource(measured, format);
-            EXPECT_EQ(result.failure, parsed.failure) << text.substr(0, 20);
+            ConversionState state;
+            state.SourceText = sourceBuffer(text);
+            const Measured result = measured(state, format);
+            EXPECT_EQ(result.parse.failure, parsed.failure) << text.substr(0, 20);
             if (parsed.ok()) {
-                EXPECT_EQ(measured.RowCount, grid.RowCount);
-                EXPECT_EQ(measured.ColCount, grid.ColCount);
-                EXPECT_EQ(measured.ColWidth, grid.ColWidth);
-                EXPECT_EQ(measured.recordHeights, grid.recordHeights);
+                EXPECT_EQ(state.RowCount, grid.RowCount);
+                EXPECT_EQ(state.ColCount, grid.ColCount);
+                EXPECT_EQ(state.ColWidth, grid.ColWidth);
+                EXPECT_EQ(result.table.heights, grid.recordHeights);
             }
         }
     }
@@ -195,7 +195,7 @@ TEST(MeasureSourceTest, SaysWhereTheTextWasRefused) {
     for (const Case& c : cases) {
         ConversionState state;
         state.SourceText = sourceBuffer(c.text);
-        const ParseResult result = ParseSource(state, c.format);
+        const ParseResult result = measured(state, c.format).parse;
         const std::string text = c.text.substr(0, 20);
         EXPECT_EQ(result.failure, c.failure) << text;
         EXPECT_EQ(result.record, c.record) << text;
@@ -257,14 +257,15 @@ TEST(MeasureSourceTest, TakesItsLimits) {
     ConversionState state;
     state.SourceText = sourceBuffer("ab,c\nd\n");
     WholeText text(state);
-    const auto measured = [&](TableLimits limits) {
+    const auto failureWithin = [&](TableLimits limits) {
         text.rewind();
-        return ParseSource(state, InputFormat::csv(), WidthCounting::bytes(), text, limits).failure;
+        return measured(state, text, InputFormat::csv(), WidthCounting::bytes(), limits)
+            .parse.failure;
     };
-    EXPECT_EQ(measured({}), ParseFailure::None);
-    EXPECT_EQ(measured({1, 255, 255}), ParseFailure::TooManyRecords);
-    EXPECT_EQ(measured({2, 1, 255}), ParseFailure::TooManyColumns);
-    EXPECT_EQ(measured({2, 2, 1}), ParseFailure::CannotProcess);
+    EXPECT_EQ(failureWithin({}), ParseFailure::None);
+    EXPECT_EQ(failureWithin({1, 255, 255}), ParseFailure::TooManyRecords);
+    EXPECT_EQ(failureWithin({2, 1, 255}), ParseFailure::TooManyColumns);
+    EXPECT_EQ(failureWithin({2, 2, 1}), ParseFailure::CannotProcess);
 }
 
 // Each measure counts the text afresh, as a program measuring tables one after
@@ -272,8 +273,8 @@ TEST(MeasureSourceTest, TakesItsLimits) {
 TEST(MeasureSourceTest, CountsAfreshEachTime) {
     ConversionState state;
     state.SourceText = sourceBuffer(repeated("a,bb\n", 3000));
-    ASSERT_TRUE(ParseSource(state, InputFormat::csv()).ok());
-    ASSERT_TRUE(ParseSource(state, InputFormat::csv()).ok());
+    ASSERT_TRUE(measured(state, InputFormat::csv()).parse.ok());
+    ASSERT_TRUE(measured(state, InputFormat::csv()).parse.ok());
     EXPECT_EQ(state.RowCount, 3000);
     EXPECT_EQ(state.ColCount, 2);
 }

@@ -1,16 +1,19 @@
 // The grid's parser, renderer and row joining on arbitrary bytes, and the engine's measure
 // and table writing against them.
-// The first byte chooses the line type (bits 0-1) and the input format (bit 2); the rest is
-// the source text.
+// The first byte chooses the line type (bits 0-1), the input format (bit 2) and the number
+// rule (bit 3); the rest is the source text. The grid aligns by the plain rule: under the
+// Japanese one the engine's lines differ from it only in where each cell's spaces go.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "core/conversion_state.h"
+#include "core/format_recognition.h"
 #include "core/table_measure.h"
 #include "tests/support/converted_table.h"
 #include "tests/support/fuzz_check.h"
@@ -28,6 +31,12 @@ struct Shape {
     int records = 0;
     int columns = 0;
 };
+
+std::string withoutSpaces(std::string_view line) {
+    std::string kept;
+    std::remove_copy(line.begin(), line.end(), std::back_inserter(kept), ' ');
+    return kept;
+}
 
 Shape shapeOf(std::string_view text, char separator) {
     Shape shape;
@@ -53,9 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int lineType = data[0] % 4 + 1;
     const bool tab = (data[0] & 4) != 0;
     const InputFormat format = tab ? InputFormat::tab() : InputFormat::csv();
+    const bool japanese = (data[0] & 8) != 0;
     const std::string loaded =
         loadedText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     const std::string_view text = loaded;
+
+    // Recognition gives TAB, or the checked format with quotes read or not.
+    const InputFormat recognised = recogniseFormat(text, format);
+    FUZZ_CHECK(recognised.tabMarked != recognised.csvMarked);
+    FUZZ_CHECK(recognised.tabMarked || format.csvMarked);
 
     // One state for every input, as the window keeps its grid between conversions.
     static GridState state;
@@ -64,9 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.SourceText.reset();
     // Measured by the engine, the text is accepted or refused alike.
     ConversionState streamed;
+    TableForm form;
+    form.numbers = japanese ? NumberRule::Japanese : NumberRule::Plain;
     loadSource(streamed, text, lineType);
-    const ParseResult measured = ParseSource(streamed, format);
-    FUZZ_CHECK(measured.failure == result.failure);
+    const ParseResult measure = measured(streamed, format, WidthCounting::bytes(), {}, form).parse;
+    FUZZ_CHECK(measure.failure == result.failure);
     if (!result.ok()) {
         FUZZ_CHECK(std::strncmp(result.message(), "\n\n", 2) == 0);
         return 0;
@@ -87,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     drawGridRules(state, lineType);
-    const GlyphSet& glyphs = glyphsFor(lineType);
+    const GlyphSet& glyphs = *glyphsFor(lineType);
     const std::size_t glyph = glyphs.topLeft.size();
     std::size_t length = glyph;
     for (int column = 0; column < state.ColCount; ++column) {
@@ -96,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string joined;
     std::string written;
-    FUZZ_CHECK(convertedTable(streamed, writersBytes(format), written).outcome ==
+    ConversionRequest request = writersBytes(format);
+    request.form = form;
+    FUZZ_CHECK(convertedTable(streamed, request, written).outcome ==
                ConversionResult::Outcome::TableWritten);
     const std::vector<std::string> writtenLines = linesOf(written);
     FUZZ_CHECK(writtenLines.size() == static_cast<std::size_t>(state.lineCount()));
@@ -106,7 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         joined.clear();
         state.appendJoinedRow(row, joined);
         FUZZ_CHECK(line == joined);
-        FUZZ_CHECK(writtenLines[static_cast<std::size_t>(row)] == joined);
+        const std::string& streamedLine = writtenLines[static_cast<std::size_t>(row)];
+        if (japanese) {
+            FUZZ_CHECK(streamedLine.size() == joined.size());
+            FUZZ_CHECK(withoutSpaces(streamedLine) == withoutSpaces(joined));
+        } else {
+            FUZZ_CHECK(streamedLine == joined);
+        }
     }
     FUZZ_CHECK(state.JoinRow(0).view().substr(0, glyph) == glyphs.topLeft);
     return 0;

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Measured by the engine, the text is accepted or refused alike.
     ConversionState engine;
     loadSource(engine, text, lineType);
-    FUZZ_CHECK(ParseSource(engine, InputFormat::quotedCsv()).failure == result.failure);
+    FUZZ_CHECK(measured(engine, InputFormat::quotedCsv()).parse.failure == result.failure);
     if (!result.ok()) {
         FUZZ_CHECK(std::strncmp(result.message(), "\n\n", 2) == 0);
         if (noQuotes) {
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     drawGridRules(state, lineType);
-    const std::size_t glyph = glyphsFor(lineType).topLeft.size();
+    const std::size_t glyph = glyphsFor(lineType)->topLeft.size();
     std::size_t length = glyph;
     for (int column = 0; column < state.ColCount; ++column) {
         const int width = state.ColWidth[static_cast<std::size_t>(column)];

@@ -36,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConversionState desktop;
     desktop.LineType = lineType;
     desktop.SourceText = makeSourceText(bytes, InputEncoding::Utf8);
-    const ParseResult desktopResult = ParseSource(desktop, format, WidthCounting::bytes());
+    const ParseResult desktopResult = measured(desktop, format).parse;
 
     ConversionState kept;
     kept.LineType = lineType;
     kept.SourceText = makeSourceText(bytes, InputEncoding::Utf8, nullptr, TextCode::Utf8);
     kept.sourceCode = TextCode::Utf8;
     const WidthCounting columns = WidthCounting::terminalColumns(ambiguous).of(TextCode::Utf8);
-    const ParseResult result = ParseSource(kept, format, columns);
+    const ParseResult result = measured(kept, format, columns).parse;
     FUZZ_CHECK(result.failure == desktopResult.failure);
     if (!result.ok()) {
         return 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/conversion.h"
+#include "core/table_measure.h"
 #include "core/text_pieces.h"
 
 // Tables made through the driver, as the window and ruleweave-cli make them,
@@ -37,11 +38,13 @@ inline ConversionRequest writersBytes(InputFormat format = InputFormat::csv(),
     return request;
 }
 
-// The driver's conversion of `text`, its bytes in `table`.
-inline ConversionResult convertedTable(ConversionState& state, const ConversionRequest& request,
+// The driver's conversion of `text` in the state's LineType, as the window
+// asks for it; its bytes in `table`.
+inline ConversionResult convertedTable(ConversionState& state, ConversionRequest request,
                                        TextPieces& text, std::string& table) {
     StringOutput output;
-    const ConversionResult result = convertText(state, request, text, true, output);
+    request.lineType = state.LineType;
+    ConversionResult result = convertText(state, request, text, true, output);
     table = output.text;
     return result;
 }
@@ -51,6 +54,23 @@ inline ConversionResult convertedTable(ConversionState& state, const ConversionR
                                        std::string& table) {
     WholeText text(state);
     return convertedTable(state, request, text, table);
+}
+
+// The measure of `text` for a ruled table of `form` in the state's LineType.
+inline Measured measured(ConversionState& state, TextPieces& text, InputFormat format,
+                         WidthCounting counting = WidthCounting::bytes(),
+                         const TableLimits& limits = {}, const TableForm& form = {}) {
+    const TableRequest request =
+        tableRequest(format, state.LineType, form, counting.of(state.sourceCode), limits);
+    return ParseSource(state, request, text);
+}
+
+// The same over state.SourceText.
+inline Measured measured(ConversionState& state, InputFormat format,
+                         WidthCounting counting = WidthCounting::bytes(),
+                         const TableLimits& limits = {}, const TableForm& form = {}) {
+    WholeText text(state);
+    return measured(state, text, format, counting, limits, form);
 }
 
 // The text lines of `table`, each without its line feed.

@@ -66,10 +66,12 @@ protected:
         state.LineType = lineType;
         state.SourceText = sourceBuffer(source);
         std::string table;
-        const ConversionResult result =
-            convertedTable(state, writersBytes(format, counting), table);
+        ConversionRequest request = writersBytes(format, counting);
+        request.form = form;
+        ConversionResult result = convertedTable(state, request, table);
         EXPECT_NE(result.outcome, ConversionResult::Outcome::TextChanged);
         m_lines = linesOf(table);
+        measures = std::move(result.table);
         state.SourceText.reset();
         return result.parse;
     }
@@ -86,9 +88,9 @@ protected:
     std::string dataCell(int record, int field) const {
         std::size_t line = 1;
         for (int before = 0; before < record; ++before) {
-            line += static_cast<std::size_t>(state.recordHeight(before)) + 1;
+            line += static_cast<std::size_t>(measures.recordHeight(before)) + 1;
         }
-        const std::size_t vertical = glyphsFor(state.LineType).leftVertical.size();
+        const std::size_t vertical = glyphsFor(state.LineType)->leftVertical.size();
         std::size_t offset = vertical;
         for (int column = 0; column < field; ++column) {
             offset += static_cast<std::size_t>(state.ColWidth[column]) + vertical;
@@ -109,6 +111,10 @@ protected:
     }
 
     ConversionState state;
+    // The table's form beyond its line type.
+    TableForm form;
+    // What the measure found in the last text.
+    TableMeasures measures;
 
 private:
     std::vector<std::string> m_lines;

@@ -133,10 +133,10 @@ struct WindowFixture {
         QGuiApplication::clipboard()->setMimeData(data);
     }
 
-    // Chooses the 文字コード item captioned `caption`.
+    // Chooses the 文字コード item captioned `caption`, its access key aside.
     void chooseEncoding(const QString& caption) const {
         for (QAction* item : window->Encoding1->actions()) {
-            if (item->text() == caption) {
+            if (item->text().section(QStringLiteral("(&"), 0, 0) == caption) {
                 item->trigger();
             }
         }

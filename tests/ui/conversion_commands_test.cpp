@@ -266,9 +266,14 @@ private slots:
 
         fixture.open(file);
 
-        QCOMPARE(fixture.messages,
-                 QStringList{file + QStringLiteral("\n\nこのファイルは処理できません。\n"
-                                                   "カラム数がオーバーしました。")});
+        QCOMPARE(
+            fixture.messages,
+            QStringList{
+                file +
+                QStringLiteral(
+                    "\n\nこのファイルは処理できません。\n"
+                    "カラム数がオーバーしました。\n"
+                    "1 行目: 256 番目のフィールドが 1 レコードの上限 255 個を超えています。")});
         QVERIFY(window.Memo1->toPlainText().isEmpty());
         QVERIFY(window.N3->isEnabled());
         QCOMPARE(editItemStates(window), QList<bool>({false, false, true, false, false}));
@@ -396,12 +401,62 @@ private slots:
         verifyIdle(window);
     }
 
+    // After the fixed message, one line says where the text broke which
+    // limit; a field's length counts Shift_JIS bytes, whatever the file's
+    // encoding.
+    void theRefusalSaysWhere_data() {
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        const QString general = QStringLiteral("\n\nこのファイルは処理できません。\n");
+        QTest::newRow("a field of 300 bytes")
+            << false << "a,b\nc,d\ne," + QByteArray(300, 'x') + "\n"
+            << general + QStringLiteral(
+                             "3 行目 2 番目のフィールド: Shift_JIS で 300 バイトあり、"
+                             "1 フィールドの上限 255 バイトを超えています。");
+        QTest::newRow("150 kanji in UTF-8")
+            << false << "a\n" + QStringLiteral("漢").repeated(150).toUtf8() + "\n"
+            << general + QStringLiteral(
+                             "2 行目 1 番目のフィールド: Shift_JIS で 300 バイトあり、"
+                             "1 フィールドの上限 255 バイトを超えています。");
+        QTest::newRow("256 fields")
+            << false << "a,b\n" + QByteArray(255, ',') + "\n"
+            << general + QStringLiteral(
+                             "カラム数がオーバーしました。\n"
+                             "2 行目: 256 番目のフィールドが 1 レコードの上限 255 "
+                             "個を超えています。");
+        QTest::newRow("5000 records")
+            << false << QByteArray("a\n").repeated(5000)
+            << general + QStringLiteral(
+                             "レコード行数がオーバーしました。\n"
+                             "5000 行目: 5000 件目のレコードが上限の 4999 "
+                             "件を超えています。");
+        QTest::newRow("a quote never closed")
+            << true << QByteArray("a,b\nc,\"d\ne,f\n")
+            << general +
+                   QStringLiteral("2 行目 2 番目のフィールド: 開いた引用符が閉じられていません。");
+    }
+    void theRefusalSaysWhere() {
+        QFETCH(bool, quoted);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        WindowFixture fixture;
+        if (quoted) {
+            fixture.window->Quoted1->trigger();
+        }
+        const QString file = fixture.writeFile("refused.csv", text);
+        fixture.open(file);
+        QCOMPARE(fixture.messages, QStringList{file + message});
+    }
+
     void importRejectionNamesTheClipboard() {
         WindowFixture fixture;
         QGuiApplication::clipboard()->setText(QString(256, QLatin1Char('x')));
         fixture.window->N13Click();
-        QCOMPARE(fixture.messages,
-                 QStringList{QStringLiteral("クリップボード\n\nこのファイルは処理できません。")});
+        QCOMPARE(fixture.messages, QStringList{QStringLiteral(
+                                       "クリップボード\n\nこのファイルは処理できません。\n"
+                                       "1 行目 1 番目のフィールド: Shift_JIS で 256 バイトあり、1 "
+                                       "フィールドの上限 255 バイトを超えています。")});
     }
 
     void saveAsksBeforeWritingCharactersShiftJisCannotHold() {
@@ -475,7 +530,8 @@ private slots:
         QTimer poke;
         poke.setInterval(0);
         connect(&poke, &QTimer::timeout, &window, [&] {
-            if (!window.isBusy()) {
+            // While the file is read, closing ends the reading: that has tests of its own.
+            if (!window.isBusy() || window.Memo1->lineCount() == 0) {
                 return;
             }
             ++eventsDuringOutput;

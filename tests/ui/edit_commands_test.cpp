@@ -242,16 +242,15 @@ private slots:
         QCOMPARE(itemStates(window), kAllEnabled);
     }
 
-    // Either item switches to the other format, whichever is in force.
+    // Radio items: each chooses its own format, chosen again it stays.
     void formatItems_data() {
         QTest::addColumn<QStringList>("chosen");
         QTest::addColumn<bool>("csv");
-        QTest::newRow("CSV once") << QStringList{"CSV1"} << false;
-        QTest::newRow("CSV twice") << QStringList{"CSV1", "CSV1"} << true;
+        QTest::newRow("CSV once") << QStringList{"CSV1"} << true;
         QTest::newRow("Tab once") << QStringList{"Tab1"} << false;
-        QTest::newRow("Tab twice") << QStringList{"Tab1", "Tab1"} << true;
+        QTest::newRow("Tab twice") << QStringList{"Tab1", "Tab1"} << false;
         QTest::newRow("Tab then CSV") << QStringList{"Tab1", "CSV1"} << true;
-        QTest::newRow("CSV then Tab") << QStringList{"CSV1", "Tab1"} << true;
+        QTest::newRow("Tab then CSV twice") << QStringList{"Tab1", "CSV1", "CSV1"} << true;
     }
     void formatItems() {
         QFETCH(QStringList, chosen);

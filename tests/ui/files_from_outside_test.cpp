@@ -118,6 +118,51 @@ private slots:
         QCOMPARE(parsed.unknownOption, unknownOption);
     }
 
+    // Before QApplication has taken Qt's options out, they and their values
+    // are passed over, so that what is left is told without a display.
+    void qtOptionsArePassedOverBeforeQt() {
+        const QString here = QDir::currentPath() + QLatin1Char('/');
+        const CommandLine parsed =
+            parseCommandLine({QStringLiteral("-style"), QStringLiteral("fusion"),
+                              QStringLiteral("--platform=offscreen"), QStringLiteral("-reverse"),
+                              QStringLiteral("a.csv"), QStringLiteral("--bogus"),
+                              QStringLiteral("--"), QStringLiteral("-reverse")},
+                             QtOptions::Skipped);
+        QCOMPARE(int(parsed.action), int(CommandLine::Action::UnknownOption));
+        QCOMPARE(parsed.unknownOption, QStringLiteral("--bogus"));
+        QCOMPARE(parsed.files,
+                 QStringList({here + QStringLiteral("a.csv"), here + QStringLiteral("-reverse")}));
+        // Once Qt has taken its own out, a name like one of them is no option of ours.
+        QCOMPARE(parseCommandLine({QStringLiteral("-reverse")}).unknownOption,
+                 QStringLiteral("-reverse"));
+    }
+
+    void languageFollowsTheLocale_data() {
+        QTest::addColumn<QByteArray>("lcAll");
+        QTest::addColumn<QByteArray>("lcMessages");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<bool>("japanese");
+        QTest::newRow("LANG ja") << QByteArray() << QByteArray() << QByteArray("ja_JP.UTF-8")
+                                 << true;
+        QTest::newRow("LANG C") << QByteArray() << QByteArray() << QByteArray("C") << false;
+        QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << false;
+        QTest::newRow("LC_ALL wins")
+            << QByteArray("C") << QByteArray() << QByteArray("ja_JP.UTF-8") << false;
+        QTest::newRow("LC_MESSAGES before LANG")
+            << QByteArray() << QByteArray("ja_JP.UTF-8") << QByteArray("en_US.UTF-8") << true;
+    }
+    void languageFollowsTheLocale() {
+        QFETCH(QByteArray, lcAll);
+        QFETCH(QByteArray, lcMessages);
+        QFETCH(QByteArray, lang);
+        QFETCH(bool, japanese);
+        const auto given = [](const QByteArray& value) {
+            return value.isNull() ? nullptr : value.constData();
+        };
+        QCOMPARE(languageOf(given(lcAll), given(lcMessages), given(lang)) == Language::Japanese,
+                 japanese);
+    }
+
     // "-" reads standard input, which the caption and the messages call 標準入力.
     void standardInputGoesByItsOwnName() {
         WindowFixture fixture;
@@ -138,8 +183,10 @@ private slots:
         ::close(savedInput);
         QCOMPARE(window.windowTitle(), kCaptionPrefix + QStringLiteral("標準入力"));
         QCOMPARE(fixture.messages,
-                 QStringList{QStringLiteral("標準入力\n\nこのファイルは処理できません。\n"
-                                            "カラム数がオーバーしました。")});
+                 QStringList{QStringLiteral(
+                     "標準入力\n\nこのファイルは処理できません。\n"
+                     "カラム数がオーバーしました。\n"
+                     "1 行目: 256 番目のフィールドが 1 レコードの上限 255 個を超えています。")});
     }
 
     // Each named file goes through the window as File > Open of it does:
@@ -161,9 +208,14 @@ private slots:
         QCOMPARE(window.windowTitle(), kCaptionPrefix + second);
         QCOMPARE(window.fileName(), second);
         QCOMPARE(window.OpenDialog1.FileName, second);
-        QCOMPARE(fixture.messages,
-                 QStringList{rejected + QStringLiteral("\n\nこのファイルは処理できません。\n"
-                                                       "カラム数がオーバーしました。")});
+        QCOMPARE(
+            fixture.messages,
+            QStringList{
+                rejected +
+                QStringLiteral(
+                    "\n\nこのファイルは処理できません。\n"
+                    "カラム数がオーバーしました。\n"
+                    "1 行目: 256 番目のフィールドが 1 レコードの上限 255 個を超えています。")});
         QVERIFY(window.N3->isEnabled());
         QVERIFY(!window.isBusy());
     }
@@ -301,50 +353,67 @@ private slots:
     }
 
     // The real program answers --help and --version with exit code 0, also
-    // without any display, and ends at an unknown option without a window,
-    // with exit code 2. Help that cannot be written (a full disk, a closed
-    // output) is bad usage too.
+    // without any display, in Japanese under a Japanese locale, and ends at
+    // an unknown option without a window or a display, in one line and with
+    // exit code 2. Help that cannot be written (a full disk, a closed output)
+    // is bad usage too.
     void theProgramPrintsItsHelpAndVersion_data() {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("output");  // "/dev/full", "closed" or the pipe
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("error");
         const QString usage = QStringLiteral("Usage: ruleweave [FILE...]\n");
+        const QString japaneseUsage = QStringLiteral("使い方: ruleweave [ファイル...]\n");
         const QString version = QStringLiteral("ruleweave " RULEWEAVE_VERSION "\n");
         const QString cannotWrite = QStringLiteral("ruleweave: cannot write: ");
-        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QString() << 0 << usage
-                                << QString();
-        QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << QString() << 0 << usage
+        const QString c = QStringLiteral("C");
+        const QString ja = QStringLiteral("ja_JP.UTF-8");
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << c << QString() << 0
+                                << usage << QString();
+        QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << c << QString() << 0 << usage
                             << QString();
-        QTest::newRow("--version")
-            << QStringList{QStringLiteral("--version")} << QString() << 0 << version << QString();
+        QTest::newRow("--help in Japanese") << QStringList{QStringLiteral("--help")} << ja
+                                            << QString() << 0 << japaneseUsage << QString();
+        QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << c << QString()
+                                   << 0 << version << QString();
+        QTest::newRow("--version in Japanese") << QStringList{QStringLiteral("--version")} << ja
+                                               << QString() << 0 << version << QString();
         QTest::newRow("unknown option")
-            << QStringList{QStringLiteral("--bogus")} << QString() << 2 << QString()
-            << QStringLiteral("ruleweave: unknown option --bogus\n");
+            << QStringList{QStringLiteral("--bogus")} << c << QString() << 2 << QString()
+            << QStringLiteral("ruleweave: unknown option '--bogus' (usage: ruleweave --help)\n");
+        QTest::newRow("unknown option after Qt's")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"),
+                           QStringLiteral("a.csv"), QStringLiteral("-x")}
+            << c << QString() << 2 << QString()
+            << QStringLiteral("ruleweave: unknown option '-x' (usage: ruleweave --help)\n");
+        QTest::newRow("unknown option in Japanese")
+            << QStringList{QStringLiteral("--bogus")} << ja << QString() << 2 << QString()
+            << QStringLiteral(
+                   "ruleweave: 不明なオプション '--bogus' です (使い方は ruleweave --help)\n");
         QTest::newRow("--help into a full disk")
-            << QStringList{QStringLiteral("--help")} << QStringLiteral("/dev/full") << 2
-            << QString() << cannotWrite + QStringLiteral("No space left on device");
+            << QStringList{QStringLiteral("--help")} << c << QStringLiteral("/dev/full") << 2
+            << QString() << cannotWrite + QStringLiteral("No space left on device\n");
         QTest::newRow("--version into a closed output")
-            << QStringList{QStringLiteral("--version")} << QStringLiteral("closed") << 2
+            << QStringList{QStringLiteral("--version")} << c << QStringLiteral("closed") << 2
             << QString() << cannotWrite;
     }
     void theProgramPrintsItsHelpAndVersion() {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, lang);
         QFETCH(QString, output);
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, error);
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        if (arguments.first() == QLatin1String("--bogus")) {
-            // Qt's options are taken out before an unknown one is reported.
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        } else {
-            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // No display of any kind.
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"}) {
+            environment.remove(QString::fromLatin1(name));
         }
+        environment.insert(QStringLiteral("LANG"), lang);
         program.setProcessEnvironment(environment);
         if (output == QLatin1String("closed")) {
             program.start(
@@ -377,8 +446,12 @@ private slots:
                                       QLatin1Char('\n')),
                      qPrintable(printed));
         }
-        if (!error.isEmpty()) {
-            QVERIFY2(complaint.contains(error), qPrintable(complaint));
+        // A usage error is one whole line.
+        if (exitCode == 2 && output.isEmpty()) {
+            QCOMPARE(complaint, error);
+        } else if (!error.isEmpty()) {
+            QVERIFY2(complaint.startsWith(error) && complaint.count(QLatin1Char('\n')) == 1,
+                     qPrintable(complaint));
         }
     }
 };

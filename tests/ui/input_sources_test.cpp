@@ -45,11 +45,12 @@ QAction* itemAfter(const QMenu* menu, const QAction* item) {
     return at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr;
 }
 
+// The marked item's caption, its access key aside.
 QString checkedEncodingItem(const TF_Main& window) {
     QStringList checked;
     for (QAction* item : window.Encoding1->actions()) {
         if (item->isChecked()) {
-            checked.append(item->text());
+            checked.append(item->text().section(QStringLiteral("(&"), 0, 0));
         }
     }
     return checked.join(QLatin1Char('+'));
@@ -66,7 +67,7 @@ private slots:
     void theEncodingMenuFollowsTheInputFormatMenu() {
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
-        QCOMPARE(window.Encoding1->title(), QStringLiteral("文字コード"));
+        QCOMPARE(window.Encoding1->title(), QStringLiteral("文字コード(&E)"));
         QCOMPARE(itemAfter(window.S1, window.N15->menuAction()), window.Encoding1->menuAction());
         QStringList captions;
         for (QAction* item : window.Encoding1->actions()) {
@@ -76,7 +77,8 @@ private slots:
             QVERIFY(item->actionGroup() != nullptr && item->actionGroup()->isExclusive());
             QCOMPARE(item->actionGroup(), window.AutoEncoding1->actionGroup());
         }
-        QCOMPARE(captions, QStringList({"自動判別", "Shift_JIS", "UTF-8", "UTF-16"}));
+        QCOMPARE(captions,
+                 QStringList({"自動判別(&A)", "Shift_JIS(&S)", "UTF-8(&8)", "UTF-16(&6)"}));
         QCOMPARE(checkedEncodingItem(window), QStringLiteral("自動判別"));
     }
 
@@ -295,12 +297,22 @@ private slots:
     }
 
     // Quoted CSV from a stream is cut at its records, not at its line feeds:
-    // 3000 records of two lines each are all read.
+    // 3000 records of two lines each are all read, with 引用符を解釈する
+    // checked and with the quotes recognised on a first start.
+    void aQuotedStreamIsReadToItsLastRecord_data() {
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("checked") << true;
+        QTest::newRow("recognised") << false;
+    }
     void aQuotedStreamIsReadToItsLastRecord() {
+        QFETCH(bool, checked);
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
         window.Conversion.LineType = 4;
-        window.Quoted1->trigger();
+        if (checked) {
+            window.Quoted1->trigger();
+        }
+        QVERIFY(window.AutoFormat1->isChecked());
         QByteArray text;
         for (int record = 0; record < 3000; ++record) {
             text += "\"a\nb\",c\n";

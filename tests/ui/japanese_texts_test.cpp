@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeView>
 #include <QtTest>
@@ -28,6 +30,7 @@
 
 #include "platform/application.h"
 #include "platform/font_picker.h"
+#include "platform/fonts.h"
 #include "platform/memo.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/run_again.h"
@@ -219,6 +222,31 @@ void addFileDialog(Texts& texts, WindowFixture& fixture, QAction* item) {
     QVERIFY(scriptModal<QFileDialog>([item] { item->trigger(); }, read));
 }
 
+// The texts of the list's size, type and date columns, and their headings,
+// that the columns cut short: narrower than the text with the margins the
+// list draws it in.
+QStringList cutFileColumns(const QTreeView& list) {
+    const QAbstractItemModel* model = list.model();
+    const QFontMetrics cells(list.font());
+    const QFontMetrics headings(list.header()->font());
+    const int margin = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    QStringList cut;
+    for (int column = 1; column <= 3; ++column) {
+        const int width = list.header()->sectionSize(column);
+        const QString heading = model->headerData(column, Qt::Horizontal).toString();
+        if (headings.horizontalAdvance(heading) + margin > width) {
+            cut << QStringLiteral("%1 (%2 px)").arg(heading).arg(width);
+        }
+        for (int row = 0; row < model->rowCount(list.rootIndex()); ++row) {
+            const QString text = model->index(row, column, list.rootIndex()).data().toString();
+            if (cells.horizontalAdvance(text) + margin > width) {
+                cut << QStringLiteral("%1: %2 (%3 px)").arg(heading, text).arg(width);
+            }
+        }
+    }
+    return cut;
+}
+
 }  // namespace
 
 class JapaneseTextsTest : public QObject {
@@ -260,6 +288,36 @@ private slots:
         }
         QVERIFY2(!texts.seen.isEmpty(), "nothing was read");
         QVERIFY2(texts.english().isEmpty(), qPrintable(texts.english().join('\n')));
+    }
+
+    // The file dialogs' detail view shows every size, type and date whole,
+    // and its headings.
+    void fileColumnsShowTheirTextsWhole_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open dialog") << false;
+        QTest::newRow("save dialog") << true;
+    }
+    void fileColumnsShowTheirTextsWhole() {
+        QFETCH(bool, save);
+        WindowFixture& fixture = *m_fixture;
+        addSampleFiles(fixture);
+        fixture.window->Memo1->setPlainText(QStringLiteral("x"));
+        fixture.window->N3->setEnabled(true);
+        QStringList cut;
+        const bool ran = scriptModal<QFileDialog>(
+            [&] { (save ? fixture.window->N3 : fixture.window->N1)->trigger(); },
+            [&](QFileDialog& dialog) {
+                dialog.setDirectory(fixture.folder.path());
+                dialog.setViewMode(QFileDialog::Detail);
+                QTest::keyClick(dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")),
+                                Qt::Key_Down);
+                auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+                QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 5);
+                QTRY_VERIFY(typesShown(*list));
+                cut = cutFileColumns(*list);
+            });
+        QVERIFY(ran);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     }
 
 private:
@@ -307,6 +365,11 @@ private:
                  readMessageBox(texts, fixture, MessageBox::Buttons::OkCancel,
                                 MessageBox::Icon::Warning);
              }},
+            {"message box, はい and いいえ",
+             [](Texts& texts, WindowFixture& fixture) {
+                 readMessageBox(texts, fixture, MessageBox::Buttons::YesNo,
+                                MessageBox::Icon::Warning);
+             }},
             {"error box",
              [](Texts& texts, WindowFixture& fixture) {
                  readMessageBox(texts, fixture, MessageBox::Buttons::Ok, MessageBox::Icon::Error);
@@ -351,9 +414,15 @@ int main(int argc, char** argv) {
         }
         return passed ? 0 : 1;
     }
-    // The program's application object: its translations and locale.
+    // Qt's own settings start empty, as on a first start: the file dialogs
+    // keep their column widths there.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    // The program's application object: its translations and locale, and
+    // its fonts, which the widths of what it shows follow.
     ruleweave::Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ruleweave"));
+    ruleweave::registerFontSubstitutions();
     JapaneseTextsTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,9 +1,15 @@
 // Save replaces the chosen file only once the whole new text is written.
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include "core/cp932.h"
 #include "platform/memo.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/unprivileged.h"
 #include "tests/support/window_fixture.h"
 
 namespace ruleweave::test {
@@ -65,6 +71,83 @@ private slots:
         QCOMPARE(fixture.messages.size(), 1);
         QVERIFY(fixture.messages[0].startsWith(
             QStringLiteral("ファイル %1 を作成できません。\n").arg(path)));
+    }
+
+    // A long text is written while the window handles its events; meanwhile
+    // the window is busy and the text cannot be changed, and the file holds
+    // the text as it was when Save was chosen.
+    void theWindowAnswersWhileItSaves() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        QStringList lines;
+        for (int i = 0; i < 60000; ++i) {
+            lines.append(QStringLiteral("┃%1┃東京都千代田区┃").arg(i, 80));
+        }
+        const QString text = lines.join(QLatin1Char('\n'));
+        window.Memo1->setPlainText(text);
+        window.N3->setEnabled(true);
+        const QString path = fixture.path("long.txt");
+
+        // Ticks while the save dialog is open find the window idle; those
+        // during the writing find it busy.
+        int busyTicks = 0;
+        bool heldStill = true;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!window.isBusy()) {
+                return;
+            }
+            ++busyTicks;
+            heldStill =
+                heldStill && window.Memo1->isReadOnly() && !window.Fail1->menuAction()->isEnabled();
+            QTest::keyClicks(window.Memo1, QStringLiteral("typed"));
+        });
+        ticker.start(0);
+        fixture.save(path);
+        ticker.stop();
+
+        QVERIFY(busyTicks > 0);
+        QVERIFY(heldStill);
+        QVERIFY(fixture.messages.isEmpty());
+        QCOMPARE(window.Memo1->toPlainText(), text);
+        const QByteArray expected =
+            QByteArray::fromStdString(utf8ToCp932(text.toStdString()).bytes);
+        QCOMPARE(WindowFixture::readFile(path), QByteArray(expected).replace("\n", "\r\n"));
+        QVERIFY(!window.isBusy());
+        QVERIFY(!window.Memo1->isReadOnly());
+        QVERIFY(window.Fail1->menuAction()->isEnabled());
+    }
+
+    // Another user's file the user may write: Save asks before writing it in
+    // place, where it stays that user's; declined, it is left as it was.
+    void anotherUsersFileIsWrittenInPlaceOnlyAfterAsking() {
+        QTemporaryDir shared;
+        QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 0777) == 0);
+        const QString path = shared.filePath(QStringLiteral("theirs.txt"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("old") == 3);
+        }
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
+        const auto saveAnswering = [&](MessageBox::Result answer) {
+            return runUnprivileged([&] {
+                ::setenv("XDG_CACHE_HOME", QFile::encodeName(shared.filePath("cache")).constData(),
+                         1);
+                WindowFixture fixture;
+                fixture.window->Memo1->setPlainText(QStringLiteral("新しい表"));
+                fixture.answer = answer;
+                fixture.save(path);
+                return fixture.requests.size() == 1 && fixture.requests[0].text.contains(path) &&
+                       fixture.requests[0].buttons == MessageBox::Buttons::OkCancel;
+            });
+        };
+
+        QCOMPARE(saveAnswering(MessageBox::Result::Cancel), kCheckHeld);
+        QCOMPARE(WindowFixture::readFile(path), QByteArray("old"));
+
+        QCOMPARE(saveAnswering(MessageBox::Result::Ok), kCheckHeld);
+        QCOMPARE(WindowFixture::readFile(path), QByteArray("\x90\x56\x82\xb5\x82\xa2\x95\x5c"));
+        QCOMPARE(QFileInfo(path).ownerId(), 0u);
     }
 };
 

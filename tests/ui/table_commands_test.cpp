@@ -69,9 +69,9 @@ private slots:
     void theItemsFollowTheCursor() {
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
-        QCOMPARE(window.CsvCopy1->text(), QStringLiteral("表をCSVとしてコピー"));
-        QCOMPARE(window.TabCopy1->text(), QStringLiteral("表をTab区切りでコピー"));
-        QCOMPARE(window.Redraw1->text(), QStringLiteral("表を作り直す"));
+        QCOMPARE(window.CsvCopy1->text(), QStringLiteral("表をCSVとしてコピー(&V)"));
+        QCOMPARE(window.TabCopy1->text(), QStringLiteral("表をTab区切りでコピー(&B)"));
+        QCOMPARE(window.Redraw1->text(), QStringLiteral("表を作り直す(&W)"));
         const QList<bool> on = {true, true, true};
         const QList<bool> off = {false, false, false};
         QCOMPARE(itemsShown(window), off);

@@ -14,6 +14,7 @@
 
 #include "tests/support/run_again.h"
 #include "tests/support/window_fixture.h"
+#include "tests/support/x_server.h"
 #include "ui/window_placement.h"
 
 // Xlib's macros (Status, None, Bool ...) after every header they could break.
@@ -43,61 +44,6 @@ const QRect kWorkArea(0, 0, kScreenWidth, kScreenHeight - 30);
 
 // Set in the process that runs the tests: the scale factor it runs at.
 constexpr const char* kScaleOfRun = "QT_SCALE_FACTOR";
-
-// An X server of the test's own, on the first free display, for as long as
-// the object lives.
-class XServer {
-public:
-    XServer() {
-        int ends[2];
-        if (::pipe(ends) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const std::string size =
-            std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-        std::vector<std::string> words{"Xvfb", "-displayfd", "3",         "-screen",
-                                       "0",    size,         "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) {
-            m_pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(ends[1]);
-        // The server writes its display number once it takes connections.
-        std::string number;
-        char digit = 0;
-        while (m_pid > 0 && ::read(ends[0], &digit, 1) == 1 && digit != '\n') {
-            number += digit;
-        }
-        ::close(ends[0]);
-        if (!number.empty()) {
-            m_display = ":" + number;
-        }
-    }
-    ~XServer() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    const std::string& display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 // The window manager's part: it says it reports frames and keeps a work area,
 // reports frames and places windows, all in device pixels.
@@ -277,7 +223,8 @@ int main(int argc, char** argv) {
         }
         return passed ? 0 : 1;
     }
-    const XServer server;
+    const XServer server(std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) +
+                         "x24");
     if (server.display().empty()) {
         std::fprintf(stderr, "No X server of the test's own (Xvfb) could be started.\n");
         return 1;

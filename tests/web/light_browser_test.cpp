@@ -5,15 +5,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPalette>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSplitterHandle>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QtTest>
@@ -119,16 +120,6 @@ QStringList childProcesses() {
 }
 
 // Receives the addresses handed to the desktop's browser.
-class DesktopBrowser : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 }  // namespace
 
 class LightBrowserTest : public QObject {
@@ -368,20 +359,46 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ruleweave"));
     }
 
-    // A link to the web goes to the desktop's browser; the pane stays.
+    // A link to the web goes to the desktop's browser, through xdg-open,
+    // and the pane stays; where xdg-open reports that no browser took it
+    // (as it does with none installed), or there is no opener at all, a
+    // message box shows the address.
+    void webLinkOpensInTheDesktopsBrowser_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("browser opens") << QStringLiteral("exit 0") << true;
+        QTest::newRow("no browser") << QStringLiteral("exit 3") << false;
+        QTest::newRow("no opener") << QString() << false;
+    }
     void webLinkOpensInTheDesktopsBrowser() {
+        QFETCH(QString, opener);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        const QString asked = bin.filePath(QStringLiteral("asked"));
+        if (!opener.isEmpty()) {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n%2\n")
+                             .arg(asked, opener)
+                             .toUtf8());
+            script.close();
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        qunsetenv("BROWSER");
+
         LightPane pane;
         QVERIFY(pane.showActive());
         QTest::keyClick(pane.window.get(), Qt::Key_F1);
-        DesktopBrowser desktop;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &desktop, "open");
         QTextBrowser& view = *pane.view();
         QTextCursor link;
+        QString href;
         for (QTextBlock block = view.document()->begin(); block.isValid() && link.isNull();
              block = block.next()) {
             for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-                if (fragment.fragment().charFormat().anchorHref().startsWith(
-                        QStringLiteral("https:"))) {
+                href = fragment.fragment().charFormat().anchorHref();
+                if (href.startsWith(QStringLiteral("https:"))) {
                     link = QTextCursor(view.document());
                     link.setPosition(fragment.fragment().position() + 1);
                     break;
@@ -395,10 +412,25 @@ private slots:
         const int before = pane.begins.count();
 
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onLink);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        if (!opener.isEmpty()) {
+            QTRY_VERIFY(QFile::exists(asked));
+        }
+        // The opener has ended, and what it reported has been heard.
+        QTRY_VERIFY(pane.window->findChildren<QProcess*>().isEmpty());
+        qputenv("PATH", path);
 
-        QCOMPARE(desktop.opened.size(), 1);
-        QCOMPARE(desktop.opened.first().scheme(), QStringLiteral("https"));
+        if (!opener.isEmpty()) {
+            QCOMPARE(WindowFixture::readFile(asked), href.toUtf8());
+        }
+        if (opened) {
+            QCOMPARE(pane.messages, QStringList());
+        } else {
+            QCOMPARE(pane.messages.size(), 1);
+            QVERIFY2(pane.messages.first().endsWith(QStringLiteral("\n\n") + href),
+                     qPrintable(pane.messages.first()));
+            QVERIFY(
+                pane.messages.first().startsWith(QStringLiteral("ブラウザーを開けませんでした。")));
+        }
         QCOMPARE(pane.begins.count(), before);
         QVERIFY(isBuiltInPage(view.source()));
     }
