@@ -27,10 +27,35 @@ namespace ruleweave {
 namespace {
 
 // A line a table may take: it starts with a glyph a rule or a record line
-// of some line type, or a Markdown row, starts with.
-bool mayBeTableLine(const QString& line) {
+// of some line type, or a Markdown row, starts with. Only its first
+// character is looked at, not copied out with the rest of the line.
+bool mayBeTableLine(const QTextBlock& block) {
     static const QString kFirstGlyphs = QStringLiteral("┏┌+|┃│┣├┠┗└");
-    return !line.isEmpty() && kFirstGlyphs.contains(line.front());
+    return block.length() > 1 &&
+           kFirstGlyphs.contains(block.document()->characterAt(block.position()));
+}
+
+// The lines around the cursor or its selection that may be a table's.
+struct LinesAround {
+    QTextBlock selectedFirst, selectedLast;
+    QTextBlock first, last;
+    int count() const { return last.blockNumber() - first.blockNumber() + 1; }
+};
+
+LinesAround linesAround(const QTextCursor& cursor) {
+    const QTextDocument* document = cursor.document();
+    LinesAround lines;
+    lines.selectedFirst = document->findBlock(cursor.selectionStart());
+    lines.selectedLast = document->findBlock(cursor.selectionEnd());
+    lines.first = lines.selectedFirst;
+    while (lines.first.previous().isValid() && mayBeTableLine(lines.first.previous())) {
+        lines.first = lines.first.previous();
+    }
+    lines.last = lines.selectedLast;
+    while (lines.last.next().isValid() && mayBeTableLine(lines.last.next())) {
+        lines.last = lines.last.next();
+    }
+    return lines;
 }
 
 // The tables that hold the cursor or meet its selection; their lines count
@@ -41,29 +66,19 @@ struct TablesAtCursor {
 };
 
 // Only the lines around the cursor that may be a table's are read.
-TablesAtCursor tablesAt(const QTextCursor& cursor) {
-    const QTextDocument* document = cursor.document();
-    const QTextBlock selectedFirst = document->findBlock(cursor.selectionStart());
-    const QTextBlock selectedLast = document->findBlock(cursor.selectionEnd());
-    QTextBlock first = selectedFirst;
-    while (first.previous().isValid() && mayBeTableLine(first.previous().text())) {
-        first = first.previous();
-    }
-    QTextBlock last = selectedLast;
-    while (last.next().isValid() && mayBeTableLine(last.next().text())) {
-        last = last.next();
-    }
+TablesAtCursor tablesAt(const LinesAround& lines) {
     std::string text;
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    for (QTextBlock block = lines.first; block.isValid(); block = block.next()) {
         text += block.text().toStdString();
         text += '\n';
-        if (block == last) {
+        if (block == lines.last) {
             break;
         }
     }
-    TablesAtCursor found{first.blockNumber(), {}};
-    const auto from = static_cast<std::size_t>(selectedFirst.blockNumber() - found.firstBlock);
-    const auto to = static_cast<std::size_t>(selectedLast.blockNumber() - found.firstBlock);
+    TablesAtCursor found{lines.first.blockNumber(), {}};
+    const auto from =
+        static_cast<std::size_t>(lines.selectedFirst.blockNumber() - found.firstBlock);
+    const auto to = static_cast<std::size_t>(lines.selectedLast.blockNumber() - found.firstBlock);
     for (ReadTable& table : readTables(text, TextCode::Utf8)) {
         if (table.firstLine <= to && table.endLine > from) {
             found.tables.push_back(std::move(table));
@@ -71,6 +86,15 @@ TablesAtCursor tablesAt(const QTextCursor& cursor) {
     }
     return found;
 }
+
+TablesAtCursor tablesAt(const QTextCursor& cursor) {
+    return tablesAt(linesAround(cursor));
+}
+
+// Past this many lines that may be a table's, the menu does not read them
+// all to grey its items (a large table would hold it up each time it
+// opens): the items stay enabled, and do nothing where no table is found.
+constexpr int kLinesReadForTheMenu = 2000;
 
 using RecordWriter = void (*)(const std::vector<std::string>&, std::string_view, std::string&);
 
@@ -125,7 +149,8 @@ void TF_Main::createTableItems() {
 }
 
 void TF_Main::UpdateTableItems() {
-    const bool atTable = !tablesAt(Memo1->textCursor()).tables.empty();
+    const LinesAround lines = linesAround(Memo1->textCursor());
+    const bool atTable = lines.count() > kLinesReadForTheMenu || !tablesAt(lines).tables.empty();
     for (QAction* item : {CsvCopy1, TabCopy1, Redraw1}) {
         item->setEnabled(atTable);
     }
