@@ -164,11 +164,6 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
     return kUsageOrFile;
 }
 
-bool isRegularFile(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out, std::FILE* err) {
@@ -206,8 +201,7 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
         result = convertFile(state, requestFor(options, out), fd, output);
     } catch (const std::bad_alloc&) {
         // A text too large for memory is refused as one too long to take.
-        result.outcome = ConversionResult::Outcome::Rejected;
-        result.parse = {ParseFailure::CannotProcess, 0, 0, RefusalCause::Memory};
+        result = refusedAsTooLong(InputFormat{}, RefusalCause::Memory);
     }
     if (isRegularFile(fd)) {
         // Standard input is left at its end, as a program that reads it leaves it.

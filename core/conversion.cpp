@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "cp932.h"
+#include "file_descriptor.h"
 #include "file_identity.h"
 #include "format_recognition.h"
 #include "record_reader.h"
@@ -233,11 +234,6 @@ InputFormat formatOf(std::string_view text, const ConversionRequest& request) {
     return request.recogniseFormat ? recogniseFormat(text, request.format) : request.format;
 }
 
-bool isRegularFile(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // A pipe, a FIFO, a device or a socket: a source read once, to its end.
 bool isStream(int fd) {
     struct stat info {};
@@ -301,6 +297,14 @@ ConversionResult convertTableFile(ConversionState& state, const ConversionReques
 
 }  // namespace
 
+ConversionResult refusedAsTooLong(InputFormat format, RefusalCause cause) {
+    ConversionResult result;
+    result.outcome = Outcome::Rejected;
+    result.format = format;
+    result.parse = {ParseFailure::CannotProcess, 0, 0, cause};
+    return result;
+}
+
 ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
                              TextPieces& text, bool decodedFromUnicode, TableOutput& output) {
     const InputFormat format = formatOf(text.next(), request);
@@ -350,13 +354,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
         request.format.readsQuotes() || (request.recogniseFormat && request.format.csvMarked);
     const LoadResult loaded = loadOpenFile(fd, state, request.encoding, quoted, unicodeAs);
     if (loaded.error == FileError::TextTooLong) {
-        // A stream too long to take is refused as the parse refuses a text.
-        ConversionResult result;
-        result.outcome = Outcome::Rejected;
-        result.format = request.format;
-        result.parse = {ParseFailure::CannotProcess, 0, 0,
-                        isStream(fd) ? RefusalCause::StreamText : RefusalCause::Memory};
-        return result;
+        return refusedAsTooLong(request.format,
+                                isStream(fd) ? RefusalCause::StreamText : RefusalCause::Memory);
     }
     if (!loaded.ok()) {
         ConversionResult result;

@@ -103,6 +103,11 @@ struct ConversionResult {
     std::string temporaryFolder;
 };
 
+// A text too long to take (a stream past what it may bring, a text memory
+// cannot hold), refused as the parse refuses a text, in the general text;
+// `cause` says which, where it is known.
+ConversionResult refusedAsTooLong(InputFormat format, RefusalCause cause);
+
 // Converts a text in memory, handed over in pieces, in the form a loader
 // leaves it (in state.sourceCode, with state.sourceForms); `decodedFromUnicode`
 // as the loader said. The text is read twice: measured, then written.

@@ -11,6 +11,7 @@
 #include "conversion_state.h"
 #include "encoding_detection.h"
 #include "look_alikes.h"
+#include "quoted_roles.h"
 #include "text_code.h"
 #include "utf16.h"
 
@@ -94,13 +95,11 @@ private:
     // The first line feed in [from, to) that ends a record, or nullptr.
     const char* nextRecordEnd(const char* from, const char* to) noexcept;
 
-    // Where a quoted CSV text stands, as the quoted scanner follows it.
-    enum class Place : unsigned char { FieldStart, Unquoted, InQuotes, QuoteInQuotes, AfterQuotes };
-
     InputEncoding m_encoding;
     bool m_stream;
     bool m_quoted;
-    Place m_place = Place::FieldStart;
+    // Where a quoted CSV text stands, as the quoted scanner reads it.
+    quoted::RecordEnds m_recordEnds;
     bool m_decided;
     std::optional<ByteOrder> m_utf16;
     std::size_t m_scanned = 0;  // bytes looked at for the end

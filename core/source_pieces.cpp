@@ -22,8 +22,7 @@ SourcePieces::SourcePieces(int fd, std::size_t bufferSize, TextCode unicodeAs)
 bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     survey = {};
     m_length = UINT64_MAX;
-    m_utf8 = false;
-    m_shiftJis = false;
+    m_form.reset();
     m_lineEnd = '\n';
     m_sawLineFeed = false;
     m_readError = 0;
@@ -53,15 +52,15 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     survey.length = m_read;
     survey.utf8 = decision.decodesAsUtf8(survey.forms);
     m_length = survey.length;
-    m_utf8 = survey.utf8;
-    m_shiftJis = !survey.utf8;
+    // Without a line feed, the pieces end at CRs, each then made a line feed.
+    const bool carriageReturnsEndLines = !m_sawLineFeed && sawCarriageReturn;
+    if (carriageReturnsEndLines) {
+        m_lineEnd = '\r';
+    }
+    m_form.emplace(survey.utf8, m_unicodeAs, carriageReturnsEndLines);
     if (code() == TextCode::Utf8) {
         // Every character stays as the source had it: no form to give back.
         survey.forms = {};
-    }
-    // Without a line feed, the pieces end at CRs, each then made a line feed.
-    if (!m_sawLineFeed && sawCarriageReturn) {
-        m_lineEnd = '\r';
     }
     rewind();
     return true;
@@ -140,31 +139,14 @@ void SourcePieces::readMore() {
     }
 }
 
-std::string_view SourcePieces::give(std::size_t size, bool addLineFeed) {
-    char* text = m_buffer.get();
+std::string_view SourcePieces::give(std::size_t size, bool last) {
+    char* const text = m_buffer.get();
     m_given = size;
-    if (m_utf8) {
-        if (!m_gaveAny && hasUtf8Bom({text, size})) {
-            text += 3;
-            size -= 3;
-        }
-        if (m_unicodeAs == TextCode::Utf8) {
-            size = keepValidUtf8(text, size);
-        } else {
-            Cp932Replacements replaced;
-            size = utf8ToCp932InPlace({text, size}, text, &replaced);
-            m_replaced.add(replaced, m_givenTotal);
-        }
-    }
-    if (m_lineEnd == '\r') {
-        std::replace(text, text + size, '\r', '\n');
-    }
-    if (addLineFeed) {
+    if (m_form) {
+        size = m_form->make({text, size}, text, !m_gaveAny, last, m_replaced, m_givenTotal);
+    } else if (last) {
+        // Not surveyed: the bytes as they are, ended by a line feed.
         text[size++] = '\n';
-    }
-    if (m_shiftJis) {
-        // A piece ends with a line feed, so no character runs on into the next.
-        markLoneLeadBytes(text, size);
     }
     m_gaveAny = true;
     m_givenTotal += size;

@@ -77,7 +77,7 @@ public:
             return refused({ParseFailure::TooManyRecords, record, lastField, RefusalCause::Records,
                             recordLine});
         }
-        if (lastField + 1 > m_limits.fields) {
+        if (m_limits.pastFields(lastField)) {
             return refused({ParseFailure::TooManyColumns, record, lastField, RefusalCause::Fields,
                             m_lastFieldLine});
         }

@@ -23,14 +23,11 @@
 #include <thread>
 
 #include "core/file_descriptor.h"
+#include "core/stream_reading.h"
 
 namespace ruleweave {
 
 namespace {
-
-// Bytes read at a time; between two reads the events wait, so a device that
-// always has more (/dev/urandom) leaves the window answering.
-constexpr std::size_t kReadStep = 256 * 1024;
 
 // The text area out of use while the object lives, as during a table's
 // output; the keyboard focus comes back to it.
@@ -84,28 +81,20 @@ void noteStep(const RegularRead& read) {
 
 // Reads the file a step at a time, to its limit or the text's end.
 void readRegularFile(RegularRead& read) {
+    const auto readAt = [&read](char* into, std::size_t count, std::size_t at) {
+        return read.readAt(read.file.get(), into, count, static_cast<off_t>(at));
+    };
     for (;;) {
         if (read.given) {
             return;
         }
-        const std::size_t used = read.text.size();
-        const std::size_t step = std::min(kReadStep, read.limit - used);
-        ssize_t got = 0;
-        if (step > 0) {
-            read.text.resize(used + step);
-            do {
-                got = read.readAt(read.file.get(), read.text.data() + used, step,
-                                  static_cast<off_t>(used));
-            } while (got < 0 && errno == EINTR);
-            read.text.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-            if (got < 0) {
-                read.error = errno;
-                break;
-            }
+        // A regular file's reads do not wait for more to come.
+        const StreamStep step = readStreamStep(read.text, read.limit, read.end, readAt);
+        if (step.outcome == StreamStep::Outcome::Failed) {
+            read.error = step.error;
+            break;
         }
-        const bool atEnd = got == 0 || read.text.size() >= read.limit;
-        if (read.end.ended(read.text, atEnd) || atEnd) {
-            read.text.resize(read.end.length());
+        if (step.outcome == StreamStep::Outcome::Ended) {
             break;
         }
         noteStep(read);
@@ -138,7 +127,7 @@ LoadResult SourceFileReader::load(ConversionState& state, InputEncoding encoding
     if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
         return loadOpenFile(file.get(), state, encoding, quoted);
     }
-    if (S_ISREG(info.st_mode)) {
+    if (isRegularFile(file.get())) {
         return loadRegularFile(file.get(), static_cast<std::size_t>(info.st_size), state, encoding,
                                quoted);
     }
@@ -240,26 +229,22 @@ LoadResult SourceFileReader::loadStream(int fd, ConversionState& state, InputEnc
     // Reads what the stream has, one step; a FIFO without a writer, or whose
     // writer has gone, is at its end.
     const auto readMore = [&] {
-        const std::size_t used = text.size();
-        text.resize(used + std::min(kReadStep, kStreamTextLimit + 1 - used));
-        ssize_t got = -1;
-        do {
-            got = ::read(fd, text.data() + used, text.size() - used);
-        } while (got < 0 && errno == EINTR);
-        text.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        if (got < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                finish(LoadResult{FileError::Unreported, errno});
-            }
-            return;
+        const StreamStep step = readStreamStep(
+            text, kStreamTextLimit + 1, end,
+            [fd](char* into, std::size_t count, std::size_t) { return ::read(fd, into, count); });
+        switch (step.outcome) {
+            case StreamStep::Outcome::Failed:
+                finish(LoadResult{FileError::Unreported, step.error});
+                break;
+            case StreamStep::Outcome::Ended:
+                finish(std::nullopt);
+                break;
+            case StreamStep::Outcome::More:
+                silence.start();
+                break;
+            case StreamStep::Outcome::Again:
+                break;
         }
-        const bool atEnd = got == 0 || text.size() > kStreamTextLimit;
-        if (end.ended(text, atEnd) || atEnd) {
-            text.resize(end.length());
-            finish(std::nullopt);
-            return;
-        }
-        silence.start();
     };
     connect(&readable, &QSocketNotifier::activated, &loop, readMore);
     connect(&silence, &QTimer::timeout, &loop, [&] {

@@ -209,9 +209,7 @@ void TF_Main::RunConversion(Source source) {
         TableText table;
         ConversionResult converted;
         if (tooLong) {
-            converted.outcome = ConversionResult::Outcome::Rejected;
-            converted.format = inputFormat();
-            converted.parse = {ParseFailure::CannotProcess};
+            converted = refusedAsTooLong(inputFormat(), RefusalCause::None);
         } else {
             converted = convertLoadedText(Conversion, request, false, table);
         }

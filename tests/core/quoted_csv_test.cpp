@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "core/quoted_roles.h"
 #include "core/table_measure.h"
 #include "tests/support/core_support.h"
 
@@ -236,6 +237,35 @@ TEST_F(QuotedCsvTest, EachTableForgetsTheLastOnesHeights) {
     ASSERT_TRUE(parseQuoted("\"a\nb\"\n").ok());
     ASSERT_TRUE(parseQuoted("a\n").ok());
     EXPECT_EQ(measures.recordHeight(0), 1);
+}
+
+// A stream's loader cuts quoted CSV at the line feeds that end records by
+// the scanner's own rules: on every text, the line feeds it takes for record
+// ends are as many as the records the measure counts.
+TEST(QuotedRecordEndsTest, AgreeWithTheScanner) {
+    const std::string texts[] = {
+        "a,b\nc\n",
+        "\"a\nb\",c\n\"d\"\"\n\"\n",
+        "  \"x\ny\"  ,z\n",       // blanks before the opening quote
+        "x\"y\nz\",w\n",          // a quote inside text opens nothing
+        "\"a\" b\"\nc\n",         // a quote after the closing one is text
+        "\"a\"\r\"\nb\"\n",       // CR skipped between "" inside quotes
+        "\"a\"\t\n\"\t\"\n",      // TAB skipped after the closing quote
+        "\"\",\"\n\"\n\n",        // an empty quoted field, then a line feed in quotes
+        "\x81\"\n,\"\x82\n\"\n",  // bytes beyond ASCII beside the quotes
+    };
+    for (const std::string& text : texts) {
+        quoted::RecordEnds ends;
+        int recordEnds = 0;
+        for (const char byte : text) {
+            recordEnds += ends.endsRecord(static_cast<unsigned char>(byte)) ? 1 : 0;
+        }
+        ConversionState state;
+        state.SourceText = sourceBuffer(text);
+        const Measured scanned = measured(state, InputFormat::quotedCsv());
+        ASSERT_TRUE(scanned.parse.ok()) << text;
+        EXPECT_EQ(recordEnds, scanned.table.records) << text;
+    }
 }
 
 }  // namespace
