@@ -2,7 +2,10 @@
 // makes the HTML flavour only when a program asks for it, against making the
 // HTML at once as the copy used to (the selection's fragment and its <pre>),
 // and the HTML as a program asking for it gets it. One table, of 4999
-// records by RULEWEAVE_BENCH_FIELDS fields (default 64) of 16 bytes.
+// records by RULEWEAVE_BENCH_FIELDS fields (default 64) of about 16 bytes,
+// RULEWEAVE_BENCH_REPEAT times over (default 1); with RULEWEAVE_BENCH_BYTES,
+// every field that many ASCII letters instead (255: the window's largest
+// table, 878 MB of text).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -35,11 +39,21 @@ public:
 QString largeTable() {
     const char* fields = std::getenv("RULEWEAVE_BENCH_FIELDS");
     const int columns = fields != nullptr ? std::atoi(fields) : 64;
+    const char* repeat = std::getenv("RULEWEAVE_BENCH_REPEAT");
+    const int times = repeat != nullptr ? std::max(1, std::atoi(repeat)) : 1;
+    const char* bytes = std::getenv("RULEWEAVE_BENCH_BYTES");
+    const std::string letters(bytes != nullptr ? std::atoi(bytes) : 0, 'x');
     std::string csv;
     for (int record = 0; record < 4999; ++record) {
         for (int column = 0; column < columns; ++column) {
             csv += column == 0 ? "" : ",";
-            csv += record % 2 == 0 ? "品名テキスト" + std::to_string(column) : "1234567.5";
+            if (!letters.empty()) {
+                csv += letters;
+                continue;
+            }
+            for (int time = 0; time < times; ++time) {
+                csv += record % 2 == 0 ? "品名テキスト" + std::to_string(column) : "1234567.5";
+            }
         }
         csv += '\n';
     }
