@@ -33,14 +33,15 @@ cmake -S . -B build-asan -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DRU
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "== settings and window placement under the sanitizers"
+echo "== settings, the writing of files, and window placement under the sanitizers"
 cmake -S . -B build-asan-desktop -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DRULEWEAVE_DESKTOP=ON \
     -DRULEWEAVE_BENCH=OFF -DRULEWEAVE_SANITIZE=ON >/dev/null
 cmake --build build-asan-desktop -j "$jobs" --target ruleweave_settings_test \
-    ruleweave_hostile_settings_test ruleweave_ini_file_test
+    ruleweave_hostile_settings_test ruleweave_ini_file_test ruleweave_file_replacing_test \
+    ruleweave_killed_write_test ruleweave_unfinished_writes_test
 # Qt and fontconfig keep caches to the end of the process: only leaks of ours would count.
 ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan-desktop \
-    --output-on-failure -j "$jobs" -R '^(settings|hostile_settings|ini_file)_test$'
+    --output-on-failure -j "$jobs" -R '^(settings|hostile_settings|ini_file|file_replacing|killed_write|unfinished_writes)_test$'
 
 echo "== fuzzing the parser, the loaders, encoding recognition and the settings reader (${fuzz_seconds} s each)"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

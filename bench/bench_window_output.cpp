@@ -1,20 +1,25 @@
 // Opening a large file into an empty text area, from the handler's start to
 // its return, against one setPlainText of the same table; and the longest
-// stretch without handling pending events during the output.
+// stretch without handling pending events during the output. Also reading
+// the file for the window against the loader reading it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
+#include "platform/fonts.h"
 #include "platform/memo.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialogs.h"
+#include "platform/source_file_reader.h"
 #include "ui/U_ruleweave.h"
 #include "web/browser_control.h"
 
@@ -130,12 +135,40 @@ void BM_SetPlainTextOfTheSameTable(benchmark::State& state) {
 }
 BENCHMARK(BM_SetPlainTextOfTheSameTable)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Reading the sample for the window (a child process and a pipe, read as a
+// stream is) against the loader reading the open file itself, as
+// ruleweave-cli does: what never waiting on a file costs.
+void BM_ReadSampleForTheWindow(benchmark::State& state) {
+    QWidget window;
+    QWidget textArea(&window);
+    SourceFileReader reader(&window, &textArea, std::chrono::seconds(5));
+    ConversionState conversion;
+    conversion.FileName = QFile::encodeName(sampleFile()).toStdString();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reader.load(conversion, InputEncoding::Auto, false).ok());
+    }
+    state.counters["bytes"] = static_cast<double>(std::strlen(conversion.SourceText.get()));
+}
+BENCHMARK(BM_ReadSampleForTheWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ReadSampleAsTheLoaderDoes(benchmark::State& state) {
+    ConversionState conversion;
+    conversion.FileName = QFile::encodeName(sampleFile()).toStdString();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadSourceFile(conversion, InputEncoding::Auto).ok());
+    }
+    state.counters["bytes"] = static_cast<double>(std::strlen(conversion.SourceText.get()));
+}
+BENCHMARK(BM_ReadSampleAsTheLoaderDoes)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ruleweave"));
+    // The program's fonts, as main() registers them.
+    ruleweave::registerFontSubstitutions();
     if (sampleFile().isEmpty()) {
         std::fprintf(stderr,
                      "Set RULEWEAVE_BENCH_CSV to the sample file (bench/window-output.sh does).\n");

@@ -91,6 +91,11 @@ ConversionRequest requestFor(const Options& options, std::FILE* out) {
         request.counting = WidthCounting::terminalColumns(
             options.ambiguousWide ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow);
     }
+    // Control characters from a cell are shown, never sent, where the table
+    // is meant for a terminal or goes to one.
+    if (terminal || ::isatty(::fileno(out)) == 1) {
+        request.counting = request.counting.showingControls();
+    }
     request.output = options.outputEncoding;
     // Where nothing measures or writes Shift_JIS, every character stays.
     request.keepUnicode =

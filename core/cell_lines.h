@@ -37,7 +37,7 @@ public:
           m_wrapWidth(wrapWidth),
           m_cellsMayBreak(cellsMayBreak),
           m_numbers(numbers),
-          m_clusters(counting.code(), counting.ambiguous()),
+          m_clusters(counting.code(), counting.ambiguous(), counting.showsControls()),
           m_widthIsLength(!counting.countsColumns() && counting.code() == TextCode::Cp932),
           m_clusterColumnsAreWidths(counting.countsColumns() && counting.code() == TextCode::Utf8) {
     }
@@ -49,6 +49,7 @@ public:
 
 private:
     void wrap(std::string_view line, std::vector<CellLine>& lines) const;
+    std::size_t widthOf(std::string_view line, std::size_t at, const Cluster& cluster) const;
 
     const WidthCounting m_counting;
     const LookAlikeForms& m_forms;

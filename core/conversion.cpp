@@ -6,6 +6,8 @@
 #include "file_descriptor.h"
 #include "file_identity.h"
 #include "format_recognition.h"
+#include "output_encoding.h"
+#include "parallel_conversion.h"
 #include "record_reader.h"
 #include "source_pieces.h"
 #include "stream_spool.h"
@@ -19,36 +21,6 @@ namespace ruleweave {
 namespace {
 
 using Outcome = ConversionResult::Outcome;
-
-// How the table's code page 932 bytes are written out.
-struct OutputForm {
-    OutputEncoding encoding;
-    // Where the source text was decoded from Unicode, each of its characters
-    // is already as encoding writes it, and the round trip of Shift_JIS
-    // output through Unicode gives every byte back unchanged: it is skipped.
-    bool decodedFromUnicode;
-    // The look-alike forms that UTF-8 output gives back.
-    const LookAlikeForms& sourceForms;
-};
-
-// Appends the table's text, in `code`, to `out` in the output form. Text
-// kept in UTF-8 is only ever written out in UTF-8.
-void encodeOutput(std::string_view text, TextCode code, const OutputForm& form, std::string& out) {
-    if (code == TextCode::Utf8) {
-        out += text;
-        return;
-    }
-    const std::string_view cp932 = text;
-    if (form.encoding == OutputEncoding::Utf8) {
-        appendCp932AsUtf8(cp932, out);
-    } else if (form.decodedFromUnicode) {
-        out += cp932;
-    } else {
-        // The desktop program holds the table as Unicode text and saves it back in
-        // code page 932; going the same way gives its file byte for byte.
-        appendCp932ThroughUnicode(cp932, out);
-    }
-}
 
 // The table's lines, encoded and written out a slice at a time, so that the
 // memory used stays small whatever the table's size. Every slice ends with a
@@ -188,17 +160,22 @@ ReplacedCharacters replacedIn(const ConversionState& state, InputFormat format, 
     return {replaced.count, replaced.first, place.line, place.field};
 }
 
+// What the request asks of the table, checked once, where the text's
+// format and code are known.
+TableRequest checkedRequest(const ConversionRequest& request, InputFormat format, TextCode code) {
+    return tableRequest(format, request.lineType, request.form, request.counting.of(code),
+                        request.limits);
+}
+
 // The text measured, then written line by line straight from it, read a
 // second time. `file` is the file `text` is read from, if it is not in memory.
 ConversionResult measureAndWrite(ConversionState& state, const ConversionRequest& request,
-                                 InputFormat format, TextPieces& text, const SourcePieces* file,
-                                 const FileWatch* watch, bool decodedFromUnicode,
-                                 TableOutput& output) {
+                                 const TableRequest& table, TextPieces& text,
+                                 const SourcePieces* file, const FileWatch* watch,
+                                 bool decodedFromUnicode, TableOutput& output) {
+    const InputFormat format = table.format;
     ConversionResult result;
     result.format = format;
-    // The request checked once, now that the code of the text is known.
-    const TableRequest table = tableRequest(format, request.lineType, request.form,
-                                            request.counting.of(state.sourceCode), request.limits);
     Measured measured = ParseSource(state, table, text);
     result.parse = measured.parse;
     if (readingFailed(file, watch, result)) {
@@ -309,8 +286,8 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
                              TextPieces& text, bool decodedFromUnicode, TableOutput& output) {
     const InputFormat format = formatOf(text.next(), request);
     text.rewind();
-    return measureAndWrite(state, request, format, text, nullptr, nullptr, decodedFromUnicode,
-                           output);
+    return measureAndWrite(state, request, checkedRequest(request, format, state.sourceCode), text,
+                           nullptr, nullptr, decodedFromUnicode, output);
 }
 
 ConversionResult convertLoadedText(ConversionState& state, const ConversionRequest& request,
@@ -342,7 +319,15 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
             pieces.rewind();
             state.sourceCode = pieces.code();
             state.sourceForms = survey.forms;
-            return measureAndWrite(state, request, format, pieces, &pieces, &watch, survey.utf8,
+            const TableRequest table = checkedRequest(request, format, state.sourceCode);
+            if (std::optional<ConversionResult> parted =
+                    convertInParts(state, request, table, pieces, watch, survey.utf8, output)) {
+                if (parted->outcome == Outcome::TableWritten) {
+                    parted->replaced = replacedIn(state, format, pieces);
+                }
+                return *std::move(parted);
+            }
+            return measureAndWrite(state, request, table, pieces, &pieces, &watch, survey.utf8,
                                    output);
         }
     } else if (request.spoolStreams && isStream(fd)) {

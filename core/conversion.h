@@ -5,6 +5,7 @@
 
 #include "conversion_state.h"
 #include "input_format.h"
+#include "parallel_work.h"
 #include "parse_result.h"
 #include "source_loading.h"
 #include "table_form.h"
@@ -49,6 +50,9 @@ struct ConversionRequest {
     // converted (as quoted CSV); a stream is kept in a temporary file and
     // read whole.
     bool tableSource = false;
+    // A long regular file in a plain format is measured and written on
+    // several threads, in stretches; the bytes are those of one pass.
+    ParallelWork parallel;
 };
 
 // Where a table's bytes go, a slice of whole lines at a time.
@@ -101,6 +105,8 @@ struct ConversionResult {
     FileError fileError = FileError::None;
     int systemError = 0;
     std::string temporaryFolder;
+    // The threads that measured and wrote the table: 1 for one pass.
+    unsigned threads = 1;
 };
 
 // A text too long to take (a stream past what it may bring, a text memory

@@ -1,7 +1,6 @@
 #include "cp932.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +8,7 @@
 #include <optional>
 
 #if defined(__SSE2__)
-#include <immintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "cp932_entries.h"
@@ -450,162 +449,72 @@ std::size_t markLoneLeadBytesFrom(unsigned char* bytes, std::size_t from, std::s
 constexpr std::size_t kBlock = 64;
 
 struct BlockMasks {
-    std::uint64_t lead = 0;  // bytes that may start a pair
-    // Bytes that make a character with the byte after them, if they start one.
-    std::uint64_t sure = 0;
+    std::uint64_t high = 0;        // bytes from 0x80
+    std::uint64_t lead = 0;        // bytes that may start a pair
+    std::uint64_t fullLead = 0;    // lead bytes that make a character with any second byte
+    std::uint64_t secondByte = 0;  // bytes that may end a pair: 0x40 to 0xFC but 0x7F
 };
 
-struct ByteRange {
+// The bytes of `block` from `low` to `high`.
+inline int inRange(__m128i block, unsigned char low, unsigned char high) noexcept {
+    const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
+    const __m128i offset = _mm_sub_epi8(block, _mm_set1_epi8(static_cast<char>(low)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(offset, span), span));
+}
+
+// The lead bytes whose row of code page 932 has a character for every second
+// byte; checked against the table once, so another iconv's table only makes
+// the fast path rarer, never wrong.
+struct FullRows {
     unsigned char low;
     unsigned char high;
 };
+constexpr FullRows kFullRows[] = {
+    {0x89, 0x97}, {0x99, 0x9F}, {0xE0, 0xE9}, {0xED, 0xED}, {0xF0, 0xFB}};
 
-// Pairs that make characters whatever the bytes in the ranges: first bytes
-// in `firsts`, second bytes in `seconds`. They cover most Japanese text, so
-// that few pairs are left to look up one by one.
-struct SurePairs {
-    ByteRange firsts[5];
-    int firstCount;
-    ByteRange seconds[2];
-    int secondCount;
-};
-constexpr SurePairs kSurePairs[] = {
-    // The kanji rows
-    {{{0x89, 0x97}, {0x99, 0x9F}, {0xE0, 0xE9}, {0xED, 0xED}, {0xF0, 0xFB}},
-     5,
-     {{0x40, 0x7E}, {0x80, 0xFC}},
-     2},
-    // Hiragana
-    {{{0x82, 0x82}}, 1, {{0x9F, 0xF1}}, 1},
-    // Punctuation and katakana
-    {{{0x81, 0x81}, {0x83, 0x83}}, 2, {{0x40, 0x7E}, {0x80, 0x96}}, 2},
-    // The first and the last rows of kanji
-    {{{0x88, 0x88}, {0x98, 0x98}}, 2, {{0x9F, 0xFC}}, 1},
-};
-constexpr std::size_t kSureKinds = std::size(kSurePairs);
-
-// Which of kSurePairs the table bears out; checked once, so that another
-// iconv's table only makes the fast path rarer, never wrong.
-using SureKinds = std::array<bool, kSureKinds>;
-
-const SureKinds& sureKinds() noexcept {
-    static const SureKinds holding = [] {
-        SureKinds holds{};
-        for (std::size_t kind = 0; kind < kSureKinds; ++kind) {
-            const SurePairs& pairs = kSurePairs[kind];
-            std::uint32_t wanted[8] = {};
-            for (int range = 0; range < pairs.secondCount; ++range) {
-                for (unsigned second = pairs.seconds[range].low;
-                     second <= pairs.seconds[range].high; ++second) {
-                    wanted[second >> 5] |= std::uint32_t{1} << (second & 31);
-                }
-            }
-            holds[kind] = true;
-            for (int range = 0; range < pairs.firstCount; ++range) {
-                for (std::size_t first = pairs.firsts[range].low; first <= pairs.firsts[range].high;
-                     ++first) {
-                    for (std::size_t word = 0; word < 8; ++word) {
-                        const std::uint32_t bits =
-                            cp932_entries::kPairedSecondBytes[first << 3 | word];
-                        holds[kind] = holds[kind] && (bits & wanted[word]) == wanted[word];
+bool fullRowsHold() noexcept {
+    // The bits of every second byte, 0x40 to 0xFC but 0x7F, word by word.
+    constexpr std::uint32_t kEverySecondByte[8] = {0,          0,          0xFFFFFFFF, 0x7FFFFFFF,
+                                                   0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x1FFFFFFF};
+    static const bool hold = [&kEverySecondByte] {
+        for (const FullRows& rows : kFullRows) {
+            for (std::size_t first = rows.low; first <= rows.high; ++first) {
+                for (std::size_t word = 0; word < 8; ++word) {
+                    const std::uint32_t bits = cp932_entries::kPairedSecondBytes[first << 3 | word];
+                    if ((bits & kEverySecondByte[word]) != kEverySecondByte[word]) {
+                        return false;
                     }
                 }
             }
         }
-        return holds;
+        return true;
     }();
-    return holding;
+    return hold;
 }
 
-// The masks of a block from each step's masks of bytes in a range.
-template <typename InRange>
-[[gnu::always_inline]] inline BlockMasks blockMasksFrom(const SureKinds& sure,
-                                                        const InRange& inRange) noexcept {
+BlockMasks blockMasksAt(const unsigned char* bytes) noexcept {
     BlockMasks masks;
-    masks.lead = inRange(ByteRange{0x81, 0x9F}) | inRange(ByteRange{0xE0, 0xFC});
-    for (std::size_t kind = 0; kind < kSureKinds; ++kind) {
-        if (!sure[kind]) {
-            continue;
+    const bool full = fullRowsHold();
+    for (std::size_t part = 0; part < kBlock / 16; ++part) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+        // Every step is taken for every part: a branch on its bytes costs more
+        // in mixed text than the steps it would save.
+        const auto at = [part](int bits) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(bits)) << (16 * part);
+        };
+        masks.high |= at(_mm_movemask_epi8(block));
+        masks.lead |= at(inRange(block, 0x81, 0x9F) | inRange(block, 0xE0, 0xFC));
+        if (full) {
+            int fullLead = 0;
+            for (const FullRows& rows : kFullRows) {
+                fullLead |= inRange(block, rows.low, rows.high);
+            }
+            masks.fullLead |= at(fullLead);
         }
-        const SurePairs& pairs = kSurePairs[kind];
-        std::uint64_t firsts = 0;
-        std::uint64_t seconds = 0;
-        for (int range = 0; range < pairs.firstCount; ++range) {
-            firsts |= inRange(pairs.firsts[range]);
-        }
-        for (int range = 0; range < pairs.secondCount; ++range) {
-            seconds |= inRange(pairs.seconds[range]);
-        }
-        masks.sure |= firsts & (seconds >> 1);
+        masks.secondByte |= at(inRange(block, 0x40, 0xFC) & ~inRange(block, 0x7F, 0x7F));
     }
     return masks;
 }
-
-// Sixteen bytes a step, as every x86-64 processor has.
-struct Sse2Lanes {
-    static bool isAscii(const unsigned char* bytes) noexcept {
-        const auto* const parts = reinterpret_cast<const __m128i*>(bytes);
-        const __m128i any =
-            _mm_or_si128(_mm_or_si128(_mm_loadu_si128(parts), _mm_loadu_si128(parts + 1)),
-                         _mm_or_si128(_mm_loadu_si128(parts + 2), _mm_loadu_si128(parts + 3)));
-        return _mm_movemask_epi8(any) == 0;
-    }
-
-    static BlockMasks masks(const unsigned char* bytes, const SureKinds& sure) noexcept {
-        __m128i parts[kBlock / 16];
-        for (std::size_t part = 0; part < kBlock / 16; ++part) {
-            parts[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-        }
-        return blockMasksFrom(sure, [&parts](ByteRange range) {
-            const __m128i span = _mm_set1_epi8(static_cast<char>(range.high - range.low));
-            const __m128i low = _mm_set1_epi8(static_cast<char>(range.low));
-            std::uint64_t bits = 0;
-            for (std::size_t part = 0; part < kBlock / 16; ++part) {
-                const __m128i offset = _mm_sub_epi8(parts[part], low);
-                const auto in = static_cast<unsigned>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(offset, span), span)));
-                bits |= std::uint64_t{in} << (16 * part);
-            }
-            return bits;
-        });
-    }
-};
-
-// Thirty-two bytes a step, where the processor has AVX2.
-struct Avx2Lanes {
-    [[gnu::target("avx2")]] static bool isAscii(const unsigned char* bytes) noexcept {
-        const auto* const parts = reinterpret_cast<const __m256i*>(bytes);
-        const __m256i any =
-            _mm256_or_si256(_mm256_loadu_si256(parts), _mm256_loadu_si256(parts + 1));
-        return _mm256_movemask_epi8(any) == 0;
-    }
-
-    [[gnu::target("avx2")]] static BlockMasks masks(const unsigned char* bytes,
-                                                    const SureKinds& sure) noexcept {
-        const auto* const parts = reinterpret_cast<const __m256i*>(bytes);
-        return blockMasksFrom(sure,
-                              InRange{_mm256_loadu_si256(parts), _mm256_loadu_si256(parts + 1)});
-    }
-
-private:
-    struct InRange {
-        __m256i low;
-        __m256i high;
-
-        [[gnu::target("avx2")]] static std::uint64_t in(__m256i part, __m256i start,
-                                                        __m256i span) noexcept {
-            const __m256i offset = _mm256_sub_epi8(part, start);
-            return static_cast<std::uint32_t>(
-                _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(offset, span), span)));
-        }
-
-        [[gnu::target("avx2")]] std::uint64_t operator()(ByteRange range) const noexcept {
-            const __m256i span = _mm256_set1_epi8(static_cast<char>(range.high - range.low));
-            const __m256i start = _mm256_set1_epi8(static_cast<char>(range.low));
-            return in(low, start, span) | in(high, start, span) << 32;
-        }
-    };
-};
 
 // The lead bytes that start characters, where every pair makes one: each run
 // of lead bytes starts a character (the byte before it is a character alone
@@ -626,50 +535,19 @@ std::uint64_t leadsIn(std::uint64_t lead, bool startsWithSecondByte) noexcept {
 // Whether each of `leads` makes a character with the byte after it.
 bool allPairsMakeCharacters(const unsigned char* bytes, const BlockMasks& masks,
                             std::uint64_t leads) noexcept {
-    // The last byte's pair ends in the next block: it is looked up.
     constexpr std::uint64_t kLast = std::uint64_t{1} << (kBlock - 1);
-    for (std::uint64_t rest = leads & ~(masks.sure & ~kLast); rest != 0; rest &= rest - 1) {
+    const std::uint64_t full = leads & masks.fullLead & ~kLast;
+    if (((full << 1) & ~masks.secondByte) != 0) {
+        return false;
+    }
+    // The rest, few in most text, one by one from the table.
+    for (std::uint64_t rest = leads & ~full; rest != 0; rest &= rest - 1) {
         const auto at = static_cast<std::size_t>(__builtin_ctzll(rest));
         if (!pairMakesCharacter(bytes[at], bytes[at + 1])) {
             return false;
         }
     }
     return true;
-}
-
-// Marks the lone lead bytes of the whole blocks of the text but the last; a
-// block whose pairs all make characters is passed over whole. Returns where
-// the rest of the text starts.
-template <typename Lanes>
-[[gnu::always_inline]] inline std::size_t markBlocks(unsigned char* bytes,
-                                                     std::size_t size) noexcept {
-    const SureKinds& sure = sureKinds();
-    bool startsWithSecondByte = false;
-    std::size_t i = 0;
-    while (i + kBlock < size) {
-        if (!startsWithSecondByte && Lanes::isAscii(bytes + i)) {
-            i += kBlock;
-            continue;
-        }
-        const BlockMasks masks = Lanes::masks(bytes + i, sure);
-        const std::uint64_t leads = leadsIn(masks.lead, startsWithSecondByte);
-        if (allPairsMakeCharacters(bytes + i, masks, leads)) {
-            startsWithSecondByte = (leads >> (kBlock - 1)) != 0;
-            i += kBlock;
-            continue;
-        }
-        // Some lead byte is alone: the block is marked byte by byte.
-        const std::size_t end =
-            markLoneLeadBytesFrom(bytes, i + (startsWithSecondByte ? 1 : 0), i + kBlock, size);
-        startsWithSecondByte = end > i + kBlock;
-        i += kBlock;
-    }
-    return startsWithSecondByte ? i + 1 : i;
-}
-
-[[gnu::target("avx2")]] std::size_t markBlocksWithAvx2(unsigned char* bytes,
-                                                       std::size_t size) noexcept {
-    return markBlocks<Avx2Lanes>(bytes, size);
 }
 #endif
 
@@ -805,8 +683,29 @@ void markLoneLeadBytes(char* cp932, std::size_t size) noexcept {
     auto* const bytes = reinterpret_cast<unsigned char*>(cp932);
     std::size_t i = 0;
 #if defined(__SSE2__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    i = avx2 ? markBlocksWithAvx2(bytes, size) : markBlocks<Sse2Lanes>(bytes, size);
+    // A block whose pairs all make characters is passed over whole.
+    bool startsWithSecondByte = false;
+    while (i + kBlock < size) {
+        const BlockMasks masks = blockMasksAt(bytes + i);
+        if (masks.high == 0 && !startsWithSecondByte) {
+            i += kBlock;
+            continue;
+        }
+        const std::uint64_t leads = leadsIn(masks.lead, startsWithSecondByte);
+        if (allPairsMakeCharacters(bytes + i, masks, leads)) {
+            startsWithSecondByte = (leads >> (kBlock - 1)) != 0;
+            i += kBlock;
+            continue;
+        }
+        // Some lead byte is alone: the block is marked byte by byte.
+        const std::size_t end =
+            markLoneLeadBytesFrom(bytes, i + (startsWithSecondByte ? 1 : 0), i + kBlock, size);
+        startsWithSecondByte = end > i + kBlock;
+        i += kBlock;
+    }
+    if (startsWithSecondByte) {
+        ++i;
+    }
 #endif
     markLoneLeadBytesFrom(bytes, i, size, size);
 }

@@ -116,9 +116,9 @@ Cluster ClusterReader::utf8ClusterAt(std::string_view text, std::size_t at) cons
     const std::size_t size = text.size();
     // A control character is a cluster of its own; ASCII before ASCII is one
     // too. Every ASCII character takes a column.
-    if (bytes[at] < 0x20 || bytes[at] == 0x7F ||
-        (bytes[at] < 0x80 && (at + 1 == size || bytes[at + 1] < 0x80))) {
-        return {1, m_roles[bytes[at]], 1};
+    const bool control = bytes[at] < 0x20 || bytes[at] == 0x7F;
+    if (control || (bytes[at] < 0x80 && (at + 1 == size || bytes[at + 1] < 0x80))) {
+        return {1, m_roles[bytes[at]], control && m_showsControls ? 2u : 1u};
     }
     const auto next = [&](std::size_t i) {
         const CodePoint character = utf8At(bytes, i, size);
@@ -126,6 +126,10 @@ Cluster ClusterReader::utf8ClusterAt(std::string_view text, std::size_t at) cons
     };
     const CodePoint base = next(at);
     std::size_t end = at + base.length;
+    if (base.code >= 0x80 && base.code <= 0x9F) {
+        // A C1 control, alone: "^[" and a letter where controls are shown.
+        return {base.length, BreakRole::Other, m_showsControls ? 3u : 1u};
+    }
     std::size_t columns = m_columns.columns(base.code, m_ambiguous);
     const bool pictographic = isPictographic(base.code);
     bool afterJoiner = false;
@@ -148,11 +152,12 @@ Cluster ClusterReader::utf8ClusterAt(std::string_view text, std::size_t at) cons
     return {end - at, roleOf(base.code, m_roles), columns};
 }
 
-ClusterReader::ClusterReader(TextCode code, AmbiguousWidth ambiguous)
+ClusterReader::ClusterReader(TextCode code, AmbiguousWidth ambiguous, bool showsControls)
     : m_code(code),
       m_roles(rolesFor(code).data()),
       m_columns(CodePointColumnTable::get()),
-      m_ambiguous(ambiguous) {}
+      m_ambiguous(ambiguous),
+      m_showsControls(showsControls) {}
 
 Cluster clusterAt(std::string_view text, std::size_t at, TextCode code) {
     return ClusterReader(code, AmbiguousWidth::Narrow).at(text, at);

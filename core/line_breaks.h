@@ -20,7 +20,7 @@ enum class BreakRole : unsigned char { Other, Space, NoStart, NoEnd };
 struct Cluster {
     std::size_t length = 0;  // bytes, at least one
     BreakRole role = BreakRole::Other;
-    // In UTF-8, the columns a terminal draws it in, as utf8Columns counts
+    // In UTF-8, the columns a terminal draws it in, as WidthCounting counts
     // them; 0 in code page 932.
     std::size_t columns = 0;
 };
@@ -29,8 +29,9 @@ struct Cluster {
 // a table lookup a character, as the desktop layout wraps at memory speed.
 class ClusterReader {
 public:
-    // `ambiguous` counts the columns of UTF-8 clusters.
-    ClusterReader(TextCode code, AmbiguousWidth ambiguous);
+    // `ambiguous` counts the columns of UTF-8 clusters, `showsControls`
+    // counts control characters at the width of their caret forms.
+    ClusterReader(TextCode code, AmbiguousWidth ambiguous, bool showsControls = false);
 
     // The cluster that starts at byte `at` of `text` (UTF-8 text is valid; a
     // code page 932 lead byte is followed by its second byte).
@@ -62,6 +63,7 @@ private:
     const BreakRole* m_roles;
     const CodePointColumnTable& m_columns;
     AmbiguousWidth m_ambiguous;
+    bool m_showsControls;
 };
 
 // The same, for a single look (columns with ambiguous characters narrow).

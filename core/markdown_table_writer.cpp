@@ -34,13 +34,13 @@ void MarkdownTableWriter::startRecord(int, std::string& out) {
 }
 
 void MarkdownTableWriter::addField(int, std::string_view text) {
-    appendMarkdownCell(text, m_sourceCode, m_forms, *m_out);
+    appendMarkdownCell(text, m_sourceCode, m_forms, m_showsControls, *m_out);
 }
 
 bool MarkdownTableWriter::endRecord(int lastField) {
     // A record with fewer fields than the table has columns gets empty cells.
     for (int column = lastField + 1; column < m_table.columns; ++column) {
-        appendMarkdownCell({}, m_sourceCode, m_forms, *m_out);
+        appendMarkdownCell({}, m_sourceCode, m_forms, false, *m_out);
     }
     *m_out += '|';
     m_out->append(m_lineEnd);

@@ -15,10 +15,15 @@ namespace ruleweave {
 class MarkdownTableWriter final : public TableWriter {
 public:
     // `code` is the code the source text is held in, `forms` the look-alike
-    // forms it held before it became Shift_JIS.
+    // forms it held before it became Shift_JIS; `showsControls`: control
+    // characters are written in their caret forms.
     MarkdownTableWriter(const TableMeasures& table, TextCode code, const LookAlikeForms& forms,
-                        std::string_view lineEnd)
-        : m_table(table), m_sourceCode(code), m_forms(forms), m_lineEnd(lineEnd) {}
+                        bool showsControls, std::string_view lineEnd)
+        : m_table(table),
+          m_sourceCode(code),
+          m_forms(forms),
+          m_showsControls(showsControls),
+          m_lineEnd(lineEnd) {}
 
     TextCode code() const noexcept override { return TextCode::Utf8; }
     void appendStart(std::string&) override {}
@@ -36,6 +41,7 @@ private:
     const TableMeasures& m_table;
     const TextCode m_sourceCode;
     const LookAlikeForms& m_forms;
+    const bool m_showsControls;
     const std::string m_lineEnd;
     std::string* m_out = nullptr;
 };

@@ -72,7 +72,8 @@ public:
         }
     }
 
-    // Up to `most` digits, half-width or full-width; how many, and their value.
+    // Up to `most` digits, half-width or full-width; how many, and the value
+    // of the first four of them (a year, a month, a day).
     int digits(int most, int* value = nullptr) {
         int count = 0;
         int number = 0;
@@ -81,7 +82,9 @@ public:
             if (digit < 0) {
                 break;
             }
-            number = number * 10 + digit;
+            if (count < 4) {
+                number = number * 10 + digit;
+            }
             ++count;
         }
         if (value != nullptr) {

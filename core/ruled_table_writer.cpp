@@ -4,6 +4,7 @@
 
 #include "alignment.h"
 #include "record_reading.h"
+#include "visible_controls.h"
 
 namespace ruleweave {
 
@@ -149,6 +150,17 @@ inline char* RuledTableWriter::take(std::size_t count) {
     return room;
 }
 
+// The text as it is written: where the counting shows control characters,
+// in their caret forms.
+inline std::string_view RuledTableWriter::shown(std::string_view text) {
+    if (!m_counting.showsControls() || !shownControlsOf(text, m_counting.code()).any()) {
+        return text;
+    }
+    m_shownText.clear();
+    appendShowingControls(text, m_counting.code(), m_shownText);
+    return m_shownText;
+}
+
 inline void RuledTableWriter::appendCell(int column, CellLine line) {
     const std::string_view text = line.text;
     if (column >= m_table.columns) {
@@ -164,15 +176,16 @@ inline void RuledTableWriter::appendCell(int column, CellLine line) {
     const std::size_t fill = columnWidth - taken;
     const bool padInFront = fill > 0 && alignmentOf(text, m_numbers, m_counting.code(),
                                                     line.wrapped) == Alignment::Right;
+    const std::string_view written = shown(text);
     const std::string_view vertical = verticalAfter(column);
-    char* at = take(fill + text.size() + vertical.size());
+    char* at = take(fill + written.size() + vertical.size());
     if (padInFront) {
         std::memset(at, ' ', fill);
         at += fill;
     }
-    if (!text.empty()) {
-        std::memcpy(at, text.data(), text.size());
-        at += text.size();
+    if (!written.empty()) {
+        std::memcpy(at, written.data(), written.size());
+        at += written.size();
     }
     if (fill > 0 && !padInFront) {
         std::memset(at, ' ', fill);

@@ -48,6 +48,7 @@ private:
     void finishLine();
     char* take(std::size_t count);
     void appendCell(int column, CellLine line);
+    std::string_view shown(std::string_view text);
 
     const TableMeasures& m_table;
     const TableForm::Rules m_rulesBetween;
@@ -56,6 +57,7 @@ private:
     const WidthCounting m_counting;
     const RuleLines m_rules;
     const CellLines m_lineCutter;
+    std::string m_shownText;  // a cell's text with its controls shown
     const NumberRule m_numbers;
     const bool m_cellsMayBreak;
     const std::string m_lineEnd;

@@ -19,6 +19,39 @@ SourcePieces::SourcePieces(int fd, std::size_t bufferSize, TextCode unicodeAs)
       m_buffer(new char[std::max<std::size_t>(bufferSize, 2)]),
       m_capacity(std::max<std::size_t>(bufferSize, 2)) {}
 
+SourcePieces::SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std::uint64_t length,
+                           std::size_t bufferSize)
+    : m_fd(surveyed.m_fd),
+      m_start(surveyed.m_start + static_cast<off_t>(from)),
+      m_unicodeAs(surveyed.m_unicodeAs),
+      m_buffer(new char[std::max<std::size_t>(bufferSize, 2)]),
+      m_capacity(std::max<std::size_t>(bufferSize, 2)),
+      m_length(length),
+      m_form(surveyed.m_form),
+      m_lineEnd(surveyed.m_lineEnd),
+      m_atTextStart(from == 0) {}
+
+std::uint64_t SourcePieces::lineStartFrom(std::uint64_t at) const {
+    if (at == 0) {
+        return 0;
+    }
+    char block[4096];
+    for (std::uint64_t from = at - 1; from < m_length;) {
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, m_length - from));
+        const ssize_t got = readFully(m_fd, block, count, m_start + static_cast<off_t>(from));
+        if (got <= 0) {
+            break;
+        }
+        if (const void* lineFeed = std::memchr(block, '\n', static_cast<std::size_t>(got))) {
+            return from + static_cast<std::uint64_t>(static_cast<const char*>(lineFeed) - block) +
+                   1;
+        }
+        from += static_cast<std::uint64_t>(got);
+    }
+    return m_length;
+}
+
 bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     survey = {};
     m_length = UINT64_MAX;
@@ -143,7 +176,8 @@ std::string_view SourcePieces::give(std::size_t size, bool last) {
     char* const text = m_buffer.get();
     m_given = size;
     if (m_form) {
-        size = m_form->make({text, size}, text, !m_gaveAny, last, m_replaced, m_givenTotal);
+        size = m_form->make({text, size}, text, !m_gaveAny && m_atTextStart, last, m_replaced,
+                            m_givenTotal);
     } else if (last) {
         // Not surveyed: the bytes as they are, ended by a line feed.
         text[size++] = '\n';

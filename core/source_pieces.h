@@ -43,6 +43,11 @@ public:
     // start again at the beginning. Without a survey the bytes come as they
     // are. False where reading failed.
     bool survey(InputEncoding encoding, SourceSurvey& survey);
+    // The stretch of `length` bytes from `from` of a surveyed text, read as
+    // the whole text's pieces give it there; `from` and `from + length` lie
+    // after line feeds (or at the text's ends), as the pieces' ends do.
+    SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std::uint64_t length,
+                 std::size_t bufferSize);
     void rewind() noexcept override;
     std::string_view next() override;
 
@@ -51,6 +56,17 @@ public:
     // What code page 932 could not hold of the text read since the pieces
     // last started again, with its place in the text they gave.
     const Cp932Replacements& replacements() const noexcept { return m_replaced; }
+
+    // Bytes of text surveyed, and whether its lines end with line feeds
+    // (rather than CRs alone).
+    std::uint64_t length() const noexcept { return m_length; }
+    bool endsLinesWithLineFeeds() const noexcept { return m_lineEnd == '\n'; }
+    // Where the first line that starts `at` bytes into the text or later
+    // starts: just past the first line feed from at - 1 on, or the text's
+    // length. Reads the file as it is, leaving the pieces alone.
+    std::uint64_t lineStartFrom(std::uint64_t at) const;
+    // Bytes given since the pieces last started again.
+    std::uint64_t givenBytes() const noexcept { return m_givenTotal; }
 
     // errno of a read that failed, ending the text early; 0 when none did.
     int readError() const noexcept { return m_readError; }
@@ -82,6 +98,7 @@ private:
     std::size_t m_given = 0;   // of which the last piece took these
     bool m_ended = false;      // no more text to read
     bool m_gaveAny = false;
+    bool m_atTextStart = true;       // the first piece starts the text: a BOM there is left out
     std::uint64_t m_givenTotal = 0;  // bytes of text given since starting again
     Cp932Replacements m_replaced;
     int m_readError = 0;

@@ -39,7 +39,7 @@ public:
         // A text that cannot be wider than its column already is, nor than
         // the wrap width, needs no closer look: after the first records,
         // that is most of them.
-        const std::size_t most = m_counting.atMost(text.size());
+        const std::size_t most = m_counting.atMost(text);
         std::size_t roomy = static_cast<std::size_t>(m_table.widths[field]);
         if (m_wrapWidth > 0) {
             roomy = std::min(roomy, m_wrapWidth);

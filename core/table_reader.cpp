@@ -351,13 +351,18 @@ bool isAlignmentCell(std::string_view cell) noexcept {
     return !cell.empty() && cell.find_first_not_of('-') == std::string_view::npos;
 }
 
-// A Markdown cell's text: a backslash gives the next character as it is,
-// "<br>" is a line feed.
+bool isAsciiPunctuation(char c) noexcept {
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+           (c >= '{' && c <= '~');
+}
+
+// A Markdown cell's text: a backslash gives the ASCII punctuation after it
+// as it is (before anything else it is itself), "<br>" is a line feed.
 std::string markdownText(std::string_view cell, TextCode code) {
     cell = trimmedSpaces(cell);
     std::string text;
     for (std::size_t at = 0; at < cell.size();) {
-        if (cell[at] == '\\' && at + 1 < cell.size()) {
+        if (cell[at] == '\\' && at + 1 < cell.size() && isAsciiPunctuation(cell[at + 1])) {
             const std::size_t length = characterLength(cell, at + 1, code);
             text += cell.substr(at + 1, length);
             at += 1 + length;

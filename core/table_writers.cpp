@@ -14,7 +14,7 @@ std::unique_ptr<TableWriter> writerFor(const TableRequest& request, const TableM
     }
     if (request.form.markdown) {
         return std::make_unique<MarkdownTableWriter>(table, request.counting.code(), forms,
-                                                     lineEnd);
+                                                     request.counting.showsControls(), lineEnd);
     }
     return std::make_unique<RuledTableWriter>(request, table, forms, lineEnd);
 }

@@ -6,6 +6,7 @@
 #include "east_asian_width.h"
 #include "look_alikes.h"
 #include "text_code.h"
+#include "visible_controls.h"
 
 namespace ruleweave {
 
@@ -25,18 +26,30 @@ public:
         return counting;
     }
     TextCode code() const noexcept { return m_code; }
+    // The same counting, with control characters counted at the width of
+    // the caret forms they are shown in (visible_controls.h).
+    WidthCounting showingControls() const noexcept {
+        WidthCounting counting = *this;
+        counting.m_showsControls = true;
+        return counting;
+    }
+    bool showsControls() const noexcept { return m_showsControls; }
 
     // The width of a cell's text; `forms` are the look-alike forms its output
     // restores. UTF-8 text counts as the bytes code page 932 would write it
     // in, or as the columns a terminal draws.
     std::size_t of(std::string_view text, const LookAlikeForms& forms) const;
-    // The most a text of `size` bytes can take: a byte of code page 932 is
-    // never printed wider than a column, or two with ambiguous characters
-    // wide; no character of UTF-8 is wider than its bytes, in either count.
-    std::size_t atMost(std::size_t size) const noexcept {
-        return m_terminal && m_ambiguous == AmbiguousWidth::Wide && m_code == TextCode::Cp932
-                   ? 2 * size
-                   : size;
+    // The most `text` can take, from its length alone: a byte of code page
+    // 932 is never printed wider than a column, or two with ambiguous
+    // characters wide; no character of UTF-8 is wider than its bytes, in
+    // either count. Shown controls add what their caret forms add.
+    std::size_t atMost(std::string_view text) const noexcept {
+        const bool wideBytes =
+            m_terminal && m_ambiguous == AmbiguousWidth::Wide && m_code == TextCode::Cp932;
+        const std::size_t most = wideBytes ? 2 * text.size() : text.size();
+        return m_showsControls && mayHoldControls(text, m_code)
+                   ? most + countShownControls(text, m_code).extraWidth
+                   : most;
     }
     bool countsColumns() const noexcept { return m_terminal; }
     AmbiguousWidth ambiguous() const noexcept { return m_ambiguous; }
@@ -48,6 +61,7 @@ private:
     bool m_terminal;
     AmbiguousWidth m_ambiguous;
     TextCode m_code = TextCode::Cp932;
+    bool m_showsControls = false;
 };
 
 }  // namespace ruleweave

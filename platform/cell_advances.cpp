@@ -19,8 +19,7 @@ qreal advanceOf(const QFont& font, char16_t c) {
 
 }  // namespace
 
-CellAdvances::CellAdvances(QTextDocument* document)
-    : QSyntaxHighlighter(document), m_states(0x10000, State::Unmeasured) {}
+CellAdvances::CellAdvances() : m_states(0x10000, State::Unmeasured) {}
 
 void CellAdvances::setFont(const QFont& font) {
     m_font = font;
@@ -28,7 +27,6 @@ void CellAdvances::setFont(const QFont& font) {
     m_monospaced = m_cell > 0 && std::abs(advanceOf(font, u'i') - m_cell) < kTolerance;
     std::fill(m_states.begin(), m_states.end(), State::Unmeasured);
     m_fixes.clear();
-    rehighlight();
 }
 
 const QTextCharFormat* CellAdvances::fixFor(char16_t c) {
@@ -56,9 +54,10 @@ const QTextCharFormat* CellAdvances::fixFor(char16_t c) {
     return state == State::Fixed ? &m_fixes[c] : nullptr;
 }
 
-void CellAdvances::highlightBlock(const QString& text) {
+QList<QTextLayout::FormatRange> CellAdvances::formatsFor(const QString& text) {
+    QList<QTextLayout::FormatRange> formats;
     if (!m_monospaced) {
-        return;
+        return formats;
     }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
@@ -67,9 +66,16 @@ void CellAdvances::highlightBlock(const QString& text) {
             continue;
         }
         if (const QTextCharFormat* fix = fixFor(c)) {
-            setFormat(static_cast<int>(i), 1, *fix);
+            // Neighbours fixed alike are drawn as one run.
+            if (!formats.isEmpty() && formats.last().start + formats.last().length == i &&
+                formats.last().format == *fix) {
+                ++formats.last().length;
+            } else {
+                formats.append({static_cast<int>(i), 1, *fix});
+            }
         }
     }
+    return formats;
 }
 
 }  // namespace ruleweave

@@ -2,30 +2,30 @@
 
 #include <QFont>
 #include <QHash>
-#include <QSyntaxHighlighter>
+#include <QList>
 #include <QTextCharFormat>
+#include <QTextLayout>
 
 #include <vector>
 
 namespace ruleweave {
 
-// Draws every character of a monospaced font at the width its Shift_JIS
-// bytes give it, one half-width cell a byte, so that every line of a table
-// is equally wide: a character the font draws wider or narrower (IPAGothic's
-// ¥ full-width, Noto's − half-width) is stretched to its cells, and what
-// rounding leaves is made up in spacing. Only how the text is drawn changes,
-// never the text. A proportional font is drawn as it is.
-class CellAdvances : public QSyntaxHighlighter {
-    Q_OBJECT
-
+// What draws every character of a monospaced font at the width its
+// Shift_JIS bytes give it, one half-width cell a byte, so that every line of
+// a table is equally wide: a character the font draws wider or narrower
+// (IPAGothic's ¥ full-width, Noto's − half-width) is stretched to its cells,
+// and what rounding leaves is made up in spacing. Only how the text is drawn
+// changes, never the text. A proportional font is drawn as it is.
+class CellAdvances {
 public:
-    explicit CellAdvances(QTextDocument* document);
+    CellAdvances();
 
-    // The font the document is drawn in; draws the whole text again.
+    // The font the text is drawn in.
     void setFont(const QFont& font);
 
-protected:
-    void highlightBlock(const QString& text) override;
+    // The formats that bring the characters of one line of `text` to their
+    // cells; none where the font draws them so already.
+    QList<QTextLayout::FormatRange> formatsFor(const QString& text);
 
 private:
     // The format that brings `c` to its cells, or null where it has them.

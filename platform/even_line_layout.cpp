@@ -16,6 +16,31 @@ void EvenLineLayout::setLinePitch(qreal pitch) {
     requestUpdate();
 }
 
+void EvenLineLayout::setCellFont(const QFont& font) {
+    m_cells.setFont(font);
+    // Passes through documentChanged, as an edit does, so the blocks are
+    // fitted before they are laid out again.
+    document()->markContentsDirty(0, document()->characterCount());
+}
+
+// Before Qt lays out the changed blocks, so that no block is laid out twice.
+void EvenLineLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
+    fitCells(from, charsAdded);
+    QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+}
+
+void EvenLineLayout::fitCells(int from, int length) {
+    const QTextDocument* text = document();
+    for (QTextBlock block = text->findBlock(from);
+         block.isValid() && block.position() <= from + length; block = block.next()) {
+        QTextLayout* const layout = block.layout();
+        QList<QTextLayout::FormatRange> formats = m_cells.formatsFor(block.text());
+        if (!formats.isEmpty() || !layout->formats().isEmpty()) {
+            layout->setFormats(formats);
+        }
+    }
+}
+
 // Every caller places blocks and lines through this rect (painting, the
 // caret, hit tests, scrolling), so the lines Qt laid out are moved here,
 // before anything reads them.

@@ -220,16 +220,12 @@ public:
             return errno;
         }
         if (!m_name.empty()) {
-            return m_record ? m_record->identify(info.st_dev, info.st_ino) : 0;
+            return m_record ? m_record->identify(info) : 0;
         }
         const std::string self = "/proc/self/fd/" + std::to_string(fd());
         for (;;) {
             const std::string name = newName();
-            std::optional<WriteRecord> record = WriteRecord::create(m_kind, name, m_target);
-            if (record && record->identify(info.st_dev, info.st_ino) != 0) {
-                record->remove();
-                record.reset();
-            }
+            std::optional<WriteRecord> record = WriteRecord::create(m_kind, name, m_target, &info);
             writeStep();
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 m_name = name;

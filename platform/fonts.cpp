@@ -9,7 +9,9 @@ namespace ruleweave {
 void registerFontSubstitutions() {
     // The text area's face is not installed outside Windows: the family that
     // draws the most characters at their Shift_JIS widths stands in for it.
-    QStringList gothic = tableFaces();
+    // The best-known families are enough to choose from where one is
+    // installed; looking at every family takes longer than the window.
+    QStringList gothic = bestKnownTableFaces().isEmpty() ? tableFaces() : bestKnownTableFaces();
     for (const QString& known :
          {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
           QStringLiteral("Monospace")}) {

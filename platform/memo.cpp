@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/cell_advances.h"
 #include "platform/even_line_layout.h"
 #include "platform/selection_mime_data.h"
 
@@ -28,7 +27,6 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     m_layout = new EvenLineLayout(text);
     text->setDocumentLayout(m_layout);
     setDocument(text);
-    m_cellAdvances = new CellAdvances(text);
     text->setDefaultFont(font());
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -53,7 +51,7 @@ void Memo::fitToFont() {
     const QFontMetricsF metrics(font());
     m_layout->setLinePitch(std::min<qreal>(metrics.lineSpacing(), QFontInfo(font()).pixelSize()));
     setTabStopDistance(kTabStopHalfWidths * metrics.horizontalAdvance(QLatin1Char(' ')));
-    m_cellAdvances->setFont(font());
+    m_layout->setCellFont(font());
 }
 
 void Memo::addLine(const QString& line) {

@@ -15,7 +15,6 @@ class QMimeData;
 
 namespace ruleweave {
 
-class CellAdvances;
 class EvenLineLayout;
 
 // The multi-line text area of the main window.
@@ -90,7 +89,6 @@ private:
     void fitToFont();
 
     EvenLineLayout* m_layout;
-    CellAdvances* m_cellAdvances;
     QList<QKeySequence> m_menuShortcuts;
     QList<QAction*> m_contextItems;
 };

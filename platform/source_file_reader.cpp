@@ -8,19 +8,16 @@
 #include <QWidget>
 
 #include <fcntl.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdint>
+#include <csignal>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "core/file_descriptor.h"
 #include "core/stream_reading.h"
@@ -51,56 +48,54 @@ private:
     bool m_hadFocus;
 };
 
-// What the thread that reads a regular file shares with the window. The
-// window may give up on the reading while a read still waits (a hung file
-// system): the thread then keeps all it uses alive, and ends when its read
-// returns.
-struct RegularRead {
-    RegularRead(int fd, std::size_t limit, TextEnd end, SourceFileReader::ReadAt readAt)
-        : file(fd),
-          stepped(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-          limit(limit),
-          end(end),
-          readAt(std::move(readAt)) {}
-
-    FileDescriptor file;     // its own descriptor, open as long as the thread needs it
-    FileDescriptor stepped;  // counts the steps read, for the window's event loop
-    std::size_t limit;       // the most bytes to read
-    TextEnd end;
-    SourceFileReader::ReadAt readAt;
-    std::string text;
-    int error = 0;                   // errno of a failed read
-    std::atomic<bool> done{false};   // text, end and error are then the thread's no more
-    std::atomic<bool> given{false};  // the window waits no more
-};
-
-void noteStep(const RegularRead& read) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(read.stepped.get(), &one, sizeof one);
-}
-
-// Reads the file a step at a time, to its limit or the text's end.
-void readRegularFile(RegularRead& read) {
-    const auto readAt = [&read](char* into, std::size_t count, std::size_t at) {
-        return read.readAt(read.file.get(), into, count, static_cast<off_t>(at));
-    };
-    for (;;) {
-        if (read.given) {
-            return;
-        }
-        // A regular file's reads do not wait for more to come.
-        const StreamStep step = readStreamStep(read.text, read.limit, read.end, readAt);
-        if (step.outcome == StreamStep::Outcome::Failed) {
-            read.error = step.error;
-            break;
-        }
-        if (step.outcome == StreamStep::Outcome::Ended) {
-            break;
-        }
-        noteStep(read);
+// The child that reads a regular file for the window, from the file's start,
+// no further than `limit` bytes, into `out`; a failed read's errno goes to
+// `status`. A read the file system keeps waiting (one on a hung network
+// share waits even past a kill) holds only this child: the window and the
+// program go on, and end, meanwhile. Between fork and exit only calls that
+// are safe there are made.
+[[noreturn]] void copyFileToPipe(int fd, int out, int status, std::size_t limit,
+                                 const SourceFileReader::ReadAt& readAt) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        ::sigaction(signal, &action, nullptr);
     }
-    read.done = true;
-    noteStep(read);
+    // Nothing of the window's (its X connection, its files) is kept open.
+    const int file = ::fcntl(fd, F_DUPFD, 100);
+    const int text = ::fcntl(out, F_DUPFD, 100);
+    const int error = ::fcntl(status, F_DUPFD, 100);
+    if (file < 0 || text < 0 || error < 0 || ::dup2(file, 0) < 0 || ::dup2(text, 1) < 0 ||
+        ::dup2(error, 2) < 0) {
+        ::_exit(1);
+    }
+    ::close_range(3, ~0U, 0);
+    static char buffer[64 * 1024];
+    std::size_t copied = 0;
+    while (copied < limit) {
+        const ssize_t got =
+            readAt(0, buffer, std::min(sizeof buffer, limit - copied), static_cast<off_t>(copied));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int reason = errno;
+            [[maybe_unused]] const ssize_t told = ::write(2, &reason, sizeof reason);
+            ::_exit(1);
+        }
+        if (got == 0) {
+            break;
+        }
+        for (ssize_t sent = 0; sent < got;) {
+            const ssize_t written = ::write(1, buffer + sent, static_cast<std::size_t>(got - sent));
+            if (written < 0 && errno != EINTR) {
+                ::_exit(1);
+            }
+            sent += std::max<ssize_t>(written, 0);
+        }
+        copied += static_cast<std::size_t>(got);
+    }
+    ::_exit(0);
 }
 
 }  // namespace
@@ -139,62 +134,50 @@ LoadResult SourceFileReader::loadRegularFile(int fd, std::size_t size, Conversio
     // A file that says it is empty may have text (/proc): read as a stream is.
     const std::size_t limit =
         std::min(size > 0 ? size : std::numeric_limits<std::size_t>::max(), kStreamTextLimit + 1);
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) {
+    int text[2] = {-1, -1};
+    int status[2] = {-1, -1};
+    if (::pipe2(text, O_CLOEXEC) != 0) {
         return {FileError::Unreported, errno};
     }
-    const auto read = std::make_shared<RegularRead>(
-        own, limit, TextEnd(encoding, TextEnd::Source::Stream, quoted), m_readAt);
-    if (read->stepped.get() < 0) {
+    FileDescriptor textFromChild(text[0]);
+    FileDescriptor textToParent(text[1]);
+    if (::pipe2(status, O_CLOEXEC | O_NONBLOCK) != 0) {
         return {FileError::Unreported, errno};
     }
-    if (size > 0) {
-        read->text.reserve(limit);
+    const FileDescriptor statusFromChild(status[0]);
+    FileDescriptor statusToParent(status[1]);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        // No process to spare (a limit on them): read here, as the loader does.
+        return loadOpenFile(fd, state, encoding, quoted);
     }
-    std::thread([read] { readRegularFile(*read); }).detach();
+    if (child == 0) {
+        copyFileToPipe(fd, textToParent.get(), statusToParent.get(), limit, m_readAt);
+    }
+    m_children.push_back(child);
+    textToParent = FileDescriptor(-1);
+    statusToParent = FileDescriptor(-1);
+    // Fewer, larger steps for a large file.
+    ::fcntl(textFromChild.get(), F_SETPIPE_SZ, 1 << 20);
 
-    std::optional<LoadResult> failed;
-    bool finished = false;
-    QEventLoop loop;
-    QSocketNotifier stepped(read->stepped.get(), QSocketNotifier::Read);
-    QTimer silence;
-    silence.setSingleShot(true);
-    silence.setInterval(m_silenceLimit);
-    const auto finish = [&](std::optional<LoadResult> failure) {
-        failed = failure;
-        finished = true;
-        stepped.setEnabled(false);
-        silence.stop();
-        loop.quit();
-    };
-    connect(&stepped, &QSocketNotifier::activated, &loop, [&] {
-        std::uint64_t steps = 0;
-        [[maybe_unused]] const ssize_t got = ::read(read->stepped.get(), &steps, sizeof steps);
-        if (read->done) {
-            finish(std::nullopt);
-        } else {
-            silence.start();
-        }
-    });
-    connect(&silence, &QTimer::timeout, &loop, [&] {
-        finish(LoadResult{FileError::TextTooLong, 0});
-    });
-    m_cancel = [&] { finish(LoadResult{FileError::Unreported, ECANCELED}); };
-    silence.start();
-    waitWithEventLoop(loop);
-    m_cancel = nullptr;
-    read->given = true;
-    if (!finished) {
-        // The event loops were ended: the program ends.
-        return {FileError::Unreported, ECANCELED};
+    LoadResult loaded = loadStream(textFromChild.get(), state, encoding, quoted);
+    // The child wrote why before it ended the text.
+    int reason = 0;
+    if (loaded.ok() && ::read(statusFromChild.get(), &reason, sizeof reason) == sizeof reason) {
+        state.SourceText.reset();
+        loaded = {FileError::Unreported, reason};
     }
-    if (failed) {
-        return *failed;
-    }
-    if (read->error != 0) {
-        return {FileError::Unreported, read->error};
-    }
-    return loadStreamText(read->text, read->end, state, encoding);
+    // A child still reading ends at its next write.
+    textFromChild = FileDescriptor(-1);
+    reapChildren();
+    return loaded;
+}
+
+void SourceFileReader::reapChildren() {
+    m_children.erase(
+        std::remove_if(m_children.begin(), m_children.end(),
+                       [](pid_t child) { return ::waitpid(child, nullptr, WNOHANG) != 0; }),
+        m_children.end());
 }
 
 void SourceFileReader::waitWithEventLoop(QEventLoop& loop) {

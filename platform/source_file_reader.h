@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "core/conversion_state.h"
 #include "core/source_loading.h"
@@ -18,8 +19,10 @@ namespace ruleweave {
 
 // LoadSourceFile as a window needs it. Nothing read may keep the window
 // waiting: a stream (a pipe, a FIFO, a device) is read with the event loop
-// running, and a regular file (on a slow or hung file system, say) by a
-// thread of its own while the event loop runs. The window repaints and
+// running, and a regular file (on a slow or hung file system, say) is read
+// by a child process, whose pipe is then read as a stream is. A read that
+// never returns holds the child alone, never the window, and never the
+// program's end. The window repaints and
 // answers the window system meanwhile, with its text area out of use. A
 // source that brings nothing for the silence limit is given up on
 // (FileError::TextTooLong, refused as a text too long is). Closing the
@@ -34,8 +37,8 @@ class SourceFileReader : public QObject {
     Q_OBJECT
 
 public:
-    // How a regular file's bytes are read, pread() by default: a test can
-    // make the file slow, or grow, as it is read.
+    // How a regular file's bytes are read in the child, pread() by default:
+    // a test can make the file slow, or grow, as it is read.
     using ReadAt = std::function<ssize_t(int fd, char* into, std::size_t count, off_t offset)>;
 
     SourceFileReader(QWidget* window, QWidget* textArea, std::chrono::milliseconds silenceLimit,
@@ -58,11 +61,15 @@ private:
     // Runs the event loop until `finished` is called or the window closes;
     // the text area is out of use meanwhile.
     void waitWithEventLoop(QEventLoop& loop);
+    // Collects the children that have ended.
+    void reapChildren();
 
     QWidget* m_window;
     QWidget* m_textArea;
     std::chrono::milliseconds m_silenceLimit;
     ReadAt m_readAt;
+    // Children that read regular files and had not ended when last looked at.
+    std::vector<pid_t> m_children;
     // Ends the stream being read; empty while none is.
     std::function<void()> m_cancel;
     bool m_closeRequested = false;

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QRawFont>
 
 #include <algorithm>
@@ -25,6 +26,15 @@ struct Probe {
     QString characters;
     QList<int> cells;
 };
+
+// The name Qt lists an installed `family` under, or nothing where it is not
+// installed. Fontconfig names a family in the locale's language
+// ("IPAゴシック" under ja_JP), and Qt knows its other names only once a font
+// of it has been resolved: so resolve first, then ask.
+QString installedName(const QString& family) {
+    const QString resolved = QFontInfo(QFont(family)).family();
+    return QFontDatabase::hasFamily(family) ? resolved : QString();
+}
 
 // Every character of code page 932 but the kanji, whose width no Japanese
 // font gets wrong, and the user-defined area, which no font has; the forms
@@ -75,10 +85,11 @@ TableFontCheck checkTableFont(const QString& family) {
     QFont font(family);
     font.setPixelSize(kCheckPixels);
     font.setHintingPreference(QFont::PreferNoHinting);
-    const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::Japanese);
     TableFontCheck check;
+    const QString name = installedName(family);
     // Without Japanese glyphs of its own, a family is given a fallback's.
-    if (!raw.isValid() || raw.familyName().compare(family, Qt::CaseInsensitive) != 0) {
+    const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::Japanese);
+    if (name.isEmpty() || !raw.isValid() || raw.familyName() != name) {
         return check;
     }
     const auto advanceOf = [&raw](const QString& text) {
@@ -106,34 +117,56 @@ TableFontCheck checkTableFont(const QString& family) {
     return check;
 }
 
+namespace {
+
+// The monospaced Japanese families among `families`, those that draw the
+// fewest characters at a wrong width first, the order given otherwise.
+QStringList ranked(const QStringList& families) {
+    QList<std::pair<int, QString>> checked;
+    for (const QString& family : families) {
+        const TableFontCheck check = checkTableFont(family);
+        if (check.monospacedJapanese) {
+            checked.append({check.misdrawn, family});
+        }
+    }
+    std::stable_sort(checked.begin(), checked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList result;
+    for (const auto& [misdrawn, family] : checked) {
+        result.append(family);
+    }
+    return result;
+}
+
+// The installed best-known families, by the names Qt lists them under,
+// which follow the locale.
+QStringList bestKnown() {
+    QStringList families;
+    for (const char* known : kBestKnown) {
+        const QString listed = installedName(QString::fromLatin1(known));
+        if (!listed.isEmpty() && !families.contains(listed)) {
+            families.append(listed);
+        }
+    }
+    return families;
+}
+
+}  // namespace
+
+const QStringList& bestKnownTableFaces() {
+    static const QStringList faces = ranked(bestKnown());
+    return faces;
+}
+
 const QStringList& tableFaces() {
     static const QStringList faces = [] {
-        QStringList families;
-        for (const char* known : kBestKnown) {
-            families.append(QString::fromLatin1(known));
-        }
+        QStringList families = bestKnown();
         for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese)) {
             if (!families.contains(family) && !QFontDatabase::isPrivateFamily(family)) {
                 families.append(family);
             }
         }
-        QList<std::pair<int, QString>> ranked;
-        for (const QString& family : families) {
-            if (!QFontDatabase::hasFamily(family)) {
-                continue;
-            }
-            const TableFontCheck check = checkTableFont(family);
-            if (check.monospacedJapanese) {
-                ranked.append({check.misdrawn, family});
-            }
-        }
-        std::stable_sort(ranked.begin(), ranked.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        QStringList result;
-        for (const auto& [misdrawn, family] : ranked) {
-            result.append(family);
-        }
-        return result;
+        return ranked(families);
     }();
     return faces;
 }

@@ -22,6 +22,10 @@ TableFontCheck checkTableFont(const QString& family);
 
 // The installed monospaced Japanese families, those that draw the fewest
 // characters at a wrong width first (then as the best-known come), found once.
+// Every family with Japanese glyphs is looked at: some 2 ms a family.
 const QStringList& tableFaces();
+// The same of the best-known families alone (Noto Sans Mono CJK JP,
+// IPAGothic, VL Gothic ...), quick enough for the start.
+const QStringList& bestKnownTableFaces();
 
 }  // namespace ruleweave

@@ -86,18 +86,20 @@ struct Fields {
     LeftName kind = LeftName::Temporary;
     std::string left;
     std::string target;
-    bool identified = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::string identity;  // empty until the file's content is whole
 };
+
+std::string identityOf(const struct stat& file) {
+    return std::to_string(file.st_dev) + ' ' + std::to_string(file.st_ino) + ' ' +
+           std::to_string(file.st_size) + ' ' + std::to_string(file.st_mtim.tv_sec) + '.' +
+           std::to_string(file.st_mtim.tv_nsec);
+}
 
 std::string textOf(const Fields& fields) {
     std::string text;
     for (const std::string& field :
          {std::string(fields.kind == LeftName::KeptCopy ? "kept" : "temporary"), fields.left,
-          fields.target,
-          fields.identified ? std::to_string(fields.device) + ' ' + std::to_string(fields.inode)
-                            : std::string()}) {
+          fields.target, fields.identity}) {
         text += field;
         text += '\0';
     }
@@ -121,12 +123,7 @@ std::optional<Fields> fieldsOf(std::string_view text) {
     if (fields.left.empty() || fields.left[0] != '/') {
         return std::nullopt;
     }
-    if (!parts[3].empty()) {
-        char* end = nullptr;
-        fields.device = static_cast<dev_t>(std::strtoull(parts[3].c_str(), &end, 10));
-        fields.inode = static_cast<ino_t>(std::strtoull(end, nullptr, 10));
-        fields.identified = true;
-    }
+    fields.identity = parts[3];
     return fields;
 }
 
@@ -137,8 +134,8 @@ bool isRecordedFile(const Fields& fields, const struct stat& info) {
     if (!S_ISREG(info.st_mode)) {
         return false;
     }
-    if (fields.identified) {
-        return info.st_dev == fields.device && info.st_ino == fields.inode;
+    if (!fields.identity.empty()) {
+        return identityOf(info) == fields.identity;
     }
     return info.st_uid == ::geteuid() && info.st_nlink == 1;
 }
@@ -193,7 +190,8 @@ WriteRecord::WriteRecord(FileDescriptor file, std::string path, LeftName kind, s
 WriteRecord::~WriteRecord() = default;
 
 std::optional<WriteRecord> WriteRecord::create(LeftName kind, const std::string& left,
-                                               const std::string& target) {
+                                               const std::string& target,
+                                               const struct stat* leftFile) {
     const std::string folder = writeRecordFolder();
     if (const int error = makeFolders(folder)) {
         errno = error;
@@ -213,7 +211,8 @@ std::optional<WriteRecord> WriteRecord::create(LeftName kind, const std::string&
         // Locked before anything is in it: a start meanwhile skips it.
         lock(file.get());
         WriteRecord record(std::move(file), path, kind, left, target);
-        if (const int error = record.store(false, 0, 0)) {
+        if (const int error =
+                record.store(leftFile != nullptr ? identityOf(*leftFile) : std::string())) {
             record.remove();
             errno = error;
             return std::nullopt;
@@ -222,12 +221,17 @@ std::optional<WriteRecord> WriteRecord::create(LeftName kind, const std::string&
     }
 }
 
-int WriteRecord::store(bool identified, dev_t device, ino_t inode) {
-    const std::string text = textOf({m_kind, m_left, m_target, identified, device, inode});
+int WriteRecord::store(const std::string& identity) {
+    const std::string text = textOf({m_kind, m_left, m_target, identity});
     // One write, never shorter than the one before: a kill leaves either.
     writeStep();
     if (const int error = writeWhole(m_file.get(), text)) {
         return error;
+    }
+    // A kill leaves what was written; a kept copy is to be found after a
+    // power cut too, while a temporary name's record lives for a moment.
+    if (m_kind != LeftName::KeptCopy) {
+        return 0;
     }
     writeStep();
     if (::fsync(m_file.get()) != 0) {
@@ -236,8 +240,8 @@ int WriteRecord::store(bool identified, dev_t device, ino_t inode) {
     return syncFolder(writeRecordFolder());
 }
 
-int WriteRecord::identify(dev_t device, ino_t inode) {
-    return store(true, device, inode);
+int WriteRecord::identify(const struct stat& file) {
+    return store(identityOf(file));
 }
 
 void WriteRecord::remove() {
@@ -278,7 +282,7 @@ std::vector<KeptCopy> settleUnfinishedWrites() {
         if (const std::optional<Fields> fields = fieldsOf(text)) {
             struct stat left {};
             if (::lstat(fields->left.c_str(), &left) == 0 && isRecordedFile(*fields, left)) {
-                if (fields->kind == LeftName::KeptCopy && fields->identified) {
+                if (fields->kind == LeftName::KeptCopy && !fields->identity.empty()) {
                     kept.push_back({fields->left, fields->target});
                 } else {
                     ::unlink(fields->left.c_str());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -24,24 +25,27 @@ enum class LeftName {
 
 class WriteRecord {
 public:
-    // Records that `left` may appear, on the way to or from `target`.
-    // Nothing, with errno set, where the cache folder takes no record.
+    // Records that `left` may appear, on the way to or from `target`, as the
+    // file `leftFile` where it is given (see identify()). Nothing, with errno
+    // set, where the cache folder takes no record.
     static std::optional<WriteRecord> create(LeftName kind, const std::string& left,
-                                             const std::string& target);
+                                             const std::string& target,
+                                             const struct stat* leftFile = nullptr);
     WriteRecord(WriteRecord&&) noexcept = default;
     WriteRecord& operator=(WriteRecord&&) noexcept = default;
     ~WriteRecord();
 
-    // Adds the identity of the file under `left`, once it exists, so that it
-    // is recognised as that file. 0 or the errno.
-    int identify(dev_t device, ino_t inode);
+    // Adds the identity of the file under `left` once its content is whole
+    // (its device, inode, size and time of change), so that it is recognised
+    // as that file and not as one made since in its place. 0 or the errno.
+    int identify(const struct stat& file);
     // The write is over: the record goes.
     void remove();
 
 private:
     WriteRecord(FileDescriptor file, std::string path, LeftName kind, std::string left,
                 std::string target);
-    int store(bool identified, dev_t device, ino_t inode);
+    int store(const std::string& identity);
 
     FileDescriptor m_file;  // locked while the write runs
     std::string m_path;

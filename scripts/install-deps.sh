@@ -10,7 +10,8 @@ packages=(
     clang libclang-rt-14-dev
     hyperfine miller bsdextrautils cmark-gfm unicode-data
     fonts-ipafont-gothic fonts-noto-cjk
-    xvfb xauth openbox wmctrl libx11-dev libxcb1-dev libxdamage-dev
+    xvfb xauth openbox wmctrl xdotool libx11-dev libxcb1-dev libxdamage-dev
+    fuse3 python3-fusepy
     qt6-translations-l10n
     librsvg2-bin desktop-file-utils appstream dpkg-dev groff-base
     libreoffice-writer libreoffice-calc poppler-utils

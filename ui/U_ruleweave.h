@@ -123,7 +123,7 @@ public:
     QAction* Utf81;                  // UTF-8: converted from UTF-8
     QAction* Utf161;                 // UTF-16: converted from UTF-16
     QAction* Quoted1;                // 引用符を解釈する: quoted CSV input
-    QAction* AutoFormat1;       // 形式を自動判別: plainly TAB-separated text read as TAB
+    QAction* AutoFormat1;       // 形式を自動判別: TAB, CSV or quoted CSV by the text's shape
     QAction* HeaderRuleOnly1;   // 見出しの下だけ罫線: one rule, under the first record
     QAction* MaxColumnWidth1;   // 列の最大幅: the widest a column may be before cells wrap
     QAction* JapaneseNumbers1;  // 通貨・割合・日付も右寄せ: office numbers aligned right
@@ -258,7 +258,7 @@ private:
     void onMenuItem(QAction* item, QAction* topLevel, void (TF_Main::*handler)());
 
     // The output step of a conversion: the table's lines added to Memo1.
-    void outputTable(const QStringList& lines);
+    void endTableOutput();
     void showOutputEnd();
     void enterBusyState();
     // Gives the menus, toolbar, Close item and cursor back; with `enableSave`

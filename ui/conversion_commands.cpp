@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -41,14 +42,16 @@ const QString kOpenFilter = QStringLiteral("CSVファイル|*.csv|全てのフ�
 const QString kClipboardSourceName = QStringLiteral("クリップボード");
 // Lines added between two looks at the pending events while a table is output.
 constexpr int kOutputBatchLines = 1024;
+// A batch of long lines is cut short at about this many bytes.
+constexpr std::size_t kOutputBatchBytes = 4 * 1024 * 1024;
 constexpr int kOutputSliceMs = 20;
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// A converted table's text, in UTF-8 with look-alike characters as the input
-// held them, decoded once for the text area.
+// A converted table's text whole, in UTF-8 with look-alike characters as the
+// input held them, for the clipboard.
 class TableText final : public TableOutput {
 public:
     bool write(std::string_view bytes) override {
@@ -56,14 +59,56 @@ public:
         return true;
     }
     QString text() const { return QString::fromStdString(m_utf8); }
-    QStringList lines() const {
-        QStringList lines = QString::fromStdString(m_utf8).split(QLatin1Char('\n'));
-        lines.removeLast();
-        return lines;
-    }
 
 private:
     std::string m_utf8;
+};
+
+// A converted table's lines, added to the text area as the conversion writes
+// them, in batches with the pending events handled between them: the first
+// screen shows at once, the window stays responsive without repainting for
+// every line, and no whole copy of the table is made. The whole table is one
+// undo step.
+class MemoLines final : public TableOutput {
+public:
+    explicit MemoLines(Memo& memo) : m_memo(memo) { m_sinceEvents.start(); }
+
+    bool write(std::string_view bytes) override {
+        m_pending.append(bytes.data(), bytes.size());
+        m_pendingLines += std::count(bytes.begin(), bytes.end(), '\n');
+        if (m_pendingLines >= kOutputBatchLines || m_pending.size() >= kOutputBatchBytes) {
+            addPendingLines();
+        }
+        return true;
+    }
+
+    // Adds what is left once the conversion has ended.
+    void finish() { addPendingLines(); }
+
+private:
+    void addPendingLines() {
+        const std::size_t end = m_pending.rfind('\n');
+        if (end == std::string::npos) {
+            return;
+        }
+        QStringList lines = QString::fromUtf8(m_pending.data(), static_cast<qsizetype>(end))
+                                .split(QLatin1Char('\n'));
+        m_pending.erase(0, end + 1);
+        m_pendingLines = 0;
+        m_memo.addLines(lines, m_added ? Memo::UndoStep::JoinPrevious : Memo::UndoStep::New);
+        m_added = true;
+        if (m_sinceEvents.elapsed() >= kOutputSliceMs) {
+            m_memo.moveCursor(QTextCursor::End);
+            Application::ProcessMessages();
+            m_sinceEvents.restart();
+        }
+    }
+
+    Memo& m_memo;
+    std::string m_pending;  // UTF-8 of whole lines, not yet added
+    std::ptrdiff_t m_pendingLines = 0;
+    bool m_added = false;
+    QElapsedTimer m_sinceEvents;
 };
 
 // The question asked before a lossy save, naming the first character lost.
@@ -206,12 +251,23 @@ void TF_Main::RunConversion(Source source) {
         request.recogniseFormat = AutoFormat1->isChecked();
         request.lineType = Conversion.LineType;
         request.form = tableForm();
-        TableText table;
         ConversionResult converted;
+        // Disabling the text area takes the keyboard focus away; it comes back after.
+        const bool memoHadFocus = focusWidget() == Memo1;
         if (tooLong) {
             converted = refusedAsTooLong(inputFormat(), RefusalCause::None);
         } else {
+            Memo1->setEnabled(false);
+            MemoLines table(*Memo1);
             converted = convertLoadedText(Conversion, request, false, table);
+            table.finish();
+            if (converted.outcome == ConversionResult::Outcome::TableWritten) {
+                endTableOutput();
+            }
+            Memo1->setEnabled(true);
+            if (memoHadFocus) {
+                Memo1->setFocus();
+            }
         }
         // Panel 0 names the format this conversion used.
         showInputFormat(converted.format);
@@ -221,7 +277,6 @@ void TF_Main::RunConversion(Source source) {
             return;
         }
         if (converted.outcome == ConversionResult::Outcome::TableWritten) {
-            outputTable(table.lines());
             keepConvertedSource(converted.format, request.form.numbers);
             if (source == Source::Clipboard) {
                 setWindowTitle(kCaptionPrefix + QStringLiteral("from Clip Board"));
@@ -276,30 +331,11 @@ void TF_Main::showOutputEnd() {
     Memo1->moveCursor(QTextCursor::End);
 }
 
-void TF_Main::outputTable(const QStringList& lines) {
-    // Disabling the text area takes the keyboard focus away; it comes back after.
-    const bool memoHadFocus = focusWidget() == Memo1;
-    Memo1->setEnabled(false);
-    // Lines go in batches, with the pending events handled between them, so
-    // the window stays responsive without repainting for every line. The
-    // whole table is one undo step.
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    for (int first = 0; first < lines.size(); first += kOutputBatchLines) {
-        Memo1->addLines(lines.mid(first, kOutputBatchLines),
-                        first == 0 ? Memo::UndoStep::New : Memo::UndoStep::JoinPrevious);
-        if (sinceEvents.elapsed() >= kOutputSliceMs) {
-            showOutputEnd();
-            Application::ProcessMessages();
-            sinceEvents.restart();
-        }
-    }
+// The lines are all in: the view follows them to the end, and the edit
+// items apply to them.
+void TF_Main::endTableOutput() {
     showOutputEnd();
     Application::ProcessMessages();
-    Memo1->setEnabled(true);
-    if (memoHadFocus) {
-        Memo1->setFocus();
-    }
     for (QAction* item : {N9, N8, N14, N10, N11}) {
         item->setEnabled(true);
     }

@@ -12,6 +12,7 @@
 #include "platform/fonts.h"
 #include "platform/message_box.h"
 #include "platform/termination_signals.h"
+#include "platform/unfinished_writes.h"
 #include "ui/U_TypeSelect.h"
 #include "ui/U_ruleweave.h"
 #include "ui/command_line.h"
@@ -67,9 +68,14 @@ int main(int argc, char** argv) {
         // The line-type dialog belongs to the main window and goes with it.
         F_TypSelect = new TF_TypSelect(F_Main);
         mainWindow->show();
-        // The files named on the command line, once the window runs.
+        // A write a killed program left unfinished is reported once the
+        // window runs, before the files named on the command line are opened.
         QMetaObject::invokeMethod(
-            F_Main, [files = commandLine.files] { F_Main->openFiles(files); },
+            F_Main,
+            [files = commandLine.files] {
+                reportUnfinishedWrites(F_Main);
+                F_Main->openFiles(files);
+            },
             Qt::QueuedConnection);
         Application::exec();
         // Destroying the window writes the settings file.

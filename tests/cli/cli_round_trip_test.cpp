@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -106,6 +107,21 @@ TEST(CliTableSource, ReadsALongTableFromAPipeWhole) {
     std::fclose(in);
     std::fclose(out);
     std::fclose(err);
+}
+
+// A long file, which a ruled table would be written from on several threads,
+// gives its cells back as they are.
+TEST(CliTableSource, WritesTheCellsOfALongFile) {
+    std::string source;
+    for (int record = 0; record < 300000; ++record) {
+        source += "item" + std::to_string(record) + "," + std::to_string(record) + "\n";
+    }
+    ASSERT_GT(source.size(), 4u * 1024 * 1024);
+    const std::string cells = converted({"--no-limits", "--to", "csv"}, source);
+    // Compared where they first differ: a difference of two long texts in full is too long.
+    const auto differ = std::mismatch(cells.begin(), cells.end(), source.begin(), source.end());
+    const auto at = static_cast<std::size_t>(differ.first - cells.begin());
+    EXPECT_EQ(cells.substr(at, 40), source.substr(at, 40)) << "from byte " << at;
 }
 
 TEST(CliTableSource, RefusesATextWithoutATable) {

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,8 +123,9 @@ TEST(CliMaxWidth, ALongRemarkWrapsWithinTheLimitAndKeepsEveryCharacter) {
     }
 }
 
-// The HTML cmark-gfm, GitHub's renderer, makes of `markdown`.
-std::string rendered(const std::string& markdown) {
+// The HTML cmark-gfm, GitHub's renderer, makes of `markdown`; with
+// `autolinks`, addresses in the text are linked as GitHub links them.
+std::string rendered(const std::string& markdown, bool autolinks = false) {
     std::FILE* in = std::tmpfile();
     std::FILE* out = std::tmpfile();
     std::fwrite(markdown.data(), 1, markdown.size(), in);
@@ -133,7 +136,9 @@ std::string rendered(const std::string& markdown) {
     posix_spawn_file_actions_adddup2(&actions, ::fileno(in), 0);
     posix_spawn_file_actions_adddup2(&actions, ::fileno(out), 1);
     // --unsafe keeps the raw <br> GitHub shows as a line break.
-    const char* argv[] = {"cmark-gfm", "--extension", "table", "--unsafe", nullptr};
+    const char* argv[] = {
+        "cmark-gfm", "--extension", "table", "--unsafe", autolinks ? "--extension" : nullptr,
+        "autolink",  nullptr};
     pid_t pid = 0;
     const int spawned =
         posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
@@ -150,8 +155,16 @@ std::string rendered(const std::string& markdown) {
     return html;
 }
 
-// The text of an element's content as a browser shows it.
+// The text of an element's content as a browser shows it; a link's tags
+// are left out, its text kept.
 std::string textOf(std::string html) {
+    for (std::size_t link = html.find("<a href="); link != std::string::npos;
+         link = html.find("<a href=", link)) {
+        html.erase(link, html.find('>', link) + 1 - link);
+    }
+    for (std::size_t end = html.find("</a>"); end != std::string::npos; end = html.find("</a>")) {
+        html.erase(end, 4);
+    }
     const std::pair<const char*, const char*> replaced[] = {{"<br />", "\n"}, {"<br>", "\n"},
                                                             {"&lt;", "<"},    {"&gt;", ">"},
                                                             {"&quot;", "\""}, {"&amp;", "&"}};
@@ -223,6 +236,52 @@ TEST(CliMarkdown, ARendererGivesBackTheSameCells) {
                   {"空", "", "", ""},
               }));
     EXPECT_EQ(table.right, (std::vector<bool>{false, false, true, false}));
+}
+
+// Cells made at random of markup, words, addresses and Japanese text come
+// back from the renderer as they stand, with GitHub's autolinks and without;
+// an address is linked exactly as it is written.
+TEST(CliMarkdown, EveryCellComesBackWithAutolinksOrWithout) {
+    const char* pieces[] = {"a",      "b",  "x1", "_",           "__",   "*",     "**",  "~",
+                            "~~",     "`",  "``", "[",           "]",    "(",     ")",   "](",
+                            "<",      ">",  "&",  "amp;",        "#35;", "\\",    "|",   "!",
+                            "?",      ":",  ".",  "/",           "-",    " ",     "@",   "日本",
+                            "、",     "ｶﾅ", "#",  "http://x.y/", "www.", "a_b_c", "<b>", "<br>",
+                            "@x.com", "　", "（", "https://"};
+    std::mt19937 random(34);
+    std::vector<std::string> cells;
+    std::string source = "h\n";
+    while (cells.size() < 1800) {
+        std::string cell;
+        const int count = 1 + static_cast<int>(random() % 8);
+        for (int piece = 0; piece < count; ++piece) {
+            cell += pieces[random() % std::size(pieces)];
+        }
+        // As a cell keeps it: no space at either end.
+        if (cell.front() == ' ' || cell.back() == ' ') {
+            continue;
+        }
+        cells.push_back(cell);
+        source += cell + "\n";
+    }
+    const CliOutcome markdown = runCliInProcess({"--markdown"}, source);
+    ASSERT_EQ(markdown.exitCode, 0) << markdown.err;
+    for (const bool autolinks : {false, true}) {
+        const RenderedTable table = readTable(rendered(markdown.out, autolinks));
+        ASSERT_EQ(table.rows.size(), cells.size() + 1);
+        int differing = 0;
+        for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+            if (table.rows[cell + 1] != std::vector<std::string>{cells[cell]} && ++differing < 10) {
+                ADD_FAILURE() << (autolinks ? "with" : "without") << " autolinks: " << cells[cell]
+                              << " came back as " << table.rows[cell + 1].front();
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    const CliOutcome address = runCliInProcess({"--markdown"}, "h\nhttp://x.y/a_b_c\n");
+    EXPECT_NE(rendered(address.out, true).find("<a href=\"http://x.y/a_b_c\">http://x.y/a_b_c</a>"),
+              std::string::npos)
+        << address.out;
 }
 
 // The same recognition as the ruled table: TAB text by -f auto, UTF-16 and

@@ -670,10 +670,9 @@ TEST(CliSources, ALoneLeadByteLeavesTheNextByteItsMeaning) {
 // their IBM codes, the NEC duplicates of JIS symbols) takes the standard one,
 // from a file read in pieces as from a pipe.
 TEST(CliSources, ShiftJisOutputWritesEachCharacterInItsStandardCode) {
-    const std::vector<std::string> toShiftJis = {"-t", "4", "--input-encoding", "shift_jis",
-                                                 "--output-encoding", "shift_jis"};
-    expectTablesFromFileAndPipe({"IBM extension and NEC symbol",
-                                 toShiftJis,
+    const std::vector<std::string> toShiftJis = {
+        "-t", "4", "--input-encoding", "shift_jis", "--output-encoding", "shift_jis"};
+    expectTablesFromFileAndPipe({"IBM extension and NEC symbol", toShiftJis,
                                  "\xed\x40,\x87\x9a,\xfa\x5c\n",
                                  "+--+--+--+\n|\xfa\x5c|\x81\xe6|\xfa\x5c|\n+--+--+--+\n"});
 }
@@ -790,6 +789,59 @@ TEST(CliOnTerminal, QuotedCsvLinesUpInTheTerminalLayout) {
         runCli({"--quoted", "--layout", "terminal", "-t", "2", "unicode_quoted.csv"}, "", "");
     EXPECT_EQ(asked.out, expected);
     EXPECT_THAT(asked.err, IsEmpty());
+}
+
+// Control characters in a cell never reach a terminal: in the terminal
+// layout, and in any layout written to one, each is shown in caret notation
+// and counted at that width, so that an escape sequence from a CSV neither
+// acts nor pulls its row out of line. Elsewhere the desktop layout's bytes
+// stay as they were.
+TEST(CliControls, ShownInTheTerminalLayoutNeverSent) {
+    const SourceTextCase cases[] = {
+        {"title and bell",
+         {"--layout", "terminal"},
+         "a,x\x1b]0;pwned\x07"
+         "b\n",
+         "┏━┳━━━━━━━━━━━━━━┓\n┃a┃x^[]0;pwned^Gb┃\n┗━┻━━━━━━━━━━━━━━┛\n"},
+        {"C1 and DEL, beside kanji",
+         {"--layout", "terminal", "-t", "4"},
+         "x\xc2\x9b"
+         "31m\x7f,表\x1bz\n",
+         "+---------+-----+\n|x^[[31m^?|表^[z|\n+---------+-----+\n"},
+        // A caret form is one cluster: never cut.
+        {"wrapped",
+         {"--layout", "terminal", "-t", "4", "--max-width", "4"},
+         "ab\x1b[2Jcd,1\n",
+         "+----+-+\n|ab^[|1|\n|[2Jc| |\n|d   | |\n+----+-+\n"},
+        {"wrapped, kept in UTF-8",
+         {"--layout", "terminal", "-t", "4", "--max-width", "4"},
+         "表\x1b[2Jcd,1\n",
+         "+----+-+\n|表^[|1|\n|[2Jc| |\n|d   | |\n+----+-+\n"},
+        {"desktop layout to a pipe",
+         {"--layout", "desktop", "-t", "4"},
+         "a,x\x1b"
+         "b\n",
+         "+-+---+\n|a|x\x1b"
+         "b|\n+-+---+\n"},
+    };
+    for (const SourceTextCase& c : cases) {
+        expectTablesFromFileAndPipe(c);
+    }
+}
+
+TEST(CliControls, ShownInEveryLayoutOnATerminal) {
+    const TempDir folder;
+    const std::string file = folder.write("controls.csv", "a,x\x1b[31mb\n").string();
+    const std::string shown = "|a|x^[[31mb|\n";
+    for (const char* layout : {"auto", "terminal", "desktop"}) {
+        const RunResult result = runOnTerminal({"-t", "4", "--layout", layout, file});
+        EXPECT_EQ(result.exitCode, 0) << layout;
+        EXPECT_EQ(result.out, "+-+--------+\n" + shown + "+-+--------+\n") << layout;
+    }
+    // Wrapped in Shift_JIS bytes, the caret form taking two.
+    const RunResult wrapped =
+        runOnTerminal({"-t", "4", "--layout", "desktop", "--max-width", "4", file});
+    EXPECT_EQ(wrapped.out, "+-+----+\n|a|x^[ |\n| |[31m|\n| |b   |\n+-+----+\n");
 }
 
 // The terminal layout prints every character of a Unicode source; where

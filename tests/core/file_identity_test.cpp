@@ -156,5 +156,24 @@ TEST(ConvertFileTest, AnEditOfTheSameLengthWhileTheTableIsWrittenIsTextChanged) 
     EXPECT_TRUE(output.holds("|new record number|2|"));
 }
 
+// Threads that write the table in stretches may have read it all before the
+// edit: the edit is told all the same.
+TEST(ConvertFileTest, AnEditWhileThreadsWriteTheTableIsTextChanged) {
+    const std::string before = repeated("old record number,1\n", 4000);
+    const TempDir dir;
+    const std::filesystem::path path = dir.write("edited.csv", before);
+    writtenLongAgo(path);
+    const FileDescriptor file(openForReading(path));
+    ConversionState state;
+    ConversionRequest request;
+    request.lineType = 4;
+    request.parallel = {0, 4096, 4};
+    EditingOutput output(path, repeated("new record number,2\n", 4000));
+    const ConversionResult result = convertFile(state, request, file.get(), output);
+    EXPECT_EQ(result.threads, 4u);
+    EXPECT_EQ(result.outcome, ConversionResult::Outcome::TextChanged);
+    EXPECT_TRUE(output.holds("|old record number|1|"));
+}
+
 }  // namespace
 }  // namespace ruleweave::test

@@ -77,5 +77,22 @@ INSTANTIATE_TEST_SUITE_P(
         RecognitionCase{"CheckedQuotesStay", "a,b\n", InputFormat::quotedCsv(), "quoted CSV"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The cases of the first record's rule, which the shapes keep.
+TEST(RecogniseFormat, FirstRecordRuleStandsWhereTheShapesDoNotDecide) {
+    const InputFormat csv = InputFormat::csv();
+    EXPECT_TRUE(recogniseFormat("a\tb\nc,d\n", csv).tabMarked);
+    EXPECT_TRUE(recogniseFormat("a,b\tc\n", csv).csvMarked);
+    EXPECT_TRUE(recogniseFormat("a,b\n", csv).csvMarked);
+    EXPECT_TRUE(recogniseFormat("ab\nc\td\n", csv).csvMarked);
+    // A comma between digits groups a number's digits, as spreadsheets show them.
+    EXPECT_TRUE(recogniseFormat("\x82\xe8\x82\xf1\x82\xb2\t1,200\t12,345,678\n", csv).tabMarked);
+    EXPECT_TRUE(recogniseFormat("1,200\t3\n", csv).tabMarked);
+    for (const char* separating : {"1,\t2\n", "x\t,2\n", "1\t2,a\n", "a,1\t2\n", "1, 2\t3\n"}) {
+        EXPECT_TRUE(recogniseFormat(separating, csv).csvMarked) << separating;
+    }
+    // No TAB: the checked format stays, whichever it is.
+    EXPECT_TRUE(recogniseFormat("a b\n", InputFormat::tab()).tabMarked);
+}
+
 }  // namespace
 }  // namespace ruleweave::test

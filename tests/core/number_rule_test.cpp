@@ -29,6 +29,7 @@ TEST_P(JapaneseNumbers, TellNumbersFromText) {
 INSTANTIATE_TEST_SUITE_P(
     Numbers, JapaneseNumbers,
     ::testing::Values(NumberCase{"123", true}, NumberCase{"1,200", true},
+                      NumberCase{"123456789012345678901234567890.5", true},
                       NumberCase{"-1,234.5", true}, NumberCase{"0.5", true},
                       NumberCase{"１２３", true}, NumberCase{"１，２００．５", true},
                       NumberCase{"+10", true}, NumberCase{"−5", true}, NumberCase{"－5", true},

@@ -315,6 +315,62 @@ private slots:
         QCOMPARE(statOf(path).st_ino, before);
     }
 
+    // In a sticky folder anyone may write, a link or a file another user put
+    // there is a trap: the save is refused, and the file it would have
+    // reached stays byte for byte. What the user or the folder's owner put
+    // there is used as anywhere else.
+    void aSharedFolderSetsNoTrap_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<uid_t>("plantedBy");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("another user's link") << "link" << kOtherUid << true;
+        QTest::newRow("another user's hard-linked file") << "hard link" << kOtherUid << true;
+        QTest::newRow("the user's own link") << "link" << nobodyUid() << false;
+        QTest::newRow("the folder owner's link") << "link" << uid_t{0} << false;
+    }
+    void aSharedFolderSetsNoTrap() {
+        QFETCH(QString, planted);
+        QFETCH(uid_t, plantedBy);
+        QFETCH(bool, refused);
+        const QString shared = m_dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(shared));
+        QVERIFY(::chmod(native(shared).constData(), 01777) == 0);
+        // The saving user's private file, and the other user's.
+        const QString home = m_dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkdir(home));
+        QVERIFY(::chown(native(home).constData(), nobodyUid(), nobodyGid()) == 0);
+        QVERIFY(::chmod(native(home).constData(), 0700) == 0);
+        const QString victim = home + QStringLiteral("/victim.txt");
+        QVERIFY(write(victim, "private"));
+        QVERIFY(::chown(native(victim).constData(), nobodyUid(), nobodyGid()) == 0);
+        const QString report = shared + QStringLiteral("/report.txt");
+        QString reached = victim;
+        if (planted == QLatin1String("link")) {
+            QVERIFY(QFile::link(victim, report));
+            QVERIFY(::lchown(native(report).constData(), plantedBy, plantedBy) == 0);
+        } else {
+            QVERIFY(write(report, "theirs"));
+            QVERIFY(::chmod(native(report).constData(), 0666) == 0);
+            QVERIFY(::chown(native(report).constData(), plantedBy, plantedBy) == 0);
+            QVERIFY(::link(native(report).constData(), native(shared + "/mine.txt").constData()) ==
+                    0);
+            reached = report;
+        }
+        const QByteArray before = readAll(reached);
+
+        const int outcome = runUnprivileged([&] {
+            ::setenv("XDG_CACHE_HOME", native(home + QStringLiteral("/cache")).constData(), 1);
+            const FileReplaceResult result = replaceFileContents(report, "table");
+            return refused ? result.outcome == FileReplaceResult::Outcome::Refused &&
+                                 !result.reason.isEmpty()
+                           : result.ok();
+        });
+
+        QCOMPARE(outcome, kCheckHeld);
+        QCOMPARE(readAll(reached), refused ? before : QByteArray("table"));
+        QCOMPARE(QFileInfo(report).isSymLink(), planted == QLatin1String("link"));
+    }
+
     // The user's own file without write permission is refused with the
     // system's reason, never replaced.
     void aFileTheUserMayNotWriteIsRefused() {

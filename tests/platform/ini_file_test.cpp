@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -274,6 +275,26 @@ private slots:
         });
         QCOMPARE(outcome, kCheckHeld);
         QCOMPARE(readBytes(m_path), old);
+    }
+
+    // Another user's settings file (two users sharing a portable copy) is
+    // not taken over by replacing it: the end of the program says so, and
+    // the file stays theirs, as it was.
+    void anotherUsersFileIsNotTakenOver() {
+        const QByteArray old = "[Form]\r\nTop=5\r\n";
+        writeBytes(m_path, old);
+        QVERIFY(::chmod(QFile::encodeName(m_path).constData(), 0666) == 0);
+        const FolderMode shared(m_folder.path(), 0777);
+        const int outcome = runUnprivileged([this] {
+            IniFile ini(m_path);
+            ini.writeInteger("Form", "Top", 7);
+            return saveError(ini) ==
+                   m_path +
+                       QStringLiteral(" に書き込めません\nファイルの持ち主は別のユーザーです。");
+        });
+        QCOMPARE(outcome, kCheckHeld);
+        QCOMPARE(readBytes(m_path), old);
+        QCOMPARE(QFileInfo(m_path).ownerId(), 0u);
     }
 
     // A file that is there but cannot be read is not written over with the

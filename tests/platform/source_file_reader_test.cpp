@@ -1,52 +1,36 @@
 // Regular files read for the window: never further than they were long when
 // opened, and never with the window kept waiting on a read.
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <condition_variable>
+#include <time.h>
+
+#include <chrono>
 #include <cstring>
-#include <memory>
-#include <mutex>
 
 #include "platform/source_file_reader.h"
+#include "tests/support/unprivileged.h"
 
 namespace ruleweave::test {
 
 namespace {
 
-// A read that waits until released, as one on a hung file system does.
-class HeldRead {
-public:
-    SourceFileReader::ReadAt readAt() {
-        return [this](int fd, char* into, std::size_t count, off_t offset) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_waiting = true;
-            m_changed.wait(lock, [this] { return m_released; });
-            return ::pread(fd, into, count, offset);
-        };
-    }
-    void release() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-    bool waiting() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_waiting;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_released = false;
-    bool m_waiting = false;
-};
+// Reads that take `delay` each, as on a slow network share.
+SourceFileReader::ReadAt slowReads(std::chrono::milliseconds delay) {
+    return [delay](int fd, char* into, std::size_t count, off_t offset) {
+        const timespec wait{delay.count() / 1000, (delay.count() % 1000) * 1000000};
+        ::nanosleep(&wait, nullptr);
+        return ::pread(fd, into, count, offset);
+    };
+}
 
 // A window with its text area, and a reader for it.
 struct ReaderFixture {
@@ -108,62 +92,51 @@ private slots:
         QTemporaryDir folder;
         const QByteArray start(1 << 20, 'a');
         const QString path = writtenFile(folder, start);
-        const int appender = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
-        QVERIFY(appender >= 0);
-        int reads = 0;
+        const QByteArray name = QFile::encodeName(path);
         ReaderFixture fixture(
-            std::chrono::seconds(5), [&](int fd, char* into, std::size_t count, off_t offset) {
-                const std::string more(2 * count, 'b');
-                [[maybe_unused]] const ssize_t added = ::write(appender, more.data(), more.size());
-                ++reads;
+            std::chrono::seconds(5), [name](int fd, char* into, std::size_t count, off_t offset) {
+                static char more[128 * 1024];
+                std::memset(more, 'b', sizeof more);
+                const int appender = ::open(name.constData(), O_WRONLY | O_APPEND);
+                [[maybe_unused]] const ssize_t added = ::write(appender, more, sizeof more);
+                ::close(appender);
                 return ::pread(fd, into, count, offset);
             });
 
         const LoadResult loaded = fixture.load(path);
-        ::close(appender);
 
         QVERIFY(loaded.ok());
-        QCOMPARE(fixture.text().size(), start.size() + 1);
+        QCOMPARE(fixture.text().size(), std::size_t(start.size()) + 1);
         QVERIFY(fixture.text().find('b') == std::string::npos);
-        QVERIFY(reads <= 5);
+        QVERIFY(QFileInfo(path).size() > start.size());
     }
 
-    // A read that never returns: the window answers meanwhile, with its
-    // text area out of use, and the file is given up on after the silence
-    // limit, as a silent stream is.
-    void aHungReadLeavesTheWindowAnsweringAndIsGivenUp() {
+    // Reads that take far longer than the silence limit: the window answers
+    // meanwhile, with its text area out of use, and the file is given up on
+    // after the limit, as a silent stream is.
+    void aSlowReadLeavesTheWindowAnsweringAndIsGivenUp() {
         QTemporaryDir folder;
-        const auto held = std::make_shared<HeldRead>();
-        ReaderFixture fixture(std::chrono::milliseconds(300),
-                              [held](int fd, char* into, std::size_t count, off_t offset) {
-                                  return held->readAt()(fd, into, count, offset);
-                              });
+        ReaderFixture fixture(std::chrono::milliseconds(300), slowReads(std::chrono::seconds(3)));
         bool answered = false;
-        QTimer::singleShot(50, &fixture.window,
-                           [&] { answered = held->waiting() && !fixture.textArea->isEnabled(); });
+        QTimer::singleShot(50, &fixture.window, [&] { answered = !fixture.textArea->isEnabled(); });
         QElapsedTimer reading;
         reading.start();
 
         const LoadResult loaded = fixture.load(writtenFile(folder, "a,b\n"));
 
         const qint64 elapsed = reading.elapsed();
-        held->release();
         QVERIFY(answered);
         QCOMPARE(loaded.error, FileError::TextTooLong);
-        QVERIFY2(elapsed >= 250 && elapsed < 5000, QByteArray::number(elapsed).constData());
+        QVERIFY2(elapsed >= 250 && elapsed < 2000, QByteArray::number(elapsed).constData());
         QVERIFY(fixture.textArea->isEnabled());
         QVERIFY(!fixture.state.SourceText);
     }
 
-    // Closing the window while a read hangs ends the reading at once, and
+    // Closing the window while a read is slow ends the reading at once, and
     // the window closes once the caller has let go.
-    void closingTheWindowEndsAHungRead() {
+    void closingTheWindowEndsASlowRead() {
         QTemporaryDir folder;
-        const auto held = std::make_shared<HeldRead>();
-        ReaderFixture fixture(std::chrono::minutes(1),
-                              [held](int fd, char* into, std::size_t count, off_t offset) {
-                                  return held->readAt()(fd, into, count, offset);
-                              });
+        ReaderFixture fixture(std::chrono::minutes(1), slowReads(std::chrono::seconds(3)));
         fixture.window.show();
         bool refusedAtOnce = false;
         QTimer::singleShot(50, &fixture.window, [&] { refusedAtOnce = !fixture.window.close(); });
@@ -173,12 +146,40 @@ private slots:
         const LoadResult loaded = fixture.load(writtenFile(folder, "a,b\n"));
 
         const qint64 elapsed = reading.elapsed();
-        held->release();
         QVERIFY(refusedAtOnce);
         QCOMPARE(loaded.systemError, ECANCELED);
         QVERIFY(fixture.reader->closeRequested());
-        QVERIFY2(elapsed < 5000, QByteArray::number(elapsed).constData());
+        QVERIFY2(elapsed < 2000, QByteArray::number(elapsed).constData());
         QTRY_VERIFY(!fixture.window.isVisible());
+    }
+
+    // Slow reads that each come within the limit are read to the end.
+    void slowReadsThatKeepComingAreReadToTheEnd() {
+        QTemporaryDir folder;
+        ReaderFixture fixture(std::chrono::milliseconds(1000),
+                              slowReads(std::chrono::milliseconds(300)));
+        const LoadResult loaded = fixture.load(writtenFile(folder, QByteArray(200000, 'x')));
+        QVERIFY(loaded.ok());
+        QCOMPARE(fixture.text().size(), std::size_t(200001));
+    }
+
+    // Where no process may be started (a user at the limit of processes),
+    // the file is read all the same, as the loader reads it.
+    void withoutAProcessToSpareTheFileIsReadHere() {
+        QTemporaryDir folder;
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner | QFile::ReadOther |
+                                                         QFile::ExeOther));
+        const QString path = writtenFile(folder, "a,b\n1,2\n");
+        const int outcome = runUnprivileged([&] {
+            const rlimit none{0, 0};
+            if (::setrlimit(RLIMIT_NPROC, &none) != 0 || ::fork() >= 0) {
+                return false;
+            }
+            ReaderFixture fixture(std::chrono::seconds(5));
+            return fixture.load(path).ok() && fixture.text() == "a,b\n1,2\n";
+        });
+        QCOMPARE(outcome, kCheckHeld);
     }
 
     void aFailedReadSaysWhy() {

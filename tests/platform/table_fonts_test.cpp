@@ -1,8 +1,26 @@
+#include <QFontInfo>
 #include <QtTest>
 
+#include <cstdio>
+#include <string>
+
 #include "platform/table_fonts.h"
+#include "tests/support/run_again.h"
 
 namespace ruleweave::test {
+
+namespace {
+
+// Set in the process that runs the tests: the LANG it runs under.
+constexpr const char* kLocaleOfRun = "RULEWEAVE_TEST_LANG";
+
+// The name Qt lists a family under, which follows the locale: "IPAゴシック"
+// under ja_JP.
+QString listed(const char* family) {
+    return QFontInfo(QFont(QString::fromLatin1(family))).family();
+}
+
+}  // namespace
 
 class TableFontsTest : public QObject {
     Q_OBJECT
@@ -29,7 +47,8 @@ private slots:
 
     // The check reads the family's own glyphs: a proportional family and one
     // without Japanese glyphs are no candidates; the two installed
-    // monospaced ones are, each with the characters it draws at a wrong width.
+    // monospaced ones are, each with the characters it draws at a wrong
+    // width, under either locale, whatever name fontconfig gives them.
     void familiesAreCheckedByTheirOwnGlyphs() {
         const TableFontCheck ipa = checkTableFont(QStringLiteral("IPAGothic"));
         QVERIFY(ipa.monospacedJapanese);
@@ -41,13 +60,33 @@ private slots:
         QVERIFY(!checkTableFont(QStringLiteral("DejaVu Sans Mono")).monospacedJapanese);
 
         const QStringList faces = tableFaces();
-        QCOMPARE(faces.value(0), QStringLiteral("IPAGothic"));
-        QVERIFY(faces.contains(QStringLiteral("Noto Sans Mono CJK JP")));
-        QVERIFY(!faces.contains(QStringLiteral("IPAPGothic")));
+        QCOMPARE(faces.value(0), listed("IPAGothic"));
+        QVERIFY(faces.contains(listed("Noto Sans Mono CJK JP")));
+        QVERIFY(!faces.contains(listed("IPAPGothic")));
+        QCOMPARE(faces.count(listed("IPAGothic")), 1);
+        // The start looks at the best-known alone, ranked alike.
+        QCOMPARE(bestKnownTableFaces(),
+                 QStringList({listed("IPAGothic"), listed("Noto Sans Mono CJK JP")}));
     }
 };
 
 }  // namespace ruleweave::test
 
-QTEST_MAIN(ruleweave::test::TableFontsTest)
+int main(int argc, char** argv) {
+    using namespace ruleweave::test;
+    if (!qEnvironmentVariableIsSet(kLocaleOfRun)) {
+        // LANG alone decides the names fontconfig gives, in each run.
+        bool passed = true;
+        for (const std::string lang : {"C", "ja_JP.UTF-8"}) {
+            const bool passedHere = runAgain(
+                argv, {"LC_", "LANG"}, {"LANG=" + lang, std::string(kLocaleOfRun) + "=" + lang});
+            std::printf("LANG=%s: %s\n", lang.c_str(), passedHere ? "passed" : "FAILED");
+            passed = passed && passedHere;
+        }
+        return passed ? 0 : 1;
+    }
+    QApplication application(argc, argv);
+    TableFontsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "table_fonts_test.moc"

@@ -167,6 +167,24 @@ private slots:
         QCOMPARE(window.windowTitle(), kCaptionPrefix + second);
     }
 
+    // A table of many batches of lines, some of them long, is one undo step:
+    // undoing it gives back the text before it.
+    void aLongTableIsUndoneInOneStep() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        window.Memo1->setPlainText("note\n");
+        QByteArray big;
+        for (int record = 0; record < 3000; ++record) {
+            big += "row," + QByteArray::number(record) + "," +
+                   QByteArray(record % 500 == 0 ? 200 : 1, 'x') + "\n";
+        }
+        fixture.open(fixture.writeFile("big.csv", big));
+        QCOMPARE(window.Memo1->lineCount(), 1 + 2 * 3000 + 1);
+        window.Memo1->undo();
+        QCOMPARE(window.Memo1->toPlainText(), QString("note\n"));
+    }
+
     void typedTextWithoutLineBreakGetsOneBeforeTheTable() {
         WindowFixture fixture;
         TF_Main& window = *fixture.window;

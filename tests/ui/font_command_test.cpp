@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -202,13 +203,17 @@ private slots:
             }));
 
         QCOMPARE(faces.first(), QStringLiteral("ＭＳ ゴシック"));
-        const qsizetype ipa = faces.indexOf(QStringLiteral("IPAGothic"));
-        const qsizetype noto = faces.indexOf(QStringLiteral("Noto Sans Mono CJK JP"));
+        // By the names Qt lists them under, which follow the locale.
+        const auto listed = [](const char* family) {
+            return QFontInfo(QFont(QString::fromLatin1(family))).family();
+        };
+        const qsizetype ipa = faces.indexOf(listed("IPAGothic"));
+        const qsizetype noto = faces.indexOf(listed("Noto Sans Mono CJK JP"));
         // IPAGothic misdraws ¥ ‾ −, Noto Greek, Cyrillic and more.
         QVERIFY(0 < ipa && ipa < noto && noto < line);
         QCOMPARE(faces.value(line + 1), QStringLiteral("ＭＳ Ｐゴシック"));
         for (const char* proportional : {"IPAPGothic", "Noto Sans CJK JP", "DejaVu Sans Mono"}) {
-            QVERIFY2(faces.indexOf(QString::fromLatin1(proportional)) > line, proportional);
+            QVERIFY2(faces.indexOf(listed(proportional)) > line, proportional);
         }
         QVERIFY(hint.contains(QStringLiteral("罫線")));
     }

@@ -89,8 +89,8 @@ private slots:
     // Every line of a table holding the characters fonts draw at another
     // width than their bytes (¥ − ～ ① ﾃｽﾄ, Greek) is drawn exactly as wide
     // as its bytes, in each line type: in the font the program starts with
-    // and in the two most common Japanese monospaced fonts, which each get
-    // some of them wrong.
+    // and in the two most common Japanese monospaced fonts, each of which
+    // gets some of them wrong, chosen with the table shown.
     void everyLineOfATableIsEquallyWide_data() {
         QTest::addColumn<QString>("face");
         QTest::addColumn<int>("lineType");
@@ -107,13 +107,14 @@ private slots:
         WindowFixture fixture;
         TF_Main& window = *fixture.window;
         window.selectWordWrap(false);
-        QFont font = window.Memo1->font();
-        font.setFamily(face);
-        window.Memo1->setFont(font);
         window.Conversion.LineType = lineType;
         fixture.open(fixture.writeFile(QStringLiteral("prices.csv"),
                                        "品名,価格,記号\nりんご,¥120,①\n値引き,−5,～\n"
                                        "ﾃｽﾄ,9,αβ\n合計,115,\"‖ ¢£¬—\"\n"));
+        // The font changed under the table, as the font dialog changes it.
+        QFont font = window.Memo1->font();
+        font.setFamily(face);
+        window.Memo1->setFont(font);
 
         const QList<qreal> widths = lineWidths(*window.Memo1);
         QCOMPARE(widths.size(), 11);

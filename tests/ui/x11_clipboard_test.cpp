@@ -20,6 +20,7 @@
 
 #include "platform/ansi_clipboard.h"
 #include "platform/memo.h"
+#include "platform/status_bar.h"
 #include "tests/support/window_fixture.h"
 #include "tests/support/x_server.h"
 
@@ -244,6 +245,25 @@ private slots:
         QCOMPARE(clipboard.textBlock(), std::optional<std::string>("a,b"));
         QGuiApplication::clipboard()->clear();
         QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard());
+    }
+
+    // A spreadsheet's range whose heading holds a comma, owned by another
+    // program, converts cell for cell on a first start.
+    void aRangeWithACommaInItsHeadingConvertsOnAFirstStart() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        QVERIFY(window.AutoFormat1->isChecked());
+        const ClipboardOwner owner(
+            Answer{Answer::Kind::Whole, "品名\t単価(円, 税込)\t数量\r\nペン\t1,200\t3\r\n"});
+        window.N13Click();
+        QVERIFY(fixture.messages.isEmpty());
+        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("+----+--------------+----+\n"
+                                                             "|品名|単価(円, 税込)|数量|\n"
+                                                             "+----+--------------+----+\n"
+                                                             "|ペン|         1,200|   3|\n"
+                                                             "+----+--------------+----+\n"));
+        QCOMPARE(window.StatusBar1->panelText(0), QStringLiteral("TAB"));
     }
 
     // Import says which it was: no text offered, or a transfer that failed.
