@@ -14,7 +14,7 @@ namespace ruleweave {
 
 enum class Alignment { Left, Right };
 
-// A number stands right, any other text left, and so does every piece of a
+// A number stands right, any other text left, and so does every part of a
 // line wrapped to fit its column. `line` is held in `code`.
 inline Alignment alignmentOf(std::string_view line, NumberRule rule, TextCode code,
                              bool wrapped = false) noexcept {

@@ -14,14 +14,14 @@ namespace ruleweave {
 // One text line of a cell as it is written.
 struct CellLine {
     std::string_view text;
-    // A piece of a line too wide for its column: aligned left whatever it holds.
+    // A part of a line too wide for its column: aligned left whatever it holds.
     bool wrapped = false;
 };
 
 // Cuts cells into the text lines they are written in: a cell's own lines
 // where it may hold line feeds (quoted CSV), each line wider than the wrap
 // width cut again, never inside a grapheme cluster: at the last run of
-// spaces (ASCII or full-width) that leaves the piece within the width, else
+// spaces (ASCII or full-width) that leaves the part within the width, else
 // at the last place within it where a Japanese line may break (no closing
 // bracket or quote, 、。，．・ー, small kana and the like first on a line,
 // no opening bracket or quote last), else at the width. The spaces at a break

@@ -266,8 +266,8 @@ private:
     }
 
     // The stretches' measures as the one pass would have found them: records
-    // counted on, columns as wide as the widest of any stretch (each evened
-    // already: the widest of evened widths is the evened widest).
+    // counted on, columns as wide as the widest of any stretch (each in whole
+    // glyphs already: the widest of such widths is the widest in whole glyphs).
     bool combine(const std::vector<StretchMeasure>& measures) {
         std::int64_t records = 0;
         std::size_t widths = 0;

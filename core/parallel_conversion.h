@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "conversion.h"
+#include "conversion_request.h"
+#include "conversion_state.h"
 #include "file_identity.h"
 #include "source_pieces.h"
 #include "table_request.h"

@@ -15,7 +15,6 @@
 #include "messages.h"
 #include "prefault.h"
 #include "source_form.h"
-#include "stream_reading.h"
 #include "utf16.h"
 
 namespace ruleweave {

@@ -20,7 +20,6 @@
 #include <string>
 
 #include "core/file_descriptor.h"
-#include "core/stream_reading.h"
 
 namespace ruleweave {
 

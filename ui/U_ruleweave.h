@@ -1,9 +1,16 @@
 #pragma once
 
 // Carries fixed names (see "Naming style" in docs/architecture.md):
-// TF_Main, F_Main, its components (Memo1, N1, ToolButton1 ...), its handlers
-// (N1Click, FormDestroy ...) and the operations RunConversion,
-// EnableSystemClose and UpdateEditMenu.
+// TF_Main, F_Main; its components MainMenu1, N1 to N5, N8 to N16, CSV1,
+// Tab1, T1, S1, F1, H1, Fail1, ToolBar1, ToolButton1 to ToolButton5, Memo1,
+// Splitter1, CppWebBrowser1, StatusBar1, ImageList1, Timer1, Timer2,
+// OpenDialog1, SaveDialog1, FontDialog1; its handlers N1Click, N3Click,
+// N5Click, N8Click to N11Click, N13Click, N14Click, CSV1Click, Tab1Click,
+// T1Click, F1Click, H1Click, ToolButton1Click to ToolButton4Click,
+// Splitter1Moved, Timer1Timer, Timer2Timer, FormActivate, FormDestroy,
+// CppWebBrowser1DownloadBegin, CppWebBrowser1DownloadComplete,
+// CppWebBrowser1CommandStateChange, CppWebBrowser1Enter, CppWebBrowser1Exit;
+// and the operations RunConversion, EnableSystemClose and UpdateEditMenu.
 
 #include <QMainWindow>
 #include <QString>

@@ -44,7 +44,7 @@ const QString kClipboardSourceName = QStringLiteral("クリップボード");
 constexpr int kOutputBatchLines = 1024;
 // A batch of long lines is cut short at about this many bytes.
 constexpr std::size_t kOutputBatchBytes = 4 * 1024 * 1024;
-constexpr int kOutputSliceMs = 20;
+constexpr int kOutputIntervalMs = 20;
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -97,7 +97,7 @@ private:
         m_pendingLines = 0;
         m_memo.addLines(lines, m_added ? Memo::UndoStep::JoinPrevious : Memo::UndoStep::New);
         m_added = true;
-        if (m_sinceEvents.elapsed() >= kOutputSliceMs) {
+        if (m_sinceEvents.elapsed() >= kOutputIntervalMs) {
             m_memo.moveCursor(QTextCursor::End);
             Application::ProcessMessages();
             m_sinceEvents.restart();

@@ -183,8 +183,8 @@ TEST(CellLinesTest, GraphemeClustersStayWhole) {
 }
 
 // The widest a wrapped column is, in the layout's units, stays within the
-// limit also after evening: it is cut at the limit less what evening adds.
-TEST(CellLinesTest, TheWrapWidthLeavesRoomForEvening) {
+// limit also in whole glyphs: it is cut at the limit rounded down to them.
+TEST(CellLinesTest, TheWrapWidthIsWholeGlyphs) {
     const auto wrapWidth = [](int lineType, WidthCounting counting, const TableForm& form) {
         return tableRequest(InputFormat::csv(), lineType, form, counting).wrapWidth;
     };

@@ -161,7 +161,7 @@ struct TableCase {
 
 class TallRecords : public QuotedCsvTest, public ::testing::WithParamInterface<TableCase> {};
 
-// Widths 4, 11 and 3 (evened to 4, 12, 4 for types 1 to 3). Each line is
+// Widths 4, 11 and 3 (in whole glyphs 4, 12, 4 for types 1 to 3). Each line is
 // aligned on its own: "2" and "1"/"250" are numbers, the rest text.
 TEST_P(TallRecords, LayOutEveryLineWithAllItsRules) {
     convert("Name,Note,No\nCups,\"blue, large\n2\",12\nPen,x,\"1\n250\"\n",

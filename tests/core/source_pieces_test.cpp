@@ -78,7 +78,7 @@ TEST(SourcePiecesTest, GiveTheTextTheLoaderReadsWhole) {
                     continue;
                 }
                 EXPECT_EQ(survey.utf8, loaded.decodedFromUnicode);
-                EXPECT_TRUE(survey.forms == whole.sourceForms);
+                EXPECT_EQ(survey.forms, whole.sourceForms);
                 ASSERT_EQ(allPieces(source), whole.SourceText.get());
                 source.rewind();
                 ASSERT_EQ(allPieces(source), whole.SourceText.get());

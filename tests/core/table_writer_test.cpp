@@ -217,7 +217,7 @@ TEST(MeasureSourceTest, WithoutLimitsTakesWhatTheDesktopRefuses) {
         int records;
         int columns;
         std::size_t widestColumn;  // its index
-        std::int32_t width;        // before evening, line type 4
+        std::int32_t width;        // before rounding to whole glyphs, line type 4
     };
     const std::string longField = repeated("x", 1000);
     const Case cases[] = {

@@ -1,7 +1,6 @@
-#include "record_reader.h"
+#include "table_writer.h"
 
 #include "record_reading.h"
-#include "table_writer.h"
 
 namespace ruleweave {
 
