@@ -109,6 +109,25 @@ std::string replacedCharacters(Language language, const std::string& file,
                    std::to_string(replaced.line), field});
 }
 
+std::string invalidUtf8Bytes(Language language, const std::string& file,
+                             const ConversionResult::InvalidBytes& invalid) {
+    return worded(language,
+                  invalid.count == 1 ? wording::kInvalidUtf8Byte : wording::kInvalidUtf8Bytes,
+                  {file, std::to_string(invalid.count), std::to_string(invalid.line),
+                   std::to_string(static_cast<long long>(invalid.field) + 1)});
+}
+
+std::string cutAtNul(Language language, const std::string& file, std::uint64_t line) {
+    return worded(language, wording::kCutAtNul, {file, std::to_string(line)});
+}
+
+std::string stillTooWide(Language language, const std::string& file, std::size_t width,
+                         int fitWidth) {
+    return worded(
+        language, wording::kStillTooWide,
+        {file, std::to_string(static_cast<unsigned long long>(width)), std::to_string(fitWidth)});
+}
+
 std::string visibleName(std::string_view name) {
     std::string shown;
     shown.reserve(name.size());

@@ -114,6 +114,24 @@ inline constexpr Wording kReplacedCharacters{
     "{1}: Shift_JIS にない文字 {2} 個を \"?\" にしました。最初の文字は {5} 行目 {6} "
     "番目のフィールドの \"{3}\" ({4}) です"};
 
+// A table --fit could not bring within its width: {1} the file, {2} the
+// table's width, {3} the width asked.
+inline constexpr Wording kStillTooWide{
+    "{1}: the table is {2} wide, wider than {3}, with its columns as narrow as they can be",
+    "{1}: 列をできるだけ狭くしても、表の幅 {2} は {3} に収まりません"};
+// What a text lost on its way in, said as what Shift_JIS could not hold is.
+inline constexpr Wording kInvalidUtf8Byte{
+    "{1}: 1 byte that is not UTF-8 was written as \"?\": line {3}, field {4}",
+    "{1}: UTF-8 でないバイト 1 個を \"?\" にしました: {3} 行目 {4} 番目のフィールド"};
+inline constexpr Wording kInvalidUtf8Bytes{
+    "{1}: {2} bytes that are not UTF-8 were written as \"?\"; the first is on line {3}, "
+    "field {4}",
+    "{1}: UTF-8 でないバイト {2} 個を \"?\" にしました。最初のバイトは {3} 行目 {4} "
+    "番目のフィールドにあります"};
+inline constexpr Wording kCutAtNul{
+    "{1}: the text ends at a NUL byte on line {2}; the rest was not read",
+    "{1}: {2} 行目の NUL バイトでテキストが終わっています。その後は読んでいません"};
+
 }  // namespace wording
 
 // A file name as messages show it: control characters (C0, DEL and, in
@@ -128,6 +146,15 @@ std::string readFailureReason(Language language, int systemError);
 // table of `file`, and where the first one is.
 std::string replacedCharacters(Language language, const std::string& file,
                                const ReplacedCharacters& replaced);
+// The bytes of a UTF-8 text that were no UTF-8 and became "?".
+std::string invalidUtf8Bytes(Language language, const std::string& file,
+                             const ConversionResult::InvalidBytes& invalid);
+// A text cut at a NUL byte on `line`.
+std::string cutAtNul(Language language, const std::string& file, std::uint64_t line);
+
+// The line that says the table of `file` is `width` wide, past `fitWidth`.
+std::string stillTooWide(Language language, const std::string& file, std::size_t width,
+                         int fitWidth);
 
 // The line that says where and why the parse refused a text, `limitsLifted`
 // where --no-limits would take the text; empty where there is nothing to add.

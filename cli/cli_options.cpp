@@ -13,19 +13,19 @@ const char* const kUsage =
     "Reads FILE, or standard input when FILE is absent or \"-\".\n"
     "\n"
     "  -f, --format csv|tab|auto|table   input format (default csv); auto, from the\n"
-    "                                    first 50 records: TAB when splitting them at\n"
-    "                                    TABs gives each the same number of fields (2\n"
-    "                                    or more) and splitting them at commas does\n"
-    "                                    not, or gives fewer (a comma between digits,\n"
-    "                                    \"1,200\", splits nothing); where neither\n"
-    "                                    tells, TAB when the first record holds a TAB\n"
-    "                                    and no comma but between digits; otherwise\n"
-    "                                    CSV, quoted as --quoted reads it when a\n"
-    "                                    field opens with a quote that closes after a\n"
-    "                                    comma, a doubled quote or a line break;\n"
-    "                                    table: the first ruled or Markdown table in\n"
-    "                                    the text, read back into its cells (to\n"
-    "                                    restyle it)\n"
+    "                                    first 50 records within 64 KiB: TAB when\n"
+    "                                    splitting them at TABs gives each the same\n"
+    "                                    number of fields (2 or more) and splitting\n"
+    "                                    them at commas does not, or gives fewer (a\n"
+    "                                    comma between digits, \"1,200\", splits\n"
+    "                                    nothing); where neither tells, TAB when the\n"
+    "                                    first record holds a TAB and no comma but\n"
+    "                                    between digits; otherwise CSV, quoted as\n"
+    "                                    --quoted reads it when a field opens with a\n"
+    "                                    quote that closes after a comma, a doubled\n"
+    "                                    quote or a line break; table: the first\n"
+    "                                    ruled or Markdown table in the text, read\n"
+    "                                    back into its cells (to restyle it)\n"
     "      --to table|csv|tab            output: a ruled table (default), or the\n"
     "                                    cells alone as CSV (RFC 4180, quoted where a\n"
     "                                    cell holds a comma, a quote or a line break)\n"
@@ -65,6 +65,10 @@ const char* const kUsage =
     "      --max-width N                 wrap a cell wider than N (2 or more, in the\n"
     "                                    layout's units) onto further lines, at a\n"
     "                                    space where it has one; numbers never wrap\n"
+    "      --fit N                       make every line at most N wide (76 for a\n"
+    "                                    mail) by wrapping the widest text columns;\n"
+    "                                    numbers never wrap; says so on standard\n"
+    "                                    error where the table is still wider\n"
     "      --numbers plain|japanese      the cells aligned right as numbers: plain\n"
     "                                    (default): digits, \",\" \".\" \"+\" \"-\" only,\n"
     "                                    as the desktop program's rule; japanese:\n"
@@ -200,6 +204,22 @@ const OptionSpec kOptionSpecs[] = {
              return false;
          }
          options.form.maxColumnWidth = width;
+         return true;
+     }},
+    {"fit", 0, "76, 72, ...",
+     [](Options& options, std::string_view value) {
+         constexpr int kLargest = 100000;
+         int width = 0;
+         for (const char digit : value) {
+             if (digit < '0' || digit > '9') {
+                 return false;
+             }
+             width = std::min(width * 10 + (digit - '0'), kLargest);
+         }
+         if (value.empty() || width < 1) {
+             return false;
+         }
+         options.form.fitWidth = width;
          return true;
      }},
     {"numbers", 0, "plain, japanese",

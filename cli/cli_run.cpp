@@ -122,6 +122,25 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
                         replacedCharacters(language, visibleName(options.file), result.replaced)
                             .c_str());
                 }
+                // Nor what was no UTF-8, nor what a NUL cut off.
+                if (result.invalidUtf8.count > 0) {
+                    std::fprintf(
+                        err, "ruleweave-cli: %s\n",
+                        invalidUtf8Bytes(language, visibleName(options.file), result.invalidUtf8)
+                            .c_str());
+                }
+                if (result.nulLine > 0) {
+                    std::fprintf(
+                        err, "ruleweave-cli: %s\n",
+                        cutAtNul(language, visibleName(options.file), result.nulLine).c_str());
+                }
+                const int fitWidth = options.form.fitWidth;
+                if (fitWidth > 0 && result.width > static_cast<std::size_t>(fitWidth)) {
+                    std::fprintf(
+                        err, "ruleweave-cli: %s\n",
+                        stillTooWide(language, visibleName(options.file), result.width, fitWidth)
+                            .c_str());
+                }
                 return kTablePrinted;
             }
             break;

@@ -8,39 +8,28 @@
 
 namespace ruleweave {
 
-bool CellLines::breaks(std::string_view text, std::size_t width) const {
+bool CellLines::breaks(std::string_view text, std::size_t width, std::size_t wrapWidth) const {
     if (m_cellsMayBreak && std::memchr(text.data(), '\n', text.size()) != nullptr) {
         return true;
     }
-    return m_wrapWidth > 0 && width > m_wrapWidth &&
-           !isNumberText(text, m_numbers, m_counting.code());
+    return wrapWidth > 0 && width > wrapWidth && !isNumberText(text, m_numbers, m_counting.code());
 }
 
-void CellLines::split(std::string_view text, std::vector<CellLine>& lines) const {
+void CellLines::split(std::string_view text, std::vector<CellLine>& lines,
+                      std::size_t wrapWidth) const {
     lines.clear();
     for (std::size_t start = 0; start <= text.size();) {
         const std::size_t end =
             m_cellsMayBreak ? std::min(text.find('\n', start), text.size()) : text.size();
-        wrap(text.substr(start, end - start), lines);
+        wrap(text.substr(start, end - start), lines, wrapWidth);
         start = end + 1;
     }
 }
 
-std::size_t CellLines::widthOf(std::string_view line, std::size_t at,
-                               const Cluster& cluster) const {
-    if (m_widthIsLength) {
-        // A control shown as "^X" takes two bytes for its one.
-        const auto first = static_cast<unsigned char>(line[at]);
-        const bool control = first < 0x20 || first == 0x7F;
-        return cluster.length + (control && m_counting.showsControls() ? 1 : 0);
-    }
-    return m_clusterColumnsAreWidths ? cluster.columns
-                                     : m_counting.of(line.substr(at, cluster.length), m_forms);
-}
-
-void CellLines::wrap(std::string_view line, std::vector<CellLine>& lines) const {
-    if (m_wrapWidth == 0 || isNumberText(line, m_numbers, m_counting.code()) ||
-        m_counting.of(line, m_forms) <= m_wrapWidth) {
+void CellLines::wrap(std::string_view line, std::vector<CellLine>& lines,
+                     std::size_t wrapWidth) const {
+    if (wrapWidth == 0 || isNumberText(line, m_numbers, m_counting.code()) ||
+        m_counting.of(line, m_forms) <= wrapWidth) {
         lines.push_back({line, false});
         return;
     }
@@ -74,7 +63,7 @@ void CellLines::wrap(std::string_view line, std::vector<CellLine>& lines) const 
                 spaceRun = std::string_view::npos;
             }
             const std::size_t clusterWidth = widthOf(line, at, cluster);
-            if (width + clusterWidth > m_wrapWidth) {
+            if (width + clusterWidth > wrapWidth) {
                 overflows = true;
                 break;
             }

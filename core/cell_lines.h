@@ -43,13 +43,30 @@ public:
     }
 
     // Whether `text`, `width` wide, is written on more than one line.
-    bool breaks(std::string_view text, std::size_t width) const;
+    bool breaks(std::string_view text, std::size_t width) const {
+        return breaks(text, width, m_wrapWidth);
+    }
     // The lines of `text`, in place of what `lines` held.
-    void split(std::string_view text, std::vector<CellLine>& lines) const;
+    void split(std::string_view text, std::vector<CellLine>& lines) const {
+        split(text, lines, m_wrapWidth);
+    }
+    // The same for a column of its own wrap width (0: none).
+    bool breaks(std::string_view text, std::size_t width, std::size_t wrapWidth) const;
+    void split(std::string_view text, std::vector<CellLine>& lines, std::size_t wrapWidth) const;
 
 private:
-    void wrap(std::string_view line, std::vector<CellLine>& lines) const;
-    std::size_t widthOf(std::string_view line, std::size_t at, const Cluster& cluster) const;
+    void wrap(std::string_view line, std::vector<CellLine>& lines, std::size_t wrapWidth) const;
+    // The width of the cluster at `at`, looked at once per cluster: inline.
+    std::size_t widthOf(std::string_view line, std::size_t at, const Cluster& cluster) const {
+        if (m_widthIsLength) {
+            // A control shown as "^X" takes two bytes for its one.
+            const auto first = static_cast<unsigned char>(line[at]);
+            const bool control = first < 0x20 || first == 0x7F;
+            return cluster.length + (control && m_counting.showsControls() ? 1 : 0);
+        }
+        return m_clusterColumnsAreWidths ? cluster.columns
+                                         : m_counting.of(line.substr(at, cluster.length), m_forms);
+    }
 
     const WidthCounting m_counting;
     const LookAlikeForms& m_forms;

@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "cp932.h"
 #include "file_descriptor.h"
 #include "file_identity.h"
 #include "format_recognition.h"
+#include "mail_fit.h"
 #include "output_encoding.h"
 #include "parallel_conversion.h"
 #include "record_reader.h"
@@ -160,11 +163,27 @@ ReplacedCharacters replacedIn(const ConversionState& state, InputFormat format, 
     return {replaced.count, replaced.first, place.line, place.field};
 }
 
+// Where bytes of a UTF-8 source were no UTF-8, the first of them found in
+// the text.
+ConversionResult::InvalidBytes invalidIn(const ConversionState& state, InputFormat format,
+                                         TextPieces& text) {
+    const InvalidUtf8& invalid = state.sourceInvalidUtf8;
+    if (invalid.bytes == 0) {
+        return {};
+    }
+    const TextPlace place = placeOf(text, format, invalid.firstAt);
+    return {invalid.bytes, place.line, place.field};
+}
+
 // What the request asks of the table, checked once, where the text's
 // format and code are known.
 TableRequest checkedRequest(const ConversionRequest& request, InputFormat format, TextCode code) {
-    return tableRequest(format, request.lineType, request.form, request.counting.of(code),
-                        request.limits);
+    // A table fitted to a width chooses its columns' widths itself.
+    TableForm form = request.form;
+    if (form.fitWidth > 0) {
+        form.columnWidths.clear();
+    }
+    return tableRequest(format, request.lineType, form, request.counting.of(code), request.limits);
 }
 
 // The text measured, then written line by line straight from it, read a
@@ -181,9 +200,28 @@ ConversionResult measureAndWrite(ConversionState& state, const ConversionRequest
     if (readingFailed(file, watch, result)) {
         return result;
     }
+    // A table fitted to a width is measured once as it is, its columns'
+    // widths are chosen, and it is measured again at the chosen widths.
+    std::optional<TableRequest> fitted;
+    const TableRequest* asked = &table;
+    if (table.form.fitWidth > 0 && !table.form.markdown && table.writable() && result.parse.ok()) {
+        TableForm form = table.form;
+        form.columnWidths = fitColumns(table, measured.table, form.fitWidth).columnWidths;
+        if (!form.columnWidths.empty()) {
+            fitted = tableRequest(format, request.lineType, form, table.counting, table.limits);
+            asked = &*fitted;
+            text.rewind();
+            measured = ParseSource(state, *fitted, text);
+            result.parse = measured.parse;
+        }
+    }
+    if (readingFailed(file, watch, result)) {
+        return result;
+    }
     if (file != nullptr) {
         // The measure has read the whole text.
         state.sourceReplacements = file->replacements();
+        state.sourceInvalidUtf8 = file->invalidUtf8();
     }
     if (!result.parse.ok()) {
         result.outcome = Outcome::Rejected;
@@ -195,13 +233,16 @@ ConversionResult measureAndWrite(ConversionState& state, const ConversionRequest
     }
     text.rewind();
     const std::unique_ptr<TableWriter> writer =
-        writerFor(table, measured.table, state.sourceForms, request.lineEnd);
+        writerFor(*asked, measured.table, state.sourceForms, request.lineEnd);
     const std::unique_ptr<RecordReader> records =
         writer->recordReader(text, format, request.limits, table.counting.code());
     const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
     result.outcome = writeTable(measured.table.records, *writer, *records, form, output);
     if (!readingFailed(file, watch, result) && result.outcome == Outcome::TableWritten) {
         result.replaced = replacedIn(state, format, text);
+        result.width = tableWidth(*asked, measured.table);
+        result.invalidUtf8 = invalidIn(state, format, text);
+        result.nulLine = state.sourceNulLine;
     }
     result.table = std::move(measured.table);
     return result;
@@ -238,7 +279,11 @@ ConversionResult convertSpooledStream(ConversionState& state, const ConversionRe
     if (spooled.failure != SpooledStream::Failure::None) {
         return spoolingFailed(spooled);
     }
-    return convertFile(state, request, spooled.file.get(), output);
+    ConversionResult result = convertFile(state, request, spooled.file.get(), output);
+    if (result.outcome == Outcome::TableWritten) {
+        result.nulLine = spooled.nulLine;
+    }
+    return result;
 }
 
 // A table is read whole, as a file: a stream's cut at its 5000th line could
@@ -306,7 +351,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
         const FileWatch watch(fd);
         SourcePieces pieces(fd, 64 * 1024, unicodeAs);
         SourceSurvey survey;
-        if (!pieces.survey(request.encoding, survey)) {
+        if (!surveyInParts(pieces, fd, request, survey) &&
+            !pieces.survey(request.encoding, survey)) {
             ConversionResult result;
             result.outcome = Outcome::Unreadable;
             result.fileError = FileError::Unreported;
@@ -319,11 +365,14 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
             pieces.rewind();
             state.sourceCode = pieces.code();
             state.sourceForms = survey.forms;
+            state.sourceNulLine = pieces.nulLine();
             const TableRequest table = checkedRequest(request, format, state.sourceCode);
             if (std::optional<ConversionResult> parted =
                     convertInParts(state, request, table, pieces, watch, survey.utf8, output)) {
                 if (parted->outcome == Outcome::TableWritten) {
                     parted->replaced = replacedIn(state, format, pieces);
+                    parted->invalidUtf8 = invalidIn(state, format, pieces);
+                    parted->nulLine = state.sourceNulLine;
                 }
                 return *std::move(parted);
             }

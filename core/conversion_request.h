@@ -101,6 +101,18 @@ struct ConversionResult {
     TableMeasures table;
     // What became '?' in a table written.
     ReplacedCharacters replaced;
+    // The widest line of a ruled table written, in the layout's units.
+    std::size_t width = 0;
+    // Bytes of a UTF-8 source that were no UTF-8, written as '?': how many,
+    // and where the first is (its text line, from 1, and field, from 0).
+    struct InvalidBytes {
+        std::uint64_t count = 0;
+        std::uint64_t line = 0;
+        int field = 0;
+    } invalidUtf8;
+    // Where the text was cut at its first NUL, unread after it: the NUL's
+    // line, from 1; 0 where it had none.
+    std::uint64_t nulLine = 0;
     FileError fileError = FileError::None;
     int systemError = 0;
     std::string temporaryFolder;

@@ -39,6 +39,12 @@ struct ConversionState {
     // The characters of a Unicode source that code page 932 cannot hold,
     // which the loader wrote as '?'.
     Cp932Replacements sourceReplacements;
+    // The bytes of a UTF-8 source that were no UTF-8, which the loader wrote
+    // as '?'.
+    InvalidUtf8 sourceInvalidUtf8;
+    // Where the text was cut at its first NUL: the line the NUL is on, from
+    // 1; 0 where it had none.
+    std::uint64_t sourceNulLine = 0;
     // The window's line type, which its conversions ask for.
     std::int32_t LineType = 1;
     // The native path as the user chose it (UTF-8 on Linux), never converted.

@@ -616,6 +616,27 @@ std::size_t shiftJisLength(std::string_view utf8) {
         });
 }
 
+InvalidUtf8 invalidUtf8In(std::string_view utf8, bool toCp932) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    InvalidUtf8 invalid;
+    std::size_t skipTo = 0;  // past the bytes the last '?' took
+    forEachBeyondAscii(bytes, size, [&](const CodePoint& character, std::size_t at) {
+        if (character.length != 0 || at < skipTo) {
+            return true;
+        }
+        if (invalid.bytes == 0) {
+            // The text before it is valid: converted, it is this long.
+            invalid.firstAt = toCp932 ? shiftJisLength(utf8.substr(0, at)) : at;
+        }
+        const std::size_t taken = bytesReplaced(bytes + at, size - at);
+        invalid.bytes += taken;
+        skipTo = at + taken;
+        return true;
+    });
+    return invalid;
+}
+
 std::size_t keepValidUtf8(char* text, std::size_t size) noexcept {
     auto* const bytes = reinterpret_cast<unsigned char*>(text);
     std::size_t from = 0;

@@ -33,6 +33,28 @@ struct Cp932Replacements {
     }
 };
 
+// The bytes of a text read as UTF-8 that are no UTF-8 (where the encoding
+// was given, or after a byte-order mark): each that starts no character, with
+// the continuation bytes after it, became one '?'.
+struct InvalidUtf8 {
+    std::uint64_t bytes = 0;
+    // Where the '?' of the first is in the converted text.
+    std::uint64_t firstAt = 0;
+
+    // Adds those of a later stretch of text that starts `offset` bytes into
+    // the converted text.
+    void add(const InvalidUtf8& later, std::uint64_t offset) noexcept {
+        if (bytes == 0 && later.bytes > 0) {
+            firstAt = offset + later.firstAt;
+        }
+        bytes += later.bytes;
+    }
+};
+
+// What of `utf8` is no UTF-8; the first's place counted in the text as it is
+// converted: kept in UTF-8 (`toCp932` false) or converted to code page 932.
+InvalidUtf8 invalidUtf8In(std::string_view utf8, bool toCp932);
+
 // UTF-8 to code page 932; a character it cannot hold becomes '?'.
 Cp932Text utf8ToCp932(std::string_view utf8);
 

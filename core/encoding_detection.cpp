@@ -80,6 +80,26 @@ void EncodingRecognition::read(std::string_view piece) {
     m_noted.noteBackslash(piece);
 }
 
+EncodingRecognition EncodingRecognition::after(bool byteOrderMark) noexcept {
+    EncodingRecognition recognition;
+    recognition.m_started = true;
+    recognition.m_byteOrderMark = byteOrderMark;
+    return recognition;
+}
+
+void EncodingRecognition::add(const EncodingRecognition& later) noexcept {
+    // Once the text is invalid or marked, the flags no longer count; the
+    // forms count only where it is UTF-8, and then every stretch noted them.
+    m_invalid = m_invalid || later.m_invalid;
+    m_twoByte = m_twoByte || later.m_twoByte;
+    m_longSequence = m_longSequence || later.m_longSequence;
+    m_twoByteAllHeld = m_twoByteAllHeld && later.m_twoByteAllHeld;
+    m_twoByteBesideLetter = m_twoByteBesideLetter || later.m_twoByteBesideLetter;
+    m_lastByte = later.m_lastByte;
+    m_twoByteAtEnd = later.m_twoByteAtEnd;
+    m_noted.add(later.m_noted);
+}
+
 TextEncoding EncodingRecognition::result(LookAlikeForms* forms) const {
     if (m_byteOrderMark) {
         if (forms != nullptr) {

@@ -33,7 +33,15 @@ TextEncoding recogniseEncoding(std::string_view bytes, LookAlikeForms* forms = n
 // letter beside it may come in different pieces.
 class EncodingRecognition {
 public:
+    EncodingRecognition() = default;
+    // For a stretch of a text that starts after a line feed, read on its
+    // own: `byteOrderMark` as the whole text starts.
+    static EncodingRecognition after(bool byteOrderMark) noexcept;
+
     void read(std::string_view piece);
+    // What the recognition of the stretch that follows this text (after a
+    // line feed) found, as reading on through it would have.
+    void add(const EncodingRecognition& later) noexcept;
     TextEncoding result(LookAlikeForms* forms = nullptr) const;
 
 private:

@@ -153,8 +153,9 @@ bool readsAsTab(std::string_view source, const Shape& tabs, const Shape& commas)
 }  // namespace
 
 InputFormat recogniseFormat(std::string_view source, InputFormat checked) {
-    const Shape tabs = ShapeWalk(source, '\t').walk();
-    const Shape commas = ShapeWalk(source, ',').walk();
+    const std::string_view firstRecords = source.substr(0, kShapeBytes);
+    const Shape tabs = ShapeWalk(firstRecords, '\t').walk();
+    const Shape commas = ShapeWalk(firstRecords, ',').walk();
     if (readsAsTab(source, tabs, commas)) {
         return InputFormat::tab();
     }

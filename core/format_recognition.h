@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "input_format.h"
@@ -7,9 +8,8 @@
 namespace ruleweave {
 
 // The format to read `source` in when the format is recognised, from the
-// shape of its first records (kShapeRecords of them at most, line breaks
-// inside quotes kept within their record; a caller hands over a first piece
-// of the text, which bounds the bytes read):
+// shape of its first records (kShapeRecords of them at most, within its
+// first kShapeBytes; line breaks inside quotes kept within their record):
 //
 // - TAB when its records hold TABs and splitting them at TABs gives every
 //   record the same number of fields, at least 2, while splitting them at
@@ -25,7 +25,8 @@ namespace ruleweave {
 // character, so the Shift_JIS text is read byte by byte.
 InputFormat recogniseFormat(std::string_view source, InputFormat checked);
 
-// The most records whose shape is looked at.
+// The most records whose shape is looked at, and the most bytes they lie in.
 inline constexpr int kShapeRecords = 50;
+inline constexpr std::size_t kShapeBytes = 64 * 1024;
 
 }  // namespace ruleweave

@@ -149,7 +149,10 @@ Cluster ClusterReader::utf8ClusterAt(std::string_view text, std::size_t at) cons
         afterJoiner = following.code == kZeroWidthJoiner;
         end += following.length;
     }
-    return {end - at, roleOf(base.code, m_roles), columns};
+    // A space that marks are written on is no space a line may drop.
+    const BreakRole role = roleOf(base.code, m_roles);
+    const bool marked = end - at != base.length;
+    return {end - at, role == BreakRole::Space && marked ? BreakRole::Other : role, columns};
 }
 
 ClusterReader::ClusterReader(TextCode code, AmbiguousWidth ambiguous, bool showsControls)

@@ -48,11 +48,15 @@ public:
             index = std::size_t{first} << 8 | bytes[end];
             ++end;
         }
-        // The half-width sound marks ﾞ and ﾟ stay with the character before them.
+        // The half-width sound marks ﾞ and ﾟ stay with the character before them;
+        // a space they are written on is no space a line may drop.
+        const std::size_t characterEnd = end;
         while (end < text.size() && (bytes[end] == 0xDE || bytes[end] == 0xDF)) {
             ++end;
         }
-        return {end - at, m_roles[index]};
+        const BreakRole role = m_roles[index];
+        return {end - at,
+                role == BreakRole::Space && end != characterEnd ? BreakRole::Other : role};
     }
 
 private:

@@ -1,19 +1,25 @@
 #include "parallel_conversion.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "file_descriptor.h"
 #include "output_encoding.h"
 #include "record_reader.h"
 #include "ruled_table_writer.h"
 #include "rules.h"
 #include "table_measure.h"
+#include "utf16.h"
 
 namespace ruleweave {
 
@@ -23,6 +29,8 @@ using Outcome = ConversionResult::Outcome;
 
 // Each stretch is read through a buffer of this size, as the whole text is.
 constexpr std::size_t kPieceBytes = 64 * 1024;
+// A stretch this many times its usual length holds a line too long to share out.
+constexpr std::uint64_t kLongLineStretches = 8;
 // Lines are encoded this many bytes at a time, as the one pass does.
 constexpr std::size_t kSlice = 16 * 1024;
 
@@ -31,18 +39,41 @@ struct Stretch {
     std::uint64_t length = 0;
 };
 
-// The text cut after the first line feed past every `bytes` bytes: a line
-// longer than that is one stretch.
-std::vector<Stretch> stretchesOf(const SourcePieces& pieces, std::size_t bytes) {
+// A thread's pieces of `stretch`: the same buffer from stretch to stretch,
+// so that a long line grows it once.
+SourcePieces& piecesOf(std::optional<SourcePieces>& own, const SourcePieces& text,
+                       const Stretch& stretch) {
+    if (own) {
+        own->moveToStretch(stretch.from, stretch.length);
+    } else {
+        own.emplace(text, stretch.from, stretch.length, kPieceBytes);
+    }
+    return *own;
+}
+
+// The `length` bytes of text cut after the first line feed past every
+// `bytes` bytes: a line longer than that is one stretch.
+std::vector<Stretch> stretchesOf(const SourcePieces& pieces, std::uint64_t length,
+                                 std::size_t bytes) {
     std::vector<Stretch> stretches;
-    const std::uint64_t length = pieces.length();
     for (std::uint64_t from = 0; from < length;) {
         const std::uint64_t nominal = from + std::max<std::size_t>(bytes, 1);
-        const std::uint64_t end = nominal >= length ? length : pieces.lineStartFrom(nominal);
+        const std::uint64_t end =
+            nominal >= length ? length : std::min(length, pieces.lineStartFrom(nominal));
         stretches.push_back({from, end - from});
         from = end;
     }
     return stretches;
+}
+
+// Whether a line is many stretches long: one thread would hold its buffers,
+// several times its length, while the others wait, and the memory each
+// thread's allocator keeps would add up; one pass is as fast and holds the
+// line once.
+bool holdLongLines(const std::vector<Stretch>& stretches, const ParallelWork& work) {
+    const std::uint64_t longest = kLongLineStretches * work.stretchBytes;
+    return std::any_of(stretches.begin(), stretches.end(),
+                       [longest](const Stretch& stretch) { return stretch.length > longest; });
 }
 
 // A state for one stretch: the table's source, no text of its own.
@@ -61,6 +92,7 @@ struct StretchMeasure {
     std::vector<std::int32_t> widths;
     std::vector<std::uint32_t> heights;
     Cp932Replacements replaced;
+    InvalidUtf8 invalid;
     std::uint64_t given = 0;  // bytes of text the stretch gave
 };
 
@@ -106,7 +138,7 @@ public:
           m_pieces(pieces),
           m_watch(watch),
           m_form{request.output, decodedFromUnicode, state.sourceForms},
-          m_stretches(stretchesOf(pieces, request.parallel.stretchBytes)),
+          m_stretches(stretchesOf(pieces, pieces.length(), request.parallel.stretchBytes)),
           m_threads(threadsFor(request.parallel, m_stretches.size())) {}
 
     // The table measured stretch by stretch and combined into the state;
@@ -115,8 +147,9 @@ public:
         std::vector<StretchMeasure> measures(m_stretches.size());
         std::atomic<std::size_t> next{0};
         onThreads(m_threads, [&](unsigned) {
+            std::optional<SourcePieces> own;
             for (std::size_t index = next++; index < m_stretches.size(); index = next++) {
-                measures[index] = measureStretch(m_stretches[index]);
+                measures[index] = measureStretch(m_stretches[index], own);
             }
         });
         if (m_watch.changed()) {
@@ -127,6 +160,8 @@ public:
 
     unsigned threads() const noexcept { return m_threads; }
     const TableMeasures& measures() const noexcept { return m_measures; }
+
+    bool holdsLongLines() const noexcept { return holdLongLines(m_stretches, m_request.parallel); }
 
     // The lines of every stretch, written in order.
     Outcome write(TableOutput& output) {
@@ -147,6 +182,7 @@ public:
         // pages to map for each stretch.
         std::vector<std::string> spare;
         const auto fill = [&](unsigned) {
+            std::optional<SourcePieces> own;
             for (std::size_t index = next++; index < m_stretches.size(); index = next++) {
                 Finished done;
                 {
@@ -161,7 +197,7 @@ public:
                     }
                 }
                 try {
-                    done.whole = writeStretch(index, separator, done.lines);
+                    done.whole = writeStretch(index, separator, own, done.lines);
                 } catch (...) {
                     done.failure = std::current_exception();
                 }
@@ -201,7 +237,8 @@ public:
             if (started.empty()) {
                 // No thread could start: the stretches are written here.
                 try {
-                    done.whole = writeStretch(index, separator, done.lines);
+                    std::optional<SourcePieces> own;
+                    done.whole = writeStretch(index, separator, own, done.lines);
                 } catch (...) {
                     done.failure = std::current_exception();
                 }
@@ -246,10 +283,10 @@ private:
         std::exception_ptr failure;
     };
 
-    StretchMeasure measureStretch(const Stretch& stretch) const {
+    StretchMeasure measureStretch(const Stretch& stretch, std::optional<SourcePieces>& own) const {
         StretchMeasure measured;
         try {
-            SourcePieces text(m_pieces, stretch.from, stretch.length, kPieceBytes);
+            SourcePieces& text = piecesOf(own, m_pieces, stretch);
             ConversionState stretchState = stateLike(m_state);
             Measured part = ParseSource(stretchState, m_table, text);
             measured.ok = part.parse.ok() && text.readError() == 0 && !text.shortened();
@@ -258,6 +295,7 @@ private:
             measured.widths = std::move(part.table.widths);
             measured.heights = std::move(part.table.heights);
             measured.replaced = text.replacements();
+            measured.invalid = text.invalidUtf8();
             measured.given = text.givenBytes();
         } catch (...) {
             measured.ok = false;  // one pass tells what memory could not hold
@@ -266,8 +304,8 @@ private:
     }
 
     // The stretches' measures as the one pass would have found them: records
-    // counted on, columns as wide as the widest of any stretch (each in whole
-    // glyphs already: the widest of such widths is the widest in whole glyphs).
+    // counted on, columns as wide as the widest of any stretch (each evened
+    // already: the widest of evened widths is the evened widest).
     bool combine(const std::vector<StretchMeasure>& measures) {
         std::int64_t records = 0;
         std::size_t widths = 0;
@@ -290,6 +328,7 @@ private:
         table.heights.clear();
         table.numberColumns.assign(widths, false);
         m_state.sourceReplacements = {};
+        m_state.sourceInvalidUtf8 = {};
         m_firstRecords.clear();
         m_records.clear();
         std::uint64_t given = 0;
@@ -305,6 +344,7 @@ private:
                                      measured.heights.end());
             }
             m_state.sourceReplacements.add(measured.replaced, given);
+            m_state.sourceInvalidUtf8.add(measured.invalid, given);
             given += measured.given;
             m_firstRecords.push_back(firstRecord);
             m_records.push_back(measured.records);
@@ -332,7 +372,8 @@ private:
     // first stretch's records, `separator` before any other's, the rules
     // between its records, the bottom rule after the last stretch's. False
     // where the text no longer holds the records measured.
-    bool writeStretch(std::size_t index, const std::string& separator, std::string& out) const {
+    bool writeStretch(std::size_t index, const std::string& separator,
+                      std::optional<SourcePieces>& own, std::string& out) const {
         TableMeasures part;
         part.records = m_records[index];
         part.columns = m_measures.columns;
@@ -345,8 +386,7 @@ private:
             part.heights.assign(m_measures.heights.begin() + static_cast<long>(first),
                                 m_measures.heights.begin() + static_cast<long>(end));
         }
-        SourcePieces text(m_pieces, m_stretches[index].from, m_stretches[index].length,
-                          kPieceBytes);
+        SourcePieces& text = piecesOf(own, m_pieces, m_stretches[index]);
         RuledTableWriter writer(m_table, part, m_state.sourceForms, m_request.lineEnd);
         const std::unique_ptr<RecordReader> records =
             writer.recordReader(text, m_format, m_request.limits, m_counting.code());
@@ -398,15 +438,93 @@ private:
     std::vector<std::int32_t> m_records;
 };
 
+// What one stretch's survey found.
+struct StretchSurvey {
+    bool whole = false;  // read to its end: no NUL, no failed read
+    bool lineFeed = false;
+    std::optional<Utf8Decision> decision;
+};
+
+StretchSurvey surveyStretch(SourcePieces& text, const Stretch& stretch, InputEncoding encoding,
+                            bool byteOrderMark) {
+    StretchSurvey surveyed;
+    // The first stretch starts the text; the others start after a line feed.
+    surveyed.decision =
+        stretch.from == 0 ? Utf8Decision(encoding) : Utf8Decision(encoding, byteOrderMark);
+    for (std::string_view piece = text.next(); !piece.empty(); piece = text.next()) {
+        surveyed.decision->read(piece);
+    }
+    surveyed.lineFeed = text.sawLineFeed();
+    surveyed.whole = text.readError() == 0 && !text.shortened();
+    return surveyed;
+}
+
 bool canConvertInParts(const ConversionRequest& request, const TableRequest& table,
                        const SourcePieces& pieces) {
     return pieces.length() >= request.parallel.fromBytes && pieces.length() > 0 &&
            pieces.length() != UINT64_MAX && pieces.endsLinesWithLineFeeds() &&
-           !table.format.readsQuotes() && table.form.drawsRules() &&
+           !table.format.readsQuotes() && table.form.drawsRules() && table.form.fitWidth == 0 &&
            table.form.rules == TableForm::Rules::All && table.writable();
 }
 
 }  // namespace
+
+bool surveyInParts(SourcePieces& pieces, int fd, const ConversionRequest& request,
+                   SourceSurvey& survey) {
+    struct stat info {};
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    if (start < 0 || ::fstat(fd, &info) != 0 || info.st_size <= start) {
+        return false;
+    }
+    const auto length = static_cast<std::uint64_t>(info.st_size - start);
+    if (length < request.parallel.fromBytes) {
+        return false;
+    }
+    char head[kUtf16PatternBytes];
+    const ssize_t headSize = readFully(fd, head, sizeof head, start);
+    if (headSize <= 0) {
+        return false;
+    }
+    const std::string_view first(head, static_cast<std::size_t>(headSize));
+    if (utf16Order(first, request.encoding)) {
+        return false;
+    }
+    const std::vector<Stretch> stretches =
+        stretchesOf(pieces, length, request.parallel.stretchBytes);
+    if (holdLongLines(stretches, request.parallel)) {
+        return false;
+    }
+    std::vector<StretchSurvey> surveys(stretches.size());
+    std::atomic<std::size_t> next{0};
+    onThreads(threadsFor(request.parallel, stretches.size()), [&](unsigned) {
+        std::optional<SourcePieces> own;
+        for (std::size_t index = next++; index < stretches.size(); index = next++) {
+            SourcePieces& text = piecesOf(own, pieces, stretches[index]);
+            surveys[index] =
+                surveyStretch(text, stretches[index], request.encoding, hasUtf8Bom(first));
+        }
+    });
+    bool lineFeed = false;
+    for (const StretchSurvey& surveyed : surveys) {
+        if (!surveyed.whole) {
+            return false;
+        }
+        lineFeed = lineFeed || surveyed.lineFeed;
+    }
+    // A text of CRs alone, or a file longer than its size said: one reading tells.
+    if (!lineFeed || !pieces.endsAt(length)) {
+        return false;
+    }
+    Utf8Decision decision = *surveys.front().decision;
+    for (std::size_t index = 1; index < surveys.size(); ++index) {
+        decision.add(*surveys[index].decision);
+    }
+    survey = {};
+    survey.length = length;
+    survey.utf8 = decision.decodesAsUtf8(survey.forms);
+    pieces.takeSurvey(survey);
+    return true;
+}
 
 std::optional<ConversionResult> convertInParts(ConversionState& state,
                                                const ConversionRequest& request,
@@ -417,7 +535,7 @@ std::optional<ConversionResult> convertInParts(ConversionState& state,
         return std::nullopt;
     }
     PartedConversion conversion(state, request, table, pieces, watch, decodedFromUnicode);
-    if (!conversion.measure()) {
+    if (conversion.holdsLongLines() || !conversion.measure()) {
         return std::nullopt;
     }
     ConversionResult result;

@@ -20,6 +20,14 @@ namespace ruleweave {
 // not for this way, or where a stretch is refused, fails to read or the file
 // changes while it is measured: nothing is written then, and the text is
 // converted in one pass, which says where and why.
+// Surveys the text of the regular file `fd`, which `pieces` reads, as
+// SourcePieces::survey would, on several threads where ParallelWork allows
+// it, and gives the pieces the survey. False, the pieces untouched, where one
+// reading must tell: UTF-16, a NUL, no line feed, a read that failed, a file
+// that is not as long as its size.
+bool surveyInParts(SourcePieces& pieces, int fd, const ConversionRequest& request,
+                   SourceSurvey& survey);
+
 std::optional<ConversionResult> convertInParts(ConversionState& state,
                                                const ConversionRequest& request,
                                                const TableRequest& table,

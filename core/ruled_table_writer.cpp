@@ -18,7 +18,8 @@ bool holdsLineFeed(std::string_view text) noexcept {
 
 RuledTableWriter::RuledTableWriter(const TableRequest& request, const TableMeasures& table,
                                    const LookAlikeForms& forms, std::string_view lineEnd)
-    : m_table(table),
+    : m_request(request),
+      m_table(table),
       m_rulesBetween(request.form.rules),
       m_forms(forms),
       m_glyphs(*request.glyphs),
@@ -106,7 +107,8 @@ void RuledTableWriter::writeTallRecord() {
     }
     for (int column = 0; column < m_fields; ++column) {
         auto& lines = m_cellLines[static_cast<std::size_t>(column)];
-        m_lineCutter.split(m_cells[static_cast<std::size_t>(column)], lines);
+        m_lineCutter.split(m_cells[static_cast<std::size_t>(column)], lines,
+                           m_request.wrapWidthOf(static_cast<std::size_t>(column)));
         if (lines.size() > static_cast<std::size_t>(m_height)) {
             m_fitted = false;
         }
@@ -150,12 +152,8 @@ inline char* RuledTableWriter::take(std::size_t count) {
     return room;
 }
 
-// The text as it is written: where the counting shows control characters,
-// in their caret forms.
+// The text with its control characters in their caret forms.
 inline std::string_view RuledTableWriter::shown(std::string_view text) {
-    if (!m_counting.showsControls() || !shownControlsOf(text, m_counting.code()).any()) {
-        return text;
-    }
     m_shownText.clear();
     appendShowingControls(text, m_counting.code(), m_shownText);
     return m_shownText;
@@ -168,7 +166,10 @@ inline void RuledTableWriter::appendCell(int column, CellLine line) {
         return;
     }
     const std::size_t columnWidth = m_table.width(column);
-    const std::size_t taken = m_counting.of(text, m_forms);
+    // Control characters are looked for once: for their width and their forms.
+    const ShownControls controls =
+        m_counting.showsControls() ? shownControlsOf(text, m_counting.code()) : ShownControls{};
+    const std::size_t taken = m_counting.ofCharacters(text, m_forms) + controls.extraWidth;
     if (taken > columnWidth) {
         m_fitted = false;
         return;
@@ -176,7 +177,7 @@ inline void RuledTableWriter::appendCell(int column, CellLine line) {
     const std::size_t fill = columnWidth - taken;
     const bool padInFront = fill > 0 && alignmentOf(text, m_numbers, m_counting.code(),
                                                     line.wrapped) == Alignment::Right;
-    const std::string_view written = shown(text);
+    const std::string_view written = controls.any() ? shown(text) : text;
     const std::string_view vertical = verticalAfter(column);
     char* at = take(fill + written.size() + vertical.size());
     if (padInFront) {

@@ -50,6 +50,7 @@ private:
     void appendCell(int column, CellLine line);
     std::string_view shown(std::string_view text);
 
+    const TableRequest& m_request;
     const TableMeasures& m_table;
     const TableForm::Rules m_rulesBetween;
     const LookAlikeForms& m_forms;

@@ -6,7 +6,8 @@
 namespace ruleweave {
 
 std::size_t SourceForm::make(std::string_view bytes, char* out, bool first, bool last,
-                             Cp932Replacements& replaced, std::uint64_t offset) const {
+                             Cp932Replacements& replaced, InvalidUtf8& invalid,
+                             std::uint64_t offset) const {
     std::size_t size = 0;
     if (!m_utf8) {
         if (out != bytes.data() && !bytes.empty()) {
@@ -18,6 +19,9 @@ std::size_t SourceForm::make(std::string_view bytes, char* out, bool first, bool
     } else {
         if (first && hasUtf8Bom(bytes)) {
             bytes.remove_prefix(3);
+        }
+        if (m_checksUtf8) {
+            invalid.add(invalidUtf8In(bytes, m_unicodeAs == TextCode::Cp932), offset);
         }
         if (m_unicodeAs == TextCode::Utf8) {
             if (!bytes.empty()) {

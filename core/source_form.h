@@ -20,10 +20,14 @@ public:
     // `utf8`: the text is decoded from UTF-8, and held as `unicodeAs` says;
     // `carriageReturnsEndLines`: it holds a CR and no line feed
     // (endsLinesWithCarriageReturns).
-    SourceForm(bool utf8, TextCode unicodeAs, bool carriageReturnsEndLines) noexcept
+    // `checksUtf8`: the UTF-8 was given as such or marked, so it may hold
+    // bytes that are no UTF-8, which are counted.
+    SourceForm(bool utf8, TextCode unicodeAs, bool carriageReturnsEndLines,
+               bool checksUtf8 = false) noexcept
         : m_utf8(utf8),
           m_unicodeAs(unicodeAs),
-          m_carriageReturnsEndLines(carriageReturnsEndLines) {}
+          m_carriageReturnsEndLines(carriageReturnsEndLines),
+          m_checksUtf8(utf8 && checksUtf8) {}
 
     // The code the text is held in once made so.
     TextCode code() const noexcept { return m_utf8 ? m_unicodeAs : TextCode::Cp932; }
@@ -33,15 +37,18 @@ public:
     // `out` may be bytes.data() itself and has room for one more byte than
     // `bytes`. `first`: the piece starts the text; `last`: it ends it, and
     // a line feed is added where it has none. `replaced` learns what code
-    // page 932 could not hold, counted from `offset`, the bytes the earlier
-    // pieces became. Returns the size made.
+    // page 932 could not hold, and `invalid` the bytes that were no UTF-8,
+    // counted from `offset`, the bytes the earlier pieces became. Returns
+    // the size made.
     std::size_t make(std::string_view bytes, char* out, bool first, bool last,
-                     Cp932Replacements& replaced, std::uint64_t offset = 0) const;
+                     Cp932Replacements& replaced, InvalidUtf8& invalid,
+                     std::uint64_t offset = 0) const;
 
 private:
     bool m_utf8;
     TextCode m_unicodeAs;
     bool m_carriageReturnsEndLines;
+    bool m_checksUtf8;
 };
 
 }  // namespace ruleweave

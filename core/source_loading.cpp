@@ -42,17 +42,20 @@ struct FinishedText {
     TextCode code = TextCode::Cp932;
     bool decodedFromUnicode = false;
     Cp932Replacements replaced;
+    InvalidUtf8 invalid;
 };
 
 // `text` made the loaders' form in `target`, which has room for its bytes
 // and two more and may be the buffer that holds the text itself: no second
 // copy of the text, and no fresh pages to map.
-FinishedText finished(std::string_view text, bool utf8, TextCode unicodeAs, SourceBuffer target) {
-    const SourceForm form(utf8, unicodeAs, endsLinesWithCarriageReturns(text));
+FinishedText finished(std::string_view text, bool utf8, TextCode unicodeAs, SourceBuffer target,
+                      bool checksUtf8 = false) {
+    const SourceForm form(utf8, unicodeAs, endsLinesWithCarriageReturns(text), checksUtf8);
     FinishedText finished;
     finished.code = form.code();
     finished.decodedFromUnicode = utf8;
-    const std::size_t size = form.make(text, target.get(), true, true, finished.replaced);
+    const std::size_t size =
+        form.make(text, target.get(), true, true, finished.replaced, finished.invalid);
     // The pages a shorter text no longer reaches go back while the table is built.
     const std::size_t used = size + 1;
     if (text.size() + 2 > used) {
@@ -78,7 +81,9 @@ FinishedText finishSourceText(SourceBuffer buffer, std::size_t size, InputEncodi
         return finished(decoded, true, unicodeAs, SourceBuffer(new char[decoded.size() + 2]));
     }
     const bool utf8 = decodesAsUtf8(text, encoding, forms);
-    return finished(text, utf8, unicodeAs, std::move(buffer));
+    // Only UTF-8 given as such, or marked, can hold bytes that are none.
+    const bool checksUtf8 = encoding == InputEncoding::Utf8 || hasUtf8Bom(text);
+    return finished(text, utf8, unicodeAs, std::move(buffer), checksUtf8);
 }
 
 // The same for `got` bytes read whole: UTF-16 is converted before it is cut
@@ -97,6 +102,8 @@ void clearSource(ConversionState& state) {
     state.sourceCode = TextCode::Cp932;
     state.sourceForms = {};
     state.sourceReplacements = {};
+    state.sourceInvalidUtf8 = {};
+    state.sourceNulLine = 0;
 }
 
 // Gives `state` the finished text.
@@ -104,6 +111,7 @@ LoadResult loadedInto(ConversionState& state, FinishedText finished) {
     state.SourceText = std::move(finished.text);
     state.sourceCode = finished.code;
     state.sourceReplacements = finished.replaced;
+    state.sourceInvalidUtf8 = finished.invalid;
     if (finished.code == TextCode::Utf8) {
         // Every character is as the source had it: no form to give back.
         state.sourceForms = {};
@@ -266,6 +274,7 @@ bool TextEnd::endedInBytes(std::string_view text) {
         }
     }
     m_scanned = m_length = static_cast<std::size_t>(textEnd - text.data());
+    m_cutAtNul = nul != nullptr;
     return nul != nullptr;
 }
 
@@ -277,6 +286,7 @@ bool TextEnd::endedInUtf16(std::string_view text) {
             *m_utf16 == ByteOrder::LittleEndian ? second << 8 | first : first << 8 | second;
         if (unit == 0) {
             m_length = m_scanned;
+            m_cutAtNul = true;
             return true;
         }
         if (m_stream && endsRecord(unit) && ++m_lineFeeds == kStreamLineFeeds) {
@@ -307,6 +317,31 @@ bool TextEnd::endsRecord(unsigned unit) noexcept {
         return unit == '\n';
     }
     return m_recordEnds.endsRecord(static_cast<unsigned char>(std::min(unit, 0xFFu)));
+}
+
+void LineEnds::count(std::string_view bytes) noexcept {
+    lineFeeds += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    carriageReturns += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+}
+
+void LineEnds::countUtf16(std::string_view units, ByteOrder order) noexcept {
+    const std::size_t low = order == ByteOrder::LittleEndian ? 0 : 1;
+    for (std::size_t at = 0; at + 2 <= units.size(); at += 2) {
+        if (units[at + 1 - low] == '\0') {
+            lineFeeds += units[at + low] == '\n' ? 1 : 0;
+            carriageReturns += units[at + low] == '\r' ? 1 : 0;
+        }
+    }
+}
+
+std::uint64_t lineAfter(std::string_view text, const std::optional<ByteOrder>& utf16) noexcept {
+    LineEnds ends;
+    if (utf16) {
+        ends.countUtf16(text, *utf16);
+    } else {
+        ends.count(text);
+    }
+    return ends.lineAfter();
 }
 
 std::optional<ByteOrder> utf16Order(std::string_view bytes, InputEncoding encoding) {
@@ -429,8 +464,12 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding, 
     if (error != FileError::None) {
         return {error, error == FileError::Unreported ? errno : 0};
     }
-    return loadedInto(state, finishSourceText(std::move(buffer), size, encoding, end.utf16(),
-                                              state.sourceForms, unicodeAs));
+    const std::uint64_t nulLine = end.cutAtNul() ? lineAfter({buffer.get(), size}, end.utf16()) : 0;
+    const LoadResult loaded =
+        loadedInto(state, finishSourceText(std::move(buffer), size, encoding, end.utf16(),
+                                           state.sourceForms, unicodeAs));
+    state.sourceNulLine = nulLine;
+    return loaded;
 }
 
 LoadResult loadStreamText(std::string_view text, const TextEnd& end, ConversionState& state,

@@ -89,6 +89,8 @@ public:
     std::size_t length() const noexcept { return m_length; }
     // The byte order of UTF-16 text, once decided; nothing for other text.
     const std::optional<ByteOrder>& utf16() const noexcept { return m_utf16; }
+    // Whether the text ended at a NUL (a NUL code unit in UTF-16).
+    bool cutAtNul() const noexcept { return m_cutAtNul; }
 
 private:
     bool endedInBytes(std::string_view text);
@@ -109,6 +111,7 @@ private:
     std::size_t m_scanned = 0;  // bytes looked at for the end
     std::size_t m_length = 0;
     int m_lineFeeds = 0;
+    bool m_cutAtNul = false;
 };
 
 // A read as large as a stream may bring at once: only the pages written ever
@@ -162,13 +165,41 @@ StreamStep readStreamStep(Text& text, std::size_t room, TextEnd& end, Read&& rea
     return {StreamStep::Outcome::More, 0};
 }
 
+// The line ends of a text, counted a stretch at a time: line feeds, or CRs
+// in a text that holds none.
+struct LineEnds {
+    std::uint64_t lineFeeds = 0;
+    std::uint64_t carriageReturns = 0;
+
+    void count(std::string_view bytes) noexcept;
+    // UTF-16 code units, an even number of bytes.
+    void countUtf16(std::string_view units, ByteOrder order) noexcept;
+    // The line just after the text's end, from 1: where a NUL that ends it is.
+    std::uint64_t lineAfter() const noexcept {
+        return 1 + (lineFeeds > 0 ? lineFeeds : carriageReturns);
+    }
+};
+
+// The same for the bytes of a whole text, UTF-16 in the byte order `utf16`.
+std::uint64_t lineAfter(std::string_view text, const std::optional<ByteOrder>& utf16) noexcept;
+
 // Whether a text other than UTF-16 is decoded as UTF-8, decided as the
 // loaders decide it, over a text read a piece at a time (each piece ending
 // between characters).
 class Utf8Decision {
 public:
     explicit Utf8Decision(InputEncoding encoding) : m_encoding(encoding) {}
+    // For a stretch read on its own, after a line feed: `byteOrderMark` as
+    // the whole text starts.
+    Utf8Decision(InputEncoding encoding, bool byteOrderMark)
+        : m_encoding(encoding), m_recognition(EncodingRecognition::after(byteOrderMark)) {}
     void read(std::string_view piece);
+    // What the decision of the stretch after this text read, as reading on
+    // through it would have.
+    void add(const Utf8Decision& later) noexcept {
+        m_recognition.add(later.m_recognition);
+        m_noted.add(later.m_noted);
+    }
     // True where the text is decoded as UTF-8; `forms` has then noted the
     // look-alike forms it holds.
     bool decodesAsUtf8(LookAlikeForms& forms) const;

@@ -13,7 +13,8 @@ namespace ruleweave {
 
 SourcePieces::SourcePieces(int fd, std::size_t bufferSize, TextCode unicodeAs)
     : m_fd(fd),
-      m_start(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0)),
+      m_textStart(std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0)),
+      m_start(m_textStart),
       m_unicodeAs(unicodeAs),
       // Room for a line feed after the bytes read.
       m_buffer(new char[std::max<std::size_t>(bufferSize, 2)]),
@@ -22,7 +23,8 @@ SourcePieces::SourcePieces(int fd, std::size_t bufferSize, TextCode unicodeAs)
 SourcePieces::SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std::uint64_t length,
                            std::size_t bufferSize)
     : m_fd(surveyed.m_fd),
-      m_start(surveyed.m_start + static_cast<off_t>(from)),
+      m_textStart(surveyed.m_textStart),
+      m_start(m_textStart + static_cast<off_t>(from)),
       m_unicodeAs(surveyed.m_unicodeAs),
       m_buffer(new char[std::max<std::size_t>(bufferSize, 2)]),
       m_capacity(std::max<std::size_t>(bufferSize, 2)),
@@ -30,6 +32,16 @@ SourcePieces::SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std
       m_form(surveyed.m_form),
       m_lineEnd(surveyed.m_lineEnd),
       m_atTextStart(from == 0) {}
+
+void SourcePieces::moveToStretch(std::uint64_t from, std::uint64_t length) noexcept {
+    m_start = m_textStart + static_cast<off_t>(from);
+    m_length = length;
+    m_atTextStart = from == 0;
+    m_sawLineFeed = false;
+    m_readError = 0;
+    m_shortened = false;
+    rewind();
+}
 
 std::uint64_t SourcePieces::lineStartFrom(std::uint64_t at) const {
     if (at == 0) {
@@ -60,6 +72,8 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     m_sawLineFeed = false;
     m_readError = 0;
     m_shortened = false;
+    m_nulAt.reset();
+    m_nulLine = 0;
     // UTF-16 is told by its first bytes, NULs and all.
     char head[kUtf16PatternBytes];
     const ssize_t headSize = readFully(m_fd, head, sizeof head, m_start);
@@ -90,13 +104,33 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     if (carriageReturnsEndLines) {
         m_lineEnd = '\r';
     }
-    m_form.emplace(survey.utf8, m_unicodeAs, carriageReturnsEndLines);
+    // Only UTF-8 given as such, or marked, can hold bytes that are none.
+    const bool checksUtf8 = encoding == InputEncoding::Utf8 || hasUtf8Bom(first);
+    m_form.emplace(survey.utf8, m_unicodeAs, carriageReturnsEndLines, checksUtf8);
     if (code() == TextCode::Utf8) {
         // Every character stays as the source had it: no form to give back.
         survey.forms = {};
     }
     rewind();
     return true;
+}
+
+void SourcePieces::takeSurvey(SourceSurvey& survey) noexcept {
+    m_length = survey.length;
+    m_form.emplace(survey.utf8, m_unicodeAs, false);
+    m_lineEnd = '\n';
+    m_sawLineFeed = true;
+    m_readError = 0;
+    m_shortened = false;
+    if (code() == TextCode::Utf8) {
+        survey.forms = {};
+    }
+    rewind();
+}
+
+bool SourcePieces::endsAt(std::uint64_t length) const {
+    char byte = 0;
+    return readFully(m_fd, &byte, 1, m_start + static_cast<off_t>(length)) == 0;
 }
 
 void SourcePieces::rewind() noexcept {
@@ -107,6 +141,7 @@ void SourcePieces::rewind() noexcept {
     m_gaveAny = false;
     m_givenTotal = 0;
     m_replaced = {};
+    m_invalid = {};
 }
 
 std::string_view SourcePieces::next() {
@@ -162,6 +197,7 @@ void SourcePieces::readMore() {
     if (const void* nul = std::memchr(into, '\0', static_cast<std::size_t>(got))) {
         got = static_cast<const char*>(nul) - into;
         m_ended = true;
+        m_nulAt = m_read + static_cast<std::uint64_t>(got);
     } else if (static_cast<std::size_t>(got) < count) {
         m_ended = true;
     }
@@ -177,7 +213,7 @@ std::string_view SourcePieces::give(std::size_t size, bool last) {
     m_given = size;
     if (m_form) {
         size = m_form->make({text, size}, text, !m_gaveAny && m_atTextStart, last, m_replaced,
-                            m_givenTotal);
+                            m_invalid, m_givenTotal);
     } else if (last) {
         // Not surveyed: the bytes as they are, ended by a line feed.
         text[size++] = '\n';
@@ -185,6 +221,27 @@ std::string_view SourcePieces::give(std::size_t size, bool last) {
     m_gaveAny = true;
     m_givenTotal += size;
     return {text, size};
+}
+
+std::uint64_t SourcePieces::nulLine() {
+    if (!m_nulAt || m_nulLine != 0) {
+        return m_nulLine;
+    }
+    // Rare: the text before the NUL is read once more, for its line ends.
+    LineEnds ends;
+    char buffer[64 * 1024];
+    for (std::uint64_t done = 0; done < *m_nulAt;) {
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, *m_nulAt - done));
+        const ssize_t got = readFully(m_fd, buffer, count, m_start + static_cast<off_t>(done));
+        if (got <= 0) {
+            break;
+        }
+        ends.count({buffer, static_cast<std::size_t>(got)});
+        done += static_cast<std::uint64_t>(got);
+    }
+    m_nulLine = ends.lineAfter();
+    return m_nulLine;
 }
 
 }  // namespace ruleweave

@@ -48,6 +48,15 @@ public:
     // after line feeds (or at the text's ends), as the pieces' ends do.
     SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std::uint64_t length,
                  std::size_t bufferSize);
+    // Pieces of a stretch move on to another stretch of the same text,
+    // keeping the buffer they have grown.
+    void moveToStretch(std::uint64_t from, std::uint64_t length) noexcept;
+    // The survey made of the text in stretches (of a text whose lines end
+    // with line feeds and that holds no NUL), as survey() would have found
+    // it; `survey.forms` is cleared where the text is kept in UTF-8.
+    void takeSurvey(SourceSurvey& survey) noexcept;
+    // Whether the file's text ends `length` bytes in: nothing to read there.
+    bool endsAt(std::uint64_t length) const;
     void rewind() noexcept override;
     std::string_view next() override;
 
@@ -56,6 +65,12 @@ public:
     // What code page 932 could not hold of the text read since the pieces
     // last started again, with its place in the text they gave.
     const Cp932Replacements& replacements() const noexcept { return m_replaced; }
+    // The same for the bytes that were no UTF-8 (UTF-8 given as such, or
+    // marked by a byte-order mark).
+    const InvalidUtf8& invalidUtf8() const noexcept { return m_invalid; }
+    // Where the text ended at a NUL: the line the NUL is on, from 1; 0 where
+    // the file holds none in its text.
+    std::uint64_t nulLine();
 
     // Bytes of text surveyed, and whether its lines end with line feeds
     // (rather than CRs alone).
@@ -65,6 +80,9 @@ public:
     // starts: just past the first line feed from at - 1 on, or the text's
     // length. Reads the file as it is, leaving the pieces alone.
     std::uint64_t lineStartFrom(std::uint64_t at) const;
+    // Whether a line feed of the text itself (not the one added at its end)
+    // ended a piece given so far.
+    bool sawLineFeed() const noexcept { return m_sawLineFeed; }
     // Bytes given since the pieces last started again.
     std::uint64_t givenBytes() const noexcept { return m_givenTotal; }
 
@@ -80,7 +98,8 @@ private:
     std::string_view give(std::size_t size, bool last);
 
     const int m_fd;
-    const off_t m_start;
+    const off_t m_textStart;  // where the whole text starts in the file
+    off_t m_start;            // where these pieces start
     const TextCode m_unicodeAs;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity;
@@ -101,6 +120,9 @@ private:
     bool m_atTextStart = true;       // the first piece starts the text: a BOM there is left out
     std::uint64_t m_givenTotal = 0;  // bytes of text given since starting again
     Cp932Replacements m_replaced;
+    InvalidUtf8 m_invalid;
+    std::optional<std::uint64_t> m_nulAt;  // text bytes before the NUL
+    std::uint64_t m_nulLine = 0;
     int m_readError = 0;
     bool m_shortened = false;
 };

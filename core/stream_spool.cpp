@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,29 @@ TextCut cutAtNul(const char* bytes, std::size_t size, bool utf16) {
     return {whole, false};
 }
 
+// The line after the `size` bytes of text kept in `fd`, read again from its
+// start: where the NUL that ended the stream's text is.
+std::uint64_t lineAfterSpooled(int fd, std::uint64_t size, const std::optional<ByteOrder>& order) {
+    LineEnds ends;
+    constexpr std::size_t kChunk = 64 * 1024;  // even: UTF-16 code units stay whole
+    const std::unique_ptr<char[]> chunk(new char[kChunk]);
+    for (std::uint64_t done = 0; done < size;) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - done));
+        const ssize_t got = ::pread(fd, chunk.get(), count, static_cast<off_t>(done));
+        if (got <= 0) {
+            break;
+        }
+        const std::string_view bytes(chunk.get(), static_cast<std::size_t>(got));
+        if (order) {
+            ends.countUtf16(bytes, *order);
+        } else {
+            ends.count(bytes);
+        }
+        done += static_cast<std::uint64_t>(got);
+    }
+    return ends.lineAfter();
+}
+
 }  // namespace
 
 SpooledStream spoolStream(int fd, InputEncoding encoding) {
@@ -90,6 +114,9 @@ SpooledStream spoolStream(int fd, InputEncoding encoding) {
     const std::unique_ptr<char[]> buffer(new char[kBuffer]);
     std::size_t filled = 0;
     std::optional<bool> utf16;  // decided on the first bytes, NULs and all
+    std::optional<ByteOrder> order;
+    bool endedAtNul = false;
+    std::uint64_t kept = 0;
     for (;;) {
         const ssize_t got = readSome(fd, buffer.get() + filled, kBuffer - filled);
         if (got < 0) {
@@ -103,7 +130,8 @@ SpooledStream spoolStream(int fd, InputEncoding encoding) {
             if (filled < kUtf16PatternBytes && !atEnd) {
                 continue;
             }
-            utf16 = utf16Order({buffer.get(), filled}, encoding).has_value();
+            order = utf16Order({buffer.get(), filled}, encoding);
+            utf16 = order.has_value();
         }
         TextCut cut = cutAtNul(buffer.get(), filled, *utf16);
         if (atEnd) {
@@ -114,7 +142,9 @@ SpooledStream spoolStream(int fd, InputEncoding encoding) {
             spooled.systemError = errno;
             return spooled;
         }
+        kept += cut.kept;
         if (cut.ended || atEnd) {
+            endedAtNul = cut.ended;
             break;
         }
         std::memmove(buffer.get(), buffer.get() + cut.kept, filled - cut.kept);
@@ -124,6 +154,9 @@ SpooledStream spoolStream(int fd, InputEncoding encoding) {
         spooled.failure = SpooledStream::Failure::TemporaryFile;
         spooled.systemError = errno;
         return spooled;
+    }
+    if (endedAtNul) {
+        spooled.nulLine = lineAfterSpooled(file.get(), kept, order);
     }
     spooled.file = std::move(file);
     return spooled;

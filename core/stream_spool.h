@@ -18,6 +18,9 @@ struct SpooledStream {
     int systemError = 0;
     // The folder the temporary file is (or would have been) made in.
     std::string folder;
+    // Where the stream's text ended at a NUL: the NUL's line, from 1; 0
+    // where it had none.
+    std::uint64_t nulLine = 0;
 };
 
 // Copies the stream `fd` into an unlinked file of mode 0600 in $TMPDIR, or in

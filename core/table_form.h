@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "number_rule.h"
 
 namespace ruleweave {
@@ -16,6 +18,12 @@ struct TableForm {
     // The widest a cell other than a number may be before it wraps onto
     // further lines, in the layout's units; 0 for no limit.
     int maxColumnWidth = 0;
+    // The widest each column's text may be, from the first, in place of
+    // maxColumnWidth for the columns it gives one (0: maxColumnWidth's).
+    std::vector<int> columnWidths;
+    // The widest a line of the table may be: each conversion chooses the
+    // columns' widths so that the lines fit, where they can; 0 for no fitting.
+    int fitWidth = 0;
     // A Markdown pipe table in place of the ruled one: no rules, no widths.
     bool markdown = false;
     // Which cells are numbers, aligned right (and in Markdown's alignment row).

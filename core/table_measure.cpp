@@ -7,6 +7,7 @@
 
 #include "alignment.h"
 #include "cell_lines.h"
+#include "number_rule.h"
 #include "plain_scanner.h"
 #include "quoted_scanner.h"
 
@@ -26,8 +27,8 @@ public:
           m_limits(request.limits),
           m_forms(forms),
           m_cellsMayBreak(request.format.readsQuotes()),
-          m_wrapWidth(request.wrapWidth),
-          m_cellLines(m_counting, forms, m_wrapWidth, m_cellsMayBreak, request.form.numbers),
+          m_cellLines(m_counting, forms, request.wrapWidth, m_cellsMayBreak, request.form.numbers),
+          m_notesNumbers(request.form.fitWidth > 0),
           m_numberColumns(request.form.numbers, m_counting.code()) {}
 
     void endField(int fieldIndex, std::string_view text) {
@@ -39,11 +40,15 @@ public:
         // A text that cannot be wider than its column already is, nor than
         // the wrap width, needs no closer look: after the first records,
         // that is most of them.
-        const std::size_t most = m_counting.atMost(text);
         std::size_t roomy = static_cast<std::size_t>(m_table.widths[field]);
-        if (m_wrapWidth > 0) {
-            roomy = std::min(roomy, m_wrapWidth);
+        const std::size_t wrapWidth = m_request.wrapWidthOf(field);
+        if (wrapWidth > 0) {
+            roomy = std::min(roomy, wrapWidth);
         }
+        // Where controls are shown, a text well within its column is not even
+        // looked at for them.
+        const std::size_t roughly = m_counting.atMostUnseen(text.size());
+        const std::size_t most = roughly <= roomy ? roughly : m_counting.atMost(text);
         const bool breaksLines = m_cellsMayBreak && holdsLineFeed(text);
         if (breaksLines) {
             m_fieldLine += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -52,7 +57,11 @@ public:
             m_widths[field] = most;
         } else {
             const std::size_t width = m_counting.of(text, m_forms);
-            m_widths[field] = m_cellLines.breaks(text, width) ? widestLine(text) : width;
+            m_widths[field] =
+                m_cellLines.breaks(text, width, wrapWidth) ? widestLine(text, wrapWidth) : width;
+        }
+        if (m_notesNumbers) {
+            noteNumberWidth(field, text);
         }
         if (m_request.form.markdown && m_table.records > 0) {
             m_numberColumns.note(field, text);
@@ -120,13 +129,25 @@ public:
     }
 
 private:
+    // A number never wraps: the narrowest its column can be made.
+    void noteNumberWidth(std::size_t field, std::string_view text) {
+        auto& widths = m_table.numberWidths;
+        if (widths.size() <= field) {
+            widths.resize(field + 1, 0);
+        }
+        if (!text.empty() && isNumberText(text, m_request.form.numbers, m_counting.code())) {
+            const auto width = static_cast<std::int32_t>(m_counting.of(text, m_forms));
+            widths[field] = std::max(widths[field], width);
+        }
+    }
+
     static bool holdsLineFeed(std::string_view text) noexcept {
         return std::memchr(text.data(), '\n', text.size()) != nullptr;
     }
 
     // The widest of a cell's lines; the record is as tall as its tallest cell.
-    std::size_t widestLine(std::string_view text) {
-        m_cellLines.split(text, m_lines);
+    std::size_t widestLine(std::string_view text, std::size_t wrapWidth) {
+        m_cellLines.split(text, m_lines, wrapWidth);
         std::size_t widest = 0;
         for (const CellLine& line : m_lines) {
             widest = std::max(widest, m_counting.of(line.text, m_forms));
@@ -163,8 +184,8 @@ private:
     const TableLimits m_limits;
     const LookAlikeForms& m_forms;
     const bool m_cellsMayBreak;
-    const std::size_t m_wrapWidth;
     const CellLines m_cellLines;
+    const bool m_notesNumbers;
     std::vector<CellLine> m_lines;  // kept for its room
     std::vector<std::size_t> m_widths = std::vector<std::size_t>(kFirstColumns);
     // For Markdown: the columns that stand right.

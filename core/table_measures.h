@@ -27,6 +27,9 @@ struct TableMeasures {
     // For a Markdown table: the columns whose cells after the first record
     // are all numbers, one of them at least not empty.
     std::vector<bool> numberColumns;
+    // Where the table is fitted to a width: the widest number of each
+    // column, the narrowest the column can be made (a number never wraps).
+    std::vector<std::int32_t> numberWidths;
 
     std::size_t width(int column) const noexcept {
         return static_cast<std::size_t>(widths[static_cast<std::size_t>(column)]);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "input_format.h"
 #include "parse_result.h"
@@ -29,7 +31,21 @@ struct TableRequest {
     // units: the maximum column width rounded down to whole glyphs, so that
     // a wrapped column is never wider than asked; 0 where nothing wraps.
     std::size_t wrapWidth = 0;
+    // The wrap width of each column the form gives one of its own (fitting
+    // a table to a width), rounded down as wrapWidth is; other columns take
+    // wrapWidth.
+    std::vector<std::size_t> columnWraps;
 
+    // The widest column `column`'s lines may be before they wrap; 0 where
+    // they never do.
+    std::size_t wrapWidthOf(std::size_t column) const noexcept {
+        return column < columnWraps.size() ? columnWraps[column] : wrapWidth;
+    }
+    // Whether some column wraps at all.
+    bool wraps() const noexcept {
+        return wrapWidth > 0 || std::any_of(columnWraps.begin(), columnWraps.end(),
+                                            [](std::size_t wrap) { return wrap > 0; });
+    }
     // Whether the table can be written: a ruled table needs its line type;
     // Markdown and the cells alone need none.
     bool writable() const noexcept { return !form.drawsRules() || glyphs != nullptr; }

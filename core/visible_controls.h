@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 
@@ -46,6 +49,27 @@ inline bool mayHoldControls(std::string_view text, TextCode code) noexcept {
     };
     const char* bytes = text.data();
     const std::size_t size = text.size();
+#if defined(__SSE2__)
+    if (size >= 16) {
+        // Sixteen bytes a look; the last sixteen overlap those before.
+        const __m128i highestControl = _mm_set1_epi8(0x1F);
+        const __m128i del = _mm_set1_epi8(0x7F);
+        const __m128i lead = _mm_set1_epi8(static_cast<char>(utf8 ? 0xC2 : 0x7F));
+        const auto holds16 = [&](const char* at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i found =
+                _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, highestControl), v),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, lead)));
+            return _mm_movemask_epi8(found) != 0;
+        };
+        for (std::size_t i = 0; i + 16 < size; i += 16) {
+            if (holds16(bytes + i)) {
+                return true;
+            }
+        }
+        return holds16(bytes + size - 16);
+    }
+#endif
     std::uint64_t word = 0;
     if (size < 8) {
         // A short cell in one look: its first and last four bytes, or its

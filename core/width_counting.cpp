@@ -9,22 +9,19 @@ namespace ruleweave {
 
 // ASCII printed as it is takes a column a byte in both layouts: most fields
 // of a table need no look at their characters.
-std::size_t WidthCounting::of(std::string_view text, const LookAlikeForms& forms) const {
-    // Shown controls add the width of their caret forms.
-    const std::size_t controls =
-        m_showsControls ? shownControlsOf(text, m_code).extraWidth : std::size_t{0};
+std::size_t WidthCounting::ofCharacters(std::string_view text, const LookAlikeForms& forms) const {
     if (!m_terminal && m_code == TextCode::Cp932) {
-        return text.size() + controls;
+        return text.size();
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const bool restores = m_code == TextCode::Cp932 && forms.restoresAny();
     if (!restores && asciiRunEnd(bytes, 0, text.size()) == text.size()) {
-        return text.size() + controls;
+        return text.size();
     }
     if (m_code == TextCode::Utf8) {
-        return (m_terminal ? utf8Columns(text, m_ambiguous) : shiftJisLength(text)) + controls;
+        return m_terminal ? utf8Columns(text, m_ambiguous) : shiftJisLength(text);
     }
-    return printedColumns(text, forms, m_ambiguous) + controls;
+    return printedColumns(text, forms, m_ambiguous);
 }
 
 }  // namespace ruleweave

@@ -38,7 +38,14 @@ public:
     // The width of a cell's text; `forms` are the look-alike forms its output
     // restores. UTF-8 text counts as the bytes code page 932 would write it
     // in, or as the columns a terminal draws.
-    std::size_t of(std::string_view text, const LookAlikeForms& forms) const;
+    std::size_t of(std::string_view text, const LookAlikeForms& forms) const {
+        return m_showsControls
+                   ? ofCharacters(text, forms) + shownControlsOf(text, m_code).extraWidth
+                   : ofCharacters(text, forms);
+    }
+    // The same, counting control characters as they are, not as they are
+    // shown: for a writer that has found what showing them adds.
+    std::size_t ofCharacters(std::string_view text, const LookAlikeForms& forms) const;
     // The most `text` can take, from its length alone: a byte of code page
     // 932 is never printed wider than a column, or two with ambiguous
     // characters wide; no character of UTF-8 is wider than its bytes, in
@@ -50,6 +57,12 @@ public:
         return m_showsControls && mayHoldControls(text, m_code)
                    ? most + countShownControls(text, m_code).extraWidth
                    : most;
+    }
+    // The same from the length alone, shown controls taking two a byte.
+    std::size_t atMostUnseen(std::size_t size) const noexcept {
+        const bool wideBytes =
+            m_terminal && m_ambiguous == AmbiguousWidth::Wide && m_code == TextCode::Cp932;
+        return wideBytes || m_showsControls ? 2 * size : size;
     }
     bool countsColumns() const noexcept { return m_terminal; }
     AmbiguousWidth ambiguous() const noexcept { return m_ambiguous; }

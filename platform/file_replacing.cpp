@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@ namespace ruleweave {
 namespace {
 
 using Outcome = FileReplaceResult::Outcome;
+using Meanwhile = std::function<void()>;
 
 // Bytes copied or written by one system call.
 constexpr std::size_t kChunk = 1024 * 1024;
@@ -94,25 +98,43 @@ std::optional<Resolved> linkTarget(std::string path) {
     return std::nullopt;
 }
 
-int syncFolder(const std::string& folder) {
+// Runs `call`, a system call that may take long (a sync on a slow disk, a
+// reservation), on a thread of its own where there is something to do
+// meanwhile, doing it every few milliseconds until the call returns. Its result.
+int whileWaiting(const Meanwhile& meanwhile, const std::function<int()>& call) {
+    if (!meanwhile) {
+        return call();
+    }
+    std::future<int> result = std::async(std::launch::async, call);
+    while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        meanwhile();
+    }
+    return result.get();
+}
+
+int syncFolder(const std::string& folder, const Meanwhile& meanwhile = {}) {
     const FileDescriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (handle.get() < 0) {
         return errno;
     }
-    writeStep();
-    return ::fsync(handle.get()) == 0 ? 0 : errno;
+    return whileWaiting(meanwhile, [&handle] {
+        writeStep("fsync folder");
+        return ::fsync(handle.get()) == 0 ? 0 : errno;
+    });
 }
 
-int syncFile(int fd) {
-    writeStep();
-    return ::fsync(fd) == 0 ? 0 : errno;
+int syncFile(int fd, const Meanwhile& meanwhile) {
+    return whileWaiting(meanwhile, [fd] {
+        writeStep("fsync");
+        return ::fsync(fd) == 0 ? 0 : errno;
+    });
 }
 
 // Writes all of `size` bytes at `offset`; 0 or the error number.
 int writeAt(int fd, const char* bytes, std::size_t size, off_t offset) {
     std::size_t done = 0;
     while (done < size) {
-        writeStep();
+        writeStep("pwrite");
         const ssize_t wrote = ::pwrite(fd, bytes + done, std::min(size - done, kChunk),
                                        offset + static_cast<off_t>(done));
         if (wrote < 0) {
@@ -126,10 +148,14 @@ int writeAt(int fd, const char* bytes, std::size_t size, off_t offset) {
     return 0;
 }
 
-// Copies the first `size` bytes of `from` over the start of `to`; 0 or the error number.
-int copyContent(int from, int to, off_t size) {
+// Copies the first `size` bytes of `from` over the start of `to`, doing
+// what there is to do meanwhile between pieces; 0 or the error number.
+int copyContent(int from, int to, off_t size, const Meanwhile& meanwhile) {
     std::vector<char> buffer(kChunk);
     for (off_t done = 0; done < size;) {
+        if (meanwhile) {
+            meanwhile();
+        }
         const ssize_t got =
             readFully(from, buffer.data(),
                       static_cast<std::size_t>(std::min<off_t>(size - done, kChunk)), done);
@@ -149,15 +175,18 @@ int copyContent(int from, int to, off_t size) {
 
 // Reserves the disk space `size` bytes take, so that writing them cannot
 // run out of it halfway; 0 or the error number.
-int reserve(int fd, off_t size) {
+int reserve(int fd, off_t size, const Meanwhile& meanwhile) {
     if (size == 0) {
         return 0;
     }
-    int error = 0;
-    do {
-        writeStep();
-        error = ::posix_fallocate(fd, 0, size);
-    } while (error == EINTR);
+    const int error = whileWaiting(meanwhile, [fd, size] {
+        int error = 0;
+        do {
+            writeStep("fallocate");
+            error = ::posix_fallocate(fd, 0, size);
+        } while (error == EINTR);
+        return error;
+    });
     // A file system that keeps no reservations is written without one.
     return error == EOPNOTSUPP ? 0 : error;
 }
@@ -180,18 +209,20 @@ public:
 
     // 0 or the errno.
     int open() {
-        writeStep();
-        m_file = FileDescriptor(::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-        if (m_file.get() >= 0) {
-            return 0;
-        }
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return errno;
+        if (unnamedFilesAllowed()) {
+            writeStep("open");
+            m_file = FileDescriptor(::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+            if (m_file.get() >= 0) {
+                return 0;
+            }
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+                return errno;
+            }
         }
         for (;;) {
             const std::string name = newName();
             std::optional<WriteRecord> record = WriteRecord::create(m_kind, name, m_target);
-            writeStep();
+            writeStep("open");
             m_file = FileDescriptor(
                 ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
             if (m_file.get() >= 0) {
@@ -226,7 +257,7 @@ public:
         for (;;) {
             const std::string name = newName();
             std::optional<WriteRecord> record = WriteRecord::create(m_kind, name, m_target, &info);
-            writeStep();
+            writeStep("linkat");
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 m_name = name;
                 m_record = std::move(record);
@@ -255,7 +286,7 @@ public:
 
     void discard() {
         if (!m_name.empty()) {
-            writeStep();
+            writeStep("unlink");
             ::unlink(m_name.c_str());
             m_name.clear();
         }
@@ -318,7 +349,7 @@ FileReplaceResult writeContentInto(int file, const ContentWriter& writeContent, 
 // superuser may give a file away; where the group cannot be kept, neither
 // can a setgid bit.
 void takeOver(int fd, const struct stat& old) {
-    writeStep();
+    writeStep("fchown");
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
         (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
@@ -340,7 +371,7 @@ bool folderRefused(int error) {
 // that is named (and recorded) before the file is touched and removed only
 // once the new content is synced.
 FileReplaceResult writeInPlace(const std::string& path, const struct stat& old,
-                               const ContentWriter& writeContent) {
+                               const ContentWriter& writeContent, const Meanwhile& meanwhile) {
     const std::string folder = folderOf(path);
     const std::string name = nameOf(path);
 
@@ -390,47 +421,47 @@ FileReplaceResult writeInPlace(const std::string& path, const struct stat& old,
         }
     }
     if (error == 0) {
-        error = copyContent(file.get(), kept->fd(), info.st_size);
+        error = copyContent(file.get(), kept->fd(), info.st_size, meanwhile);
     }
     if (error == 0) {
-        error = syncFile(kept->fd());
+        error = syncFile(kept->fd(), meanwhile);
     }
     if (error == 0) {
         error = kept->complete();
     }
     if (error == 0) {
-        error = syncFolder(folderOf(kept->name()));
+        error = syncFolder(folderOf(kept->name()), meanwhile);
     }
     if (error != 0) {
         return failed(Outcome::CannotWrite, error);
     }
 
-    error = reserve(file.get(), size);
+    error = reserve(file.get(), size, meanwhile);
     if (error != 0) {
         // Some file systems grow the file as far as they got.
-        writeStep();
+        writeStep("ftruncate");
         (void)::ftruncate(file.get(), info.st_size);
         return failed(Outcome::CannotWrite, error);
     }
-    error = copyContent(staged->fd(), file.get(), size);
+    error = copyContent(staged->fd(), file.get(), size, meanwhile);
     if (error == 0 && info.st_size > size) {
-        writeStep();
+        writeStep("ftruncate");
         if (::ftruncate(file.get(), size) != 0) {
             error = errno;
         }
     }
     if (error == 0) {
-        error = syncFile(file.get());
+        error = syncFile(file.get(), meanwhile);
     }
     if (error != 0) {
         // The old content goes back; where even that fails, the copy stays and is named.
-        int restored = copyContent(kept->fd(), file.get(), info.st_size);
+        int restored = copyContent(kept->fd(), file.get(), info.st_size, meanwhile);
         if (restored == 0) {
-            writeStep();
+            writeStep("ftruncate");
             restored = ::ftruncate(file.get(), info.st_size) == 0 ? 0 : errno;
         }
         if (restored == 0) {
-            restored = syncFile(file.get());
+            restored = syncFile(file.get(), meanwhile);
         }
         FileReplaceResult result = failed(Outcome::CannotWrite, error);
         if (restored != 0) {
@@ -483,17 +514,17 @@ FileReplaceResult replaceFileContents(const QString& path, const ContentWriter& 
             return {Outcome::OwnerNotKept, 0,
                     QStringLiteral("ファイルの持ち主は別のユーザーです。")};
         }
-        return writeInPlace(target, old, writeContent);
+        return writeInPlace(target, old, writeContent, options.meanwhile);
     }
     // Other names of the same file see the new content only if it stays the same file.
     if (exists && old.st_nlink > 1) {
-        return writeInPlace(target, old, writeContent);
+        return writeInPlace(target, old, writeContent, options.meanwhile);
     }
 
     PendingFile file(folder, nameOf(target) + '.', LeftName::Temporary, target);
     if (const int error = file.open()) {
         if (exists && folderRefused(error)) {
-            return writeInPlace(target, old, writeContent);
+            return writeInPlace(target, old, writeContent, options.meanwhile);
         }
         return failed(Outcome::CannotCreate, error);
     }
@@ -503,7 +534,7 @@ FileReplaceResult replaceFileContents(const QString& path, const ContentWriter& 
         // A new file gets the permissions any program's new file gets.
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        writeStep();
+        writeStep("fchmod");
         (void)::fchmod(file.fd(), 0666 & ~mask);
     }
     off_t size = 0;
@@ -511,12 +542,12 @@ FileReplaceResult replaceFileContents(const QString& path, const ContentWriter& 
     if (!written.ok()) {
         return written;
     }
-    int error = syncFile(file.fd());
+    int error = syncFile(file.fd(), options.meanwhile);
     if (error == 0) {
         error = file.complete();
     }
     if (error == 0) {
-        writeStep();
+        writeStep("rename");
         if (::rename(file.name().c_str(), target.c_str()) != 0) {
             error = errno;
         }
@@ -526,7 +557,7 @@ FileReplaceResult replaceFileContents(const QString& path, const ContentWriter& 
     }
     file.renamed();
     // The new name lasts only once the folder is on the disk too.
-    if (const int synced = syncFolder(folder)) {
+    if (const int synced = syncFolder(folder, options.meanwhile)) {
         return failed(Outcome::CannotWrite, synced);
     }
     return {};

@@ -41,6 +41,10 @@ struct ReplaceOptions {
     // A file another user owns is written in place, so that it stays theirs,
     // instead of being refused with OwnerNotKept.
     bool writeInPlaceForOtherOwner = false;
+    // Called every few milliseconds while a system call that may take long
+    // (a sync, a reservation) runs on a thread of its own, and between the
+    // pieces of a copy, so that a window can handle its events meanwhile.
+    std::function<void()> meanwhile;
 };
 
 // Makes what `writeContent` writes the whole content of the file at `path`,

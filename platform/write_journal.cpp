@@ -20,6 +20,7 @@ namespace ruleweave {
 namespace {
 
 WriteStepHook g_stepHook = nullptr;
+bool g_unnamedFilesAllowed = true;
 
 std::string cacheHome() {
     const char* cache = std::getenv("XDG_CACHE_HOME");
@@ -56,7 +57,7 @@ int syncFolder(const std::string& folder) {
     if (handle.get() < 0) {
         return errno;
     }
-    writeStep();
+    writeStep("record fsync folder");
     return ::fsync(handle.get()) == 0 ? 0 : errno;
 }
 
@@ -129,15 +130,15 @@ std::optional<Fields> fieldsOf(std::string_view text) {
 
 // Whether the file under `left` is the one a record names. One the record
 // gives no identity for was made by the program after the record and never
-// finished: the program's own, alone under its name.
-bool isRecordedFile(const Fields& fields, const struct stat& info) {
+// finished: made by the record's writer, alone under its name.
+bool isRecordedFile(const Fields& fields, const struct stat& info, uid_t writer) {
     if (!S_ISREG(info.st_mode)) {
         return false;
     }
     if (!fields.identity.empty()) {
         return identityOf(info) == fields.identity;
     }
-    return info.st_uid == ::geteuid() && info.st_nlink == 1;
+    return info.st_uid == writer && info.st_nlink == 1;
 }
 
 }  // namespace
@@ -146,9 +147,17 @@ void setWriteStepHook(WriteStepHook hook) {
     g_stepHook = hook;
 }
 
-void writeStep() {
+void setUnnamedFilesAllowed(bool allowed) {
+    g_unnamedFilesAllowed = allowed;
+}
+
+bool unnamedFilesAllowed() {
+    return g_unnamedFilesAllowed;
+}
+
+void writeStep(const char* step) {
     if (g_stepHook != nullptr) {
-        g_stepHook();
+        g_stepHook(step);
     }
 }
 
@@ -199,7 +208,7 @@ std::optional<WriteRecord> WriteRecord::create(LeftName kind, const std::string&
     }
     for (;;) {
         const std::string path = folder + '/' + randomNamePart(12);
-        writeStep();
+        writeStep("record open");
         FileDescriptor file(
             ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (file.get() < 0) {
@@ -224,7 +233,7 @@ std::optional<WriteRecord> WriteRecord::create(LeftName kind, const std::string&
 int WriteRecord::store(const std::string& identity) {
     const std::string text = textOf({m_kind, m_left, m_target, identity});
     // One write, never shorter than the one before: a kill leaves either.
-    writeStep();
+    writeStep("record pwrite");
     if (const int error = writeWhole(m_file.get(), text)) {
         return error;
     }
@@ -233,7 +242,7 @@ int WriteRecord::store(const std::string& identity) {
     if (m_kind != LeftName::KeptCopy) {
         return 0;
     }
-    writeStep();
+    writeStep("record fsync");
     if (::fsync(m_file.get()) != 0) {
         return errno;
     }
@@ -248,7 +257,7 @@ void WriteRecord::remove() {
     if (m_path.empty()) {
         return;
     }
-    writeStep();
+    writeStep("record unlink");
     ::unlink(m_path.c_str());
     m_path.clear();
     m_file = FileDescriptor(-1);
@@ -281,7 +290,8 @@ std::vector<KeptCopy> settleUnfinishedWrites() {
         text.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
         if (const std::optional<Fields> fields = fieldsOf(text)) {
             struct stat left {};
-            if (::lstat(fields->left.c_str(), &left) == 0 && isRecordedFile(*fields, left)) {
+            if (::lstat(fields->left.c_str(), &left) == 0 &&
+                isRecordedFile(*fields, left, info.st_uid)) {
                 if (fields->kind == LeftName::KeptCopy && !fields->identity.empty()) {
                     kept.push_back({fields->left, fields->target});
                 } else {

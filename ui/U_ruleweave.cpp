@@ -145,6 +145,10 @@ void TF_Main::createMenus() {
     MaxColumnWidth1 = addItem(S1, QStringLiteral("列の最大幅(&M)..."));
     JapaneseNumbers1 = addItem(S1, QStringLiteral("通貨・割合・日付も右寄せ(&N)"));
     JapaneseNumbers1->setCheckable(true);
+    S1->addSeparator();
+    MailWidth1 = addItem(S1, QStringLiteral("メールの折り返し幅(&L)..."));
+    FitToMail1 = addItem(S1, QStringLiteral("メール幅に収める(&I)"));
+    FitToMail1->setCheckable(true);
     N16 = S1->addSeparator();
     F1 = addItem(S1, QStringLiteral("フォント(&F)"));
     WordWrap1 = addItem(S1, QStringLiteral("右端で折り返す(&W)"));
@@ -229,7 +233,7 @@ void TF_Main::createPaneAndTextArea(const BrowserFactory& makeBrowser) {
 }
 
 void TF_Main::createStatusBar() {
-    StatusBar1 = new StatusBar({80, 80, 50}, this);
+    StatusBar1 = new StatusBar({80, 80, 150, 110}, this);
     StatusBar1->setFixedHeight(19);
     StatusBar1->setPanelText(0, QStringLiteral("CSV"));
     StatusBar1->setPanelText(1, QStringLiteral("罫線ﾀｲﾌﾟ1"));
@@ -276,6 +280,8 @@ void TF_Main::connectHandlers() {
     onMenuItem(HeaderRuleOnly1, settings, &TF_Main::HeaderRuleOnly1Click);
     onMenuItem(MaxColumnWidth1, settings, &TF_Main::MaxColumnWidth1Click);
     onMenuItem(JapaneseNumbers1, settings, &TF_Main::JapaneseNumbers1Click);
+    onMenuItem(MailWidth1, settings, &TF_Main::MailWidth1Click);
+    onMenuItem(FitToMail1, settings, &TF_Main::FitToMail1Click);
     onMenuItem(MarkdownCopy1, edit, &TF_Main::MarkdownCopy1Click);
     onMenuItem(F1, settings, &TF_Main::F1Click);
     onMenuItem(WordWrap1, settings, &TF_Main::WordWrap1Click);

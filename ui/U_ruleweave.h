@@ -20,8 +20,10 @@
 #include <memory>
 #include <optional>
 
+#include "core/conversion_request.h"
 #include "core/conversion_state.h"
 #include "core/input_format.h"
+#include "core/mail_fit.h"
 #include "core/source_loading.h"
 #include "core/table_form.h"
 #include "platform/image_list.h"
@@ -138,8 +140,10 @@ public:
     QAction* CsvCopy1;       // 表をCSVとしてコピー: the cells of the table at the cursor
     QAction* TabCopy1;       // 表をTab区切りでコピー: the same as TAB text
     QAction* Redraw1;        // 表を作り直す: the table drawn again in place
+    QAction* MailWidth1;     // メールの折り返し幅: the width a mail's lines wrap at
+    QAction* FitToMail1;  // メール幅に収める: columns narrowed so the table fits that width
     FontDialog FontDialog1{this};
-    StatusBar* StatusBar1;         // panels: input format, line type, nothing
+    StatusBar* StatusBar1;  // panels: input format, line type, the table's width, its characters
     ImageList ImageList1{16, 16};  // the toolbar's pictures
 
     // The conversion fields: ColCount, RowCount, ColWidth, SourceText,
@@ -210,6 +214,16 @@ public:
     void TabCopy1Click();
     void Redraw1Click();
     void UpdateTableItems();
+    // The mail's width and the characters mail breaks (mail_commands.cpp).
+    void MailWidth1Click();
+    void FitToMail1Click();
+    // The width a mail's lines wrap at, 0 for no check.
+    void selectMailWidth(int width);
+    int mailWidth() const { return m_mailWidth; }
+    // The status panels after a conversion wrote a table: its width beside
+    // the mail's.
+    // The last table's width beside the mail width, in the status bar.
+    void showTableMeasures(const ConversionResult& converted, const TableForm& form);
     // Whether the text area's lines wrap, with the item's check mark.
     void selectWordWrap(bool on);
     void UpdateEditMenu();
@@ -276,6 +290,7 @@ private:
     // Why the settings file is neither read nor written; empty where it is.
     QString m_settingsRefusal;
     int m_maxColumnWidth = 0;
+    int m_mailWidth = kUsualMailWidth;
     // The text of the last conversion that wrote a table, for MarkdownCopy1Click.
     struct ConvertedSource {
         std::string text;

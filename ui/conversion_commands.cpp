@@ -278,6 +278,7 @@ void TF_Main::RunConversion(Source source) {
         }
         if (converted.outcome == ConversionResult::Outcome::TableWritten) {
             keepConvertedSource(converted.format, request.form.numbers);
+            showTableMeasures(converted, request.form);
             if (source == Source::Clipboard) {
                 setWindowTitle(kCaptionPrefix + QStringLiteral("from Clip Board"));
             }
@@ -355,13 +356,15 @@ void TF_Main::N3Click() {
         return MessageBox::show(this, lossQuestion(line, character), MessageBox::Buttons::OkCancel,
                                 MessageBox::Icon::Warning) == MessageBox::Result::Ok;
     });
-    FileReplaceResult written = replaceFileContents(path, text);
+    // A sync on a slow disk keeps the window answering too.
+    ReplaceOptions options;
+    options.meanwhile = [] { Application::ProcessMessages(); };
+    FileReplaceResult written = replaceFileContents(path, text, options);
     if (written.outcome == FileReplaceResult::Outcome::OwnerNotKept &&
         MessageBox::show(this, ownerQuestion(path), MessageBox::Buttons::OkCancel,
                          MessageBox::Icon::Warning) == MessageBox::Result::Ok) {
-        ReplaceOptions inPlace;
-        inPlace.writeInPlaceForOtherOwner = true;
-        written = replaceFileContents(path, text, inPlace);
+        options.writeInPlaceForOtherOwner = true;
+        written = replaceFileContents(path, text, options);
     }
     Memo1->setReadOnly(wasReadOnly);
     leaveBusyState();

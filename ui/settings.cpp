@@ -17,6 +17,7 @@
 #include "platform/status_bar.h"
 #include "ui/U_ruleweave.h"
 #include "ui/column_width_dialog.h"
+#include "ui/mail_width_dialog.h"
 #include "ui/settings_location.h"
 #include "ui/status_texts.h"
 #include "ui/window_placement.h"
@@ -151,6 +152,13 @@ void TF_Main::readSettings() {
     JapaneseNumbers1->setChecked(
         ini.readInteger(kAttribute, QStringLiteral("JapaneseNumbers"), 1) == 1);
 
+    // "MailWidth": 0 to 999 half-width columns, 0 for no check; any other
+    // value reads as the usual 76. "FitToMail": 1 on, other numbers off.
+    const int mailWidth = ini.readInteger(kAttribute, QStringLiteral("MailWidth"), kUsualMailWidth);
+    selectMailWidth(mailWidth >= 0 && mailWidth <= MailWidthDialog::kLargest ? mailWidth
+                                                                             : kUsualMailWidth);
+    FitToMail1->setChecked(ini.readInteger(kAttribute, QStringLiteral("FitToMail"), 0) == 1);
+
     // A FIFO, a device or a huge file is no settings file: the window starts
     // with the defaults and says so once it runs, and the file is left alone.
     m_settingsRefusal = ini.refusal();
@@ -198,6 +206,8 @@ void TF_Main::FormDestroy() {
         ini.writeBool(kAttribute, QStringLiteral("HeaderRuleOnly"), HeaderRuleOnly1->isChecked());
         ini.writeInteger(kAttribute, QStringLiteral("MaxColumnWidth"), tableForm().maxColumnWidth);
         ini.writeBool(kAttribute, QStringLiteral("JapaneseNumbers"), JapaneseNumbers1->isChecked());
+        ini.writeInteger(kAttribute, QStringLiteral("MailWidth"), m_mailWidth);
+        ini.writeBool(kAttribute, QStringLiteral("FitToMail"), FitToMail1->isChecked());
         // All keys at once, so that another copy of the program ending at the
         // same time never mixes its keys with these.
         ini.save();

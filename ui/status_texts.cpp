@@ -17,4 +17,13 @@ QString lineTypePanelText(int lineType) {
     }
 }
 
+QString tableWidthPanelText(std::size_t width, int mailWidth, bool fitting) {
+    const QString shown = QStringLiteral("幅 %1").arg(width);
+    if (mailWidth <= 0 || width <= static_cast<std::size_t>(mailWidth)) {
+        return shown;
+    }
+    const QString wider = shown + QStringLiteral(" > %1").arg(mailWidth);
+    return fitting ? wider + QStringLiteral(" 収まりません") : wider;
+}
+
 }  // namespace ruleweave

@@ -34,6 +34,7 @@ TableForm TF_Main::tableForm() const {
         HeaderRuleOnly1->isChecked() ? TableForm::Rules::HeadingOnly : TableForm::Rules::All;
     form.maxColumnWidth = m_maxColumnWidth;
     form.numbers = JapaneseNumbers1->isChecked() ? NumberRule::Japanese : NumberRule::Plain;
+    form.fitWidth = FitToMail1->isChecked() ? m_mailWidth : 0;
     return form;
 }
 

@@ -112,7 +112,7 @@ void TF_Main::CppWebBrowser1ExternalLink(const QUrl& url) {
     const QString address = url.toDisplayString();
     openInDesktopBrowser(url, this, [this, address] {
         MessageBox::show(this,
-                         QStringLiteral("ブラウザーを開けませんでした。"
+                         QStringLiteral("ブラウザーを開けませんでした。\n"
                                         "次のアドレスをブラウザーで開いてください。\n\n%1")
                              .arg(address),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Warning);

@@ -219,6 +219,45 @@ RenderedTable readTable(const std::string& html) {
 
 // Markdown's markup, Shift_JIS's look-alikes, kanji, half-width katakana,
 // numbers, a cell of two lines and a record short of fields.
+// Nine columns and a long remark, 120 wide, fitted to a mail's 76: the
+// remark wraps, the numbers do not, every cell's text stays in order; a
+// width no choice reaches is said on standard error.
+TEST(CliFit, ANineColumnTableFitsAMail) {
+    const std::string remark = "納品は月曜の午前中に倉庫の東側入口へ。" + kRemark;
+    const std::string source =
+        "番号,日付,品名,数量,単価,金額,担当,状態,備考\n"
+        "1,2027/01/04,ボルト,120,35,4200,佐藤,済," +
+        remark + "\n";
+    const CliOutcome whole = runCliInProcess({"-t", "1"}, source);
+    ASSERT_EQ(widthOf(linesOf(whole.out).front(), false), 178u);
+    const CliOutcome fitted = runCliInProcess({"-t", "1", "--fit", "76"}, source);
+    ASSERT_EQ(fitted.exitCode, 0) << fitted.err;
+    EXPECT_EQ(fitted.err, "");
+    const std::vector<std::string> lines = linesOf(fitted.out);
+    std::vector<std::string> cells(9);
+    for (const std::string& line : lines) {
+        EXPECT_LE(widthOf(line, false), 76u) << line;
+        EXPECT_EQ(widthOf(line, false), widthOf(lines.front(), false)) << line;
+        const std::vector<std::string> shown = cellsOf(line, "┃");
+        if (shown.size() == 9 && line.rfind("┃", 0) == 0 && &line >= &lines[3]) {
+            for (std::size_t column = 0; column < 9; ++column) {
+                cells[column] += withoutSpaces(shown[column]);
+            }
+        }
+    }
+    EXPECT_EQ(cells, (std::vector<std::string>{"1", "2027/01/04", "ボルト", "120", "35", "4200",
+                                               "佐藤", "済", withoutSpaces(remark)}));
+
+    const CliOutcome tooNarrow = runCliInProcess({"-t", "1", "--fit", "20"}, source);
+    EXPECT_EQ(tooNarrow.exitCode, 0);
+    EXPECT_NE(tooNarrow.err.find("wider than 20, with its columns as narrow as they can be"),
+              std::string::npos)
+        << tooNarrow.err;
+    const CliOutcome noWidth = runCliInProcess({"--fit", "0"}, source);
+    EXPECT_NE(noWidth.exitCode, 0);
+    EXPECT_EQ(noWidth.out, "");
+}
+
 TEST(CliMarkdown, ARendererGivesBackTheSameCells) {
     const std::string source =
         "品名,記号,数量,\"備考\"\n"

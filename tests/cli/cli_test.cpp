@@ -791,6 +791,70 @@ TEST(CliOnTerminal, QuotedCsvLinesUpInTheTerminalLayout) {
     EXPECT_THAT(asked.err, IsEmpty());
 }
 
+// Nothing changes without a word: bytes that are not UTF-8, under
+// --input-encoding utf-8 or after a byte-order mark, are counted and the
+// first one's place given; a text cut at a NUL names the NUL's line. From a
+// file read in pieces, a pipe read whole and a stream kept in a temporary
+// file alike, and with the table and exit status as they were.
+TEST(CliSources, WhatALoaderChangedIsReported) {
+    const EnvironmentScope english(messagesIn("C.UTF-8"));
+    struct ReportCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string table;
+        std::string report;  // after "ruleweave-cli: FILE: "
+    };
+    const ReportCase cases[] = {
+        {"bytes that are not UTF-8",
+         {"-t", "4", "--input-encoding", "utf-8"},
+         "a,b\nc,x\xff\xfe\ny,\x80\n",
+         "+-+---+\n|a|b  |\n+-+---+\n|c|x??|\n+-+---+\n|y|?  |\n+-+---+\n",
+         "3 bytes that are not UTF-8 were written as \"?\"; the first is on line 2, field 2"},
+        {"one, kept in UTF-8",
+         {"-t", "4", "--input-encoding", "utf-8", "--layout", "terminal"},
+         "表,\xe8\xa1\n",
+         "+--+-+\n|表|?|\n+--+-+\n",
+         "2 bytes that are not UTF-8 were written as \"?\"; the first is on line 1, field 2"},
+        {"after a byte-order mark",
+         {"-t", "4"},
+         "\xef\xbb\xbf"
+         "a,\xc3(\n",
+         "+-+--+\n|a|?(|\n+-+--+\n",
+         "1 byte that is not UTF-8 was written as \"?\": line 1, field 2"},
+        {"NUL within a line",
+         {"-t", "4"},
+         std::string("a,b\nc,d\0e\nf\n", 12),
+         "+-+-+\n|a|b|\n+-+-+\n|c|d|\n+-+-+\n",
+         "the text ends at a NUL byte on line 2; the rest was not read"},
+        {"NUL starting a line",
+         {"-t", "4"},
+         std::string("a,b\n\0ELF", 8),
+         "+-+-+\n|a|b|\n+-+-+\n",
+         "the text ends at a NUL byte on line 2; the rest was not read"},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool spooled : {false, true}) {
+            std::vector<std::string> arguments = c.arguments;
+            if (spooled) {
+                arguments.push_back("--no-limits");
+            }
+            const RunResult fromFile = runCli(arguments, "", c.input);
+            const RunResult fromPipe = runCli(arguments, "", c.input, true);
+            for (const RunResult& run : {fromFile, fromPipe}) {
+                EXPECT_EQ(run.exitCode, 0);
+                EXPECT_EQ(run.out, c.table);
+                EXPECT_EQ(run.err, "ruleweave-cli: -: " + c.report + "\n");
+            }
+        }
+    }
+    // Valid text, and bytes that are not UTF-8 read as Shift_JIS, say nothing.
+    for (const std::string input : {"a,b\n", "\xff,b\n"}) {
+        EXPECT_THAT(runCli({}, "", input).err, IsEmpty()) << input;
+    }
+}
+
 // Control characters in a cell never reach a terminal: in the terminal
 // layout, and in any layout written to one, each is shown in caret notation
 // and counted at that width, so that an escape sequence from a CSV neither
@@ -932,13 +996,18 @@ StreamRun runOnStream(const std::vector<std::string>& arguments,
 
 constexpr long kPeakLimitKiB = 128'000'000 / 1024;  // 128 MB
 
-// Kept in a temporary file or not, a stream of zeros is an empty text.
+// Kept in a temporary file or not, a stream of zeros is an empty text, cut
+// at its first NUL, and said to be.
 TEST(CliStreams, DevZeroEndsAtTheFirstNul) {
+    const EnvironmentScope english(messagesIn("C.UTF-8"));
     for (const char* limits : {"--layout=desktop", "--no-limits"}) {
         const StreamRun run = runOnStream({limits, "/dev/zero"}, {});
         EXPECT_EQ(run.exitCode, 0) << limits;
         EXPECT_EQ(run.out, "┏┓\n┃┃\n┗┛\n") << limits;
-        EXPECT_THAT(run.err, IsEmpty()) << limits;
+        EXPECT_EQ(run.err,
+                  "ruleweave-cli: /dev/zero: the text ends at a NUL byte on line 1; the rest was "
+                  "not read\n")
+            << limits;
         EXPECT_LE(run.peakKiB, kPeakLimitKiB) << limits;
     }
 }

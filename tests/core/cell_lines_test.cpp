@@ -50,8 +50,9 @@ Lines cut(std::string_view utf8Text, std::size_t width, WidthCounting counting =
         }
         result.push_back(keptInUtf8 ? std::string(line.text) : utf8(line.text));
         joined += result.back();
-        // A space at a break is left out: no wrapped line starts with one.
-        if (line.wrapped && result.size() > 1) {
+        // A space at a break is left out: no wrapped line starts with one
+        // (but for a space a sound mark is written on).
+        if (line.wrapped && result.size() > 1 && result.back().rfind(" ﾞ", 0) != 0) {
             EXPECT_NE(result.back().rfind(" ", 0), 0u) << utf8Text;
             EXPECT_NE(result.back().rfind("　", 0), 0u) << utf8Text;
         }
@@ -124,8 +125,9 @@ const std::vector<CutCase> kJapaneseRules = {
     {"hello, world", 5, {"hell", "o,", "world"}},
     {"(abc)", 4, {"(ab", "c)"}},
     {"、、、、", 4, {"、、", "、、"}},
-    // A half-width sound mark stays with its kana.
+    // A half-width sound mark stays with its kana, and with a space it is written on.
     {"ｱｲｶﾞ", 3, {"ｱｲ", "ｶﾞ"}},
+    {"ｱｲ ﾞｳ", 3, {"ｱｲ", " ﾞｳ"}},
 };
 
 TEST(CellLinesTest, JapaneseLinesBreakByTheirRules) {

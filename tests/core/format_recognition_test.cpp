@@ -41,6 +41,12 @@ std::string pastTheRecordsLookedAt() {
     return text + "d\te\n";
 }
 
+// A record split evenly both ways, then one that would tell TAB, past the
+// bytes looked at.
+std::string pastTheBytesLookedAt() {
+    return "a\t" + std::string(40000, 'b') + ", c\n" + "d\t" + std::string(30000, 'e') + "\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shapes, FormatRecognition,
     ::testing::Values(
@@ -58,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Neither splits evenly: the first record holds a separating comma.
         RecognitionCase{"RaggedBothWays", "a,b\tc\nd\te\tf\n", csv, "CSV"},
         RecognitionCase{"OnlyFirstRecordsLookedAt", pastTheRecordsLookedAt(), csv, "CSV"},
+        RecognitionCase{"OnlyFirstBytesLookedAt", pastTheBytesLookedAt(), csv, "CSV"},
         RecognitionCase{"NoTabKeepsTheCheckedFormat", "a\nb\n", tab, "TAB"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"12:30:45", true}, NumberCase{"2025/04/10 9:30", true},
                       NumberCase{"2025/13/01", false}, NumberCase{"2025/04/32", false},
                       NumberCase{"13/1", false}, NumberCase{"2024-1-5", false},
+                      NumberCase{"2024-1-05", false}, NumberCase{"2024-01-5", false},
                       NumberCase{"25/04/10", false}, NumberCase{"9:60", false},
                       NumberCase{"9:3", false}, NumberCase{"930:00", false},
                       NumberCase{"2025/04/10 x", false}, NumberCase{"4月", false}));

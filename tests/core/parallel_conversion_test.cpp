@@ -129,8 +129,34 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         PartsCase{"TabWithALineLongerThanAStretch",
                   "a\tb\n" + repeated("long\t", 40) + "end\n" + repeated("1\t22\n", 30) + "x"},
-        PartsCase{"NoLineFeedAtTheEnd", repeated("1,2\n", 30) + "3"}),
+        PartsCase{"NoLineFeedAtTheEnd", repeated("1,2\n", 30) + "3"},
+        // What the survey decides from the stretches is what it decides from the whole.
+        PartsCase{"Utf8InvalidInTheLastStretch", "x,y\n" + utf8Records() + "\xff\n"},
+        PartsCase{"TwoByteUtf8BesideLatinLettersLate",
+                  repeated("1,2\n", 20) + repeated("caf\xc3\xa9,na\xc3\xafve\n", 20)},
+        PartsCase{"ANulEndsTheText", shiftJisRecords() + std::string(1, '\0') + "x,y\n"}),
     [](const ::testing::TestParamInfo<PartsCase>& info) { return info.param.name; });
+
+// Lines that CRs alone end, quoted CSV, whose line feeds may lie within a
+// field, and a line many stretches long are converted in one pass.
+TEST(ConvertInPartsTest, TextsThatCannotBeCutAtAnyLineTakeOnePass) {
+    const TempDir dir;
+    const std::filesystem::path crLines = dir.write("cr.csv", repeated("\x8a\xbf,1\r", 40));
+    const std::filesystem::path quoted =
+        dir.write("quoted.csv", repeated("\"a\nb\",1\n", 20) + repeated("c,2\n", 20));
+    const std::filesystem::path longLine = dir.write(
+        "long.csv", repeated("a,b\n", 20) + repeated("x", 400) + "\n" + repeated("c,d\n", 20));
+    ConversionRequest quotedCsv;
+    quotedCsv.format = InputFormat::quotedCsv();
+    for (const auto& [path, request] :
+         {std::pair{crLines, ConversionRequest{}}, std::pair{quoted, quotedCsv}}) {
+        const Converted parted = convertedFile(path, 1, {}, request, inStretches());
+        const Converted whole = convertedFile(path, 1, {}, request, inOnePass());
+        EXPECT_EQ(parted.result.threads, 1u) << path;
+        EXPECT_EQ(parted.result.outcome, ConversionResult::Outcome::TableWritten) << path;
+        EXPECT_EQ(parted.table, whole.table) << path;
+    }
+}
 
 // A refusal is found by one pass, which tells where it is.
 TEST(ConvertInPartsTest, ARefusedTextIsToldByOnePass) {

@@ -43,6 +43,27 @@ TEST(VisibleControlsTest, ControlsAreWrittenInCaretNotation) {
     }
 }
 
+// Cells are looked at many bytes at a time: a control is found wherever it
+// is in a cell of any length, and a cell of Japanese and Latin-1 text has none.
+TEST(VisibleControlsTest, AControlIsFoundAnywhereInACell) {
+    const std::string controls[] = {"\x01", "\x1f", "\x7f", "\xc2\x9b"};
+    for (std::size_t length = 0; length <= 40; ++length) {
+        std::string clean;
+        while (clean.size() < length) {
+            clean += clean.size() % 3 == 0 ? "\xc3\xa9" : "x ";  // é, never C2
+        }
+        clean.resize(length, 'y');
+        EXPECT_FALSE(shownControlsOf(clean, TextCode::Utf8).any()) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const std::string& control : controls) {
+                std::string text = clean.substr(0, at) + control + clean.substr(at);
+                EXPECT_TRUE(shownControlsOf(text, TextCode::Utf8).any())
+                    << "length " << length << " at " << at;
+            }
+        }
+    }
+}
+
 // Shown, a control is counted at the width of its caret form, in both
 // layouts and both codes; not shown, as before.
 TEST(VisibleControlsTest, ShownControlsCountAtTheirDrawnWidth) {

@@ -24,8 +24,13 @@ namespace {
 
 int g_stopAt = 0;
 int g_steps = 0;
+QStringList g_stepNames;
 
-void stopAtChosenStep() {
+void noteStep(const char* step) {
+    g_stepNames.append(QString::fromLatin1(step));
+}
+
+void stopAtChosenStep(const char*) {
     if (++g_steps == g_stopAt) {
         ::raise(SIGKILL);
     }
@@ -59,7 +64,7 @@ constexpr char kSettingsWritten[] = "[Attribute]\r\nLineType=2\r\n";
 // kSettingsWritten to it. True where it was killed, false where it ran to
 // its end, which it must reach with the file written.
 std::optional<bool> saveKilledAt(int step, uid_t uid, const QString& path, const QByteArray& text,
-                                 bool settings) {
+                                 bool settings, bool unnamed) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (uid != 0 &&
@@ -68,6 +73,7 @@ std::optional<bool> saveKilledAt(int step, uid_t uid, const QString& path, const
         }
         g_stopAt = step;
         setWriteStepHook(stopAtChosenStep);
+        setUnnamedFilesAllowed(unnamed);
         if (settings) {
             IniFile ini(path);
             ini.writeInteger(QStringLiteral("Attribute"), QStringLiteral("LineType"), 2);
@@ -103,22 +109,31 @@ private slots:
         QTest::addColumn<QString>("way");
         QTest::addColumn<int>("oldSize");
         QTest::addColumn<int>("newSize");
+        QTest::addColumn<bool>("unnamed");
         constexpr int kMiB = 1024 * 1024;
-        // Several writes of each content: a kill can fall between any two.
-        QTest::newRow("replaced") << "replaced" << 3 * kMiB << 3 * kMiB + 5;
-        QTest::newRow("hard link, shorter") << "hard link" << 3 * kMiB + 5 << 2 * kMiB + 7;
-        QTest::newRow("hard link, longer") << "hard link" << 2 * kMiB + 7 << 3 * kMiB + 5;
-        QTest::newRow("folder takes no new file") << "locked folder" << 3 * kMiB << 2 * kMiB;
-        // The settings file, written at the end of every run, the same ways
-        // (it is read only below 1 MiB).
-        QTest::newRow("settings file") << "settings" << 900 * 1024 << 0;
-        QTest::newRow("settings file, folder takes no new file")
-            << "locked settings" << 900 * 1024 << 0;
+        // Each way with unnamed temporary files, and as on a file system
+        // without them, where they are named from the start.
+        for (const bool unnamed : {true, false}) {
+            const auto row = [unnamed](const char* name) -> QTestData& {
+                return QTest::addRow("%s%s", name, unnamed ? "" : ", named temporaries");
+            };
+            // Several writes of each content: a kill can fall between any two.
+            row("replaced") << "replaced" << 3 * kMiB << 3 * kMiB + 5 << unnamed;
+            row("hard link, shorter") << "hard link" << 3 * kMiB + 5 << 2 * kMiB + 7 << unnamed;
+            row("hard link, longer") << "hard link" << 2 * kMiB + 7 << 3 * kMiB + 5 << unnamed;
+            row("folder takes no new file") << "locked folder" << 3 * kMiB << 2 * kMiB << unnamed;
+            // The settings file, written at the end of every run, the same
+            // ways (it is read only below 1 MiB).
+            row("settings file") << "settings" << 900 * 1024 << 0 << unnamed;
+            row("settings file, folder takes no new file")
+                << "locked settings" << 900 * 1024 << 0 << unnamed;
+        }
     }
     void aKillAtAnyStepLosesNothing() {
         QFETCH(QString, way);
         QFETCH(int, oldSize);
         QFETCH(int, newSize);
+        QFETCH(bool, unnamed);
         QTemporaryDir dir;
         QVERIFY(::chmod(native(dir.path()).constData(), 0755) == 0);
         const QString folder = dir.filePath(QStringLiteral("folder"));
@@ -160,7 +175,8 @@ private slots:
                 QVERIFY(::chmod(native(folder).constData(), 0555) == 0);
             }
 
-            const std::optional<bool> killed = saveKilledAt(step, uid, path, text, settings);
+            const std::optional<bool> killed =
+                saveKilledAt(step, uid, path, text, settings, unnamed);
             QVERIFY2(killed.has_value(), qPrintable(QStringLiteral("step %1").arg(step)));
             finished = !*killed;
 
@@ -191,6 +207,40 @@ private slots:
         // The steps were there to be killed at, and in place a kill can mix the file.
         QVERIFY(step > 10);
         QCOMPARE(mixed > 0, asUser || way == QLatin1String("hard link"));
+        qunsetenv("XDG_CACHE_HOME");
+    }
+
+    // What makes the kills above safe after a power cut too: the new file is
+    // synced before it takes the name and the folder after; in place, the
+    // kept copy is named and its folder synced before the file is touched
+    // (its room reserved first), and the file is synced before the copy goes.
+    void theStepsComeInASafeOrder() {
+        QTemporaryDir dir;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        const QString path = dir.filePath(QStringLiteral("table.txt"));
+        QVERIFY(write(path, "old"));
+        setWriteStepHook(noteStep);
+
+        g_stepNames.clear();
+        QVERIFY(replaceFileContents(path, "new").ok());
+        QStringList steps = g_stepNames;
+        steps.removeIf([](const QString& step) { return step.startsWith("record"); });
+        QCOMPARE(steps.mid(steps.indexOf("fsync")),
+                 (QStringList{"fsync", "linkat", "rename", "fsync folder"}));
+
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(path + "2").constData()) == 0);
+        g_stepNames.clear();
+        QVERIFY(replaceFileContents(path, "newer").ok());
+        steps = g_stepNames;
+        steps.removeIf([](const QString& step) { return step.startsWith("record"); });
+        const qsizetype named = steps.indexOf("linkat");
+        QVERIFY(named >= 0);
+        QCOMPARE(steps.mid(named, 3), (QStringList{"linkat", "fsync folder", "fallocate"}));
+        QCOMPARE(steps.mid(steps.size() - 2), (QStringList{"fsync", "unlink"}));
+        QCOMPARE(readAll(path + "2"), QByteArray("newer"));
+
+        setWriteStepHook(nullptr);
         qunsetenv("XDG_CACHE_HOME");
     }
 };

@@ -9,6 +9,7 @@
 
 #include "core/cp932.h"
 #include "platform/memo.h"
+#include "platform/termination_signals.h"
 #include "tests/support/window_fixture.h"
 
 namespace ruleweave::test {
@@ -134,6 +135,26 @@ private slots:
         // The event loop was not ended: it runs, until ended here.
         QCOMPARE(QCoreApplication::exec(), 1);
         QCOMPARE(fixture.messages, QStringList{kQuestion});
+    }
+
+    // A signal ends the program without the question, hand edits or not,
+    // and the settings are written as the windows go.
+    void aSignalAsksNothingAboutHandEdits() {
+        auto fixture = std::make_unique<WindowFixture>();
+        TF_Main& window = *fixture->window;
+        const QString settings = window.settingsPath();
+        QTest::keyClicks(window.Memo1, QStringLiteral("memo"));
+        QVERIFY(window.Memo1->holdsHandEdits());
+        const TerminationSignals ending;
+        connect(&ending, &TerminationSignals::received, &window, &TF_Main::endWithoutQuestion);
+        QTimer::singleShot(0, &window, [] { std::raise(SIGTERM); });
+
+        QCOMPARE(QCoreApplication::exec(), 0);
+
+        QVERIFY(fixture->requests.isEmpty());
+        fixture->window.reset();
+        QVERIFY(fixture->requests.isEmpty());
+        QVERIFY(WindowFixture::readFile(settings).contains("[Form]"));
     }
 
     // The program as installed, in a folder of its own, keeps its settings

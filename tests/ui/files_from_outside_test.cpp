@@ -245,6 +245,11 @@ private slots:
         const QByteArray bytes = folder + "/\x95\x5c.csv";
         const int file = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         QVERIFY(file >= 0);
+        // Qt cannot name the file to remove it with its folder.
+        const struct Removed {
+            QByteArray path;
+            ~Removed() { ::unlink(path.constData()); }
+        } removed{bytes};
         QCOMPARE(::write(file, kExample.constData(), static_cast<std::size_t>(kExample.size())),
                  static_cast<ssize_t>(kExample.size()));
         ::close(file);

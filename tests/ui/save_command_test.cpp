@@ -6,13 +6,34 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <string_view>
+#include <thread>
+
 #include "core/cp932.h"
 #include "platform/memo.h"
+#include "platform/write_steps.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/unprivileged.h"
 #include "tests/support/window_fixture.h"
 
 namespace ruleweave::test {
+
+namespace {
+
+std::atomic<bool> g_syncing{false};
+
+// A disk that takes its time to sync the file.
+void slowSync(const char* step) {
+    if (std::string_view(step) == "fsync") {
+        g_syncing = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        g_syncing = false;
+    }
+}
+
+}  // namespace
 
 class SaveCommandTest : public QObject {
     Q_OBJECT
@@ -116,6 +137,26 @@ private slots:
         QVERIFY(!window.isBusy());
         QVERIFY(!window.Memo1->isReadOnly());
         QVERIFY(window.Fail1->menuAction()->isEnabled());
+    }
+
+    // A disk slow to sync the new file: the window answers meanwhile too.
+    void theWindowAnswersWhileTheDiskSyncs() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Memo1->setPlainText(QStringLiteral("表"));
+        int ticksWhileSyncing = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { ticksWhileSyncing += g_syncing ? 1 : 0; });
+        ticker.start(0);
+        setWriteStepHook(slowSync);
+        fixture.save(fixture.path("slow.txt"));
+        setWriteStepHook(nullptr);
+        ticker.stop();
+
+        QVERIFY(ticksWhileSyncing > 0);
+        QVERIFY(fixture.messages.isEmpty());
+        QCOMPARE(WindowFixture::readFile(fixture.path("slow.txt")), QByteArray("\x95\x5c"));
     }
 
     // Another user's file the user may write: Save asks before writing it in

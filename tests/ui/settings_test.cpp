@@ -99,13 +99,13 @@ private slots:
         QVERIFY(!QFile::exists(m_path));
 
         window.reset();
-        QCOMPARE(fileBytes(),
-                 inCodePage932(QStringLiteral(
-                     "[Form]\r\nTop=100\r\nLeft=100\r\nWidth=650\r\nHeight=450\r\n"
-                     "InitMax=0\r\n[Attribute]\r\nFontName=ＭＳ ゴシック\r\n"
-                     "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\n"
-                     "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n"
-                     "HeaderRuleOnly=0\r\nMaxColumnWidth=0\r\nJapaneseNumbers=1\r\n")));
+        QCOMPARE(fileBytes(), inCodePage932(QStringLiteral(
+                                  "[Form]\r\nTop=100\r\nLeft=100\r\nWidth=650\r\nHeight=450\r\n"
+                                  "InitMax=0\r\n[Attribute]\r\nFontName=ＭＳ ゴシック\r\n"
+                                  "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\n"
+                                  "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n"
+                                  "HeaderRuleOnly=0\r\nMaxColumnWidth=0\r\nJapaneseNumbers=1\r\n"
+                                  "MailWidth=76\r\nFitToMail=0\r\n")));
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -128,10 +128,14 @@ private slots:
         first->HeaderRuleOnly1->trigger();
         first->selectMaxColumnWidth(24);
         first->JapaneseNumbers1->trigger();
+        first->selectMailWidth(60);
+        first->FitToMail1->trigger();
         first.reset();
         const QByteArray written = fileBytes();
         QVERIFY(written.contains("FontStyle=5\r\nDataForm=0\r\nLineType=3\r\nEncoding=1\r\n"));
-        QVERIFY(written.endsWith("HeaderRuleOnly=1\r\nMaxColumnWidth=24\r\nJapaneseNumbers=0\r\n"));
+        QVERIFY(
+            written.endsWith("HeaderRuleOnly=1\r\nMaxColumnWidth=24\r\nJapaneseNumbers=0\r\n"
+                             "MailWidth=60\r\nFitToMail=1\r\n"));
 
         auto second = openWindow();
         const QFont read = second->Memo1->font();
@@ -145,6 +149,7 @@ private slots:
         QVERIFY(second->HeaderRuleOnly1->isChecked());
         QCOMPARE(second->tableForm().maxColumnWidth, 24);
         QCOMPARE(second->tableForm().numbers, NumberRule::Plain);
+        QCOMPARE(second->tableForm().fitWidth, 60);
         QCOMPARE(second->StatusBar1->panelText(1), QStringLiteral("罫線ﾀｲﾌﾟ３"));
         QCOMPARE(second->inputEncoding(), InputEncoding::ShiftJis);
         showAndWait(*second);
@@ -204,14 +209,14 @@ private slots:
         QCOMPARE(window->StatusBar1->panelText(1), kFullWidthSpace);
 
         window.reset();
-        QCOMPARE(fileBytes(),
-                 inCodePage932(QStringLiteral(
-                     "; written by hand\r\n[Other]\r\nKeep=表示\r\n\r\n"
-                     "[form]\r\ntop=5\r\nLeft=16\r\nWidth=650\r\nHEIGHT=300\r\n"
-                     "InitMax=0\r\n[Attribute]\r\nFontName=ＭＳ ゴシック\r\n"
-                     "FontSize=11\r\nFontStyle=0\r\nDataForm=1\r\nLineType=5\r\n"
-                     "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n"
-                     "HeaderRuleOnly=0\r\nMaxColumnWidth=0\r\nJapaneseNumbers=1\r\n")));
+        QCOMPARE(fileBytes(), inCodePage932(QStringLiteral(
+                                  "; written by hand\r\n[Other]\r\nKeep=表示\r\n\r\n"
+                                  "[form]\r\ntop=5\r\nLeft=16\r\nWidth=650\r\nHEIGHT=300\r\n"
+                                  "InitMax=0\r\n[Attribute]\r\nFontName=ＭＳ ゴシック\r\n"
+                                  "FontSize=11\r\nFontStyle=0\r\nDataForm=1\r\nLineType=5\r\n"
+                                  "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n"
+                                  "HeaderRuleOnly=0\r\nMaxColumnWidth=0\r\nJapaneseNumbers=1\r\n"
+                                  "MailWidth=76\r\nFitToMail=0\r\n")));
     }
 
     // Lines the program does not write keep their bytes and line ends; a key
@@ -232,7 +237,8 @@ private slots:
                      "HEIGHT=300\r\nExtra=x\nInitMax=0\r\n[Attribute]\nfontname=ＭＳ 明朝\r\n"
                      "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\nEncoding=0\r\n"
                      "QuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n"
-                     "HeaderRuleOnly=0\r\nMaxColumnWidth=0\r\nJapaneseNumbers=1\r\n")));
+                     "HeaderRuleOnly=0\r\nMaxColumnWidth=0\r\nJapaneseNumbers=1\r\n"
+                     "MailWidth=76\r\nFitToMail=0\r\n")));
     }
 
     void formatAndLineType_data() {
