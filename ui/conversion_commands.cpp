@@ -251,6 +251,8 @@ void TF_Main::RunConversion(Source source) {
         request.recogniseFormat = AutoFormat1->isChecked();
         request.lineType = Conversion.LineType;
         request.form = tableForm();
+        request.countMailUnsafe = true;
+        request.mailSafe = MailSafe1->isChecked();
         ConversionResult converted;
         // Disabling the text area takes the keyboard focus away; it comes back after.
         const bool memoHadFocus = focusWidget() == Memo1;
