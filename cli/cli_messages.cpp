@@ -121,6 +121,18 @@ std::string cutAtNul(Language language, const std::string& file, std::uint64_t l
     return worded(language, wording::kCutAtNul, {file, std::to_string(line)});
 }
 
+std::string keptMailUnsafe(Language language, const std::string& file,
+                           const ConversionResult::MailUnsafeCharacters& kept) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(kept.first.data());
+    const CodePoint first = kept.first.empty() ? CodePoint{} : utf8At(bytes, 0, kept.first.size());
+    char codePoint[16];
+    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(first.code));
+    return worded(
+        language, kept.count == 1 ? wording::kKeptMailUnsafe : wording::kKeptMailUnsafes,
+        {file, std::to_string(kept.count), kept.first, codePoint, std::to_string(kept.line),
+         std::to_string(static_cast<long long>(kept.field) + 1)});
+}
+
 std::string stillTooWide(Language language, const std::string& file, std::size_t width,
                          int fitWidth) {
     return worded(

@@ -109,6 +109,20 @@ inline constexpr Wording kReplacedCharacters{
     "{1}: Shift_JIS にない文字 {2} 個を \"?\" にしました。最初の文字は {5} 行目 {6} "
     "番目のフィールドの \"{3}\" ({4}) です"};
 
+// Characters outside JIS X 0208 that --mail-safe has no form for: {1} the
+// file, {2} how many, {3} the first, {4} its code point, {5} its line, {6}
+// its field.
+inline constexpr Wording kKeptMailUnsafe{
+    "{1}: 1 character that a Japanese mail may break has no mail-safe form and was kept: "
+    "\"{3}\" ({4}), line {5}, field {6}",
+    "{1}: メールで化けるおそれのある文字 1 個に置き換える形がなく、そのままにしました: {5} "
+    "行目 {6} 番目のフィールドの \"{3}\" ({4})"};
+inline constexpr Wording kKeptMailUnsafes{
+    "{1}: {2} characters that a Japanese mail may break have no mail-safe form and were kept; "
+    "the first is \"{3}\" ({4}), line {5}, field {6}",
+    "{1}: メールで化けるおそれのある文字 {2} 個に置き換える形がなく、そのままにしました。"
+    "最初の文字は {5} 行目 {6} 番目のフィールドの \"{3}\" ({4}) です"};
+
 // A table --fit could not bring within its width: {1} the file, {2} the
 // table's width, {3} the width asked.
 inline constexpr Wording kStillTooWide{
@@ -146,6 +160,11 @@ std::string invalidUtf8Bytes(Language language, const std::string& file,
                              const ConversionResult::InvalidBytes& invalid);
 // A text cut at a NUL byte on `line`.
 std::string cutAtNul(Language language, const std::string& file, std::uint64_t line);
+
+// The line that says how many characters outside JIS X 0208 --mail-safe
+// kept in the table of `file`, and where the first one is.
+std::string keptMailUnsafe(Language language, const std::string& file,
+                           const ConversionResult::MailUnsafeCharacters& kept);
 
 // The line that says the table of `file` is `width` wide, past `fitWidth`.
 std::string stillTooWide(Language language, const std::string& file, std::size_t width,

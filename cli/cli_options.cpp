@@ -63,6 +63,11 @@ const char* const kUsage =
     "                                    mail) by wrapping the widest text columns;\n"
     "                                    numbers never wrap; says so on standard\n"
     "                                    error where the table is still wider\n"
+    "      --mail-safe                   characters a Japanese mail breaks (outside\n"
+    "                                    JIS X 0208) in mail-safe forms: ① → (1),\n"
+    "                                    ㈱ → (株), ㍉ → ミリ, ﾃｽﾄ → テスト; those with\n"
+    "                                    none (IBM extension kanji) kept and said on\n"
+    "                                    standard error\n"
     "      --numbers plain|japanese      the cells aligned right as numbers: plain\n"
     "                                    (default): digits, \",\" \".\" \"+\" \"-\" only,\n"
     "                                    as the desktop program's rule; japanese:\n"
@@ -202,6 +207,8 @@ const OptionSpec kOptionSpecs[] = {
          options.form.fitWidth = width;
          return true;
      }},
+    {"mail-safe", 0, nullptr,
+     [](Options& options, std::string_view) { return options.mailSafe = true; }},
     {"numbers", 0, "plain, japanese",
      [](Options& options, std::string_view value) {
          if (value != "plain" && value != "japanese") {

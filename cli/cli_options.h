@@ -34,6 +34,8 @@ struct Options {
     // The rules between the records, the widest a cell may be, Markdown,
     // which cells are numbers.
     TableForm form;
+    // The characters a Japanese mail breaks replaced before measuring.
+    bool mailSafe = false;
     // The file as given; empty or "-" for standard input.
     std::string file;
     bool fileGiven = false;

@@ -96,8 +96,10 @@ ConversionRequest requestFor(const Options& options, std::FILE* out) {
     }
     request.output = options.outputEncoding;
     // Where nothing measures or writes Shift_JIS, every character stays.
-    request.keepUnicode =
-        (terminal || options.form.markdown) && options.outputEncoding == OutputEncoding::Utf8;
+    // The mail's characters are told in Shift_JIS, as the mail's encoding knows them.
+    request.keepUnicode = (terminal || options.form.markdown) &&
+                          options.outputEncoding == OutputEncoding::Utf8 && !options.mailSafe;
+    request.mailSafe = options.mailSafe;
     request.lineEnd = options.crlf ? "\r\n" : "\n";
     request.limits = limitsOf(options);
     request.spoolStreams = options.noLimits;
@@ -130,6 +132,12 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
                     std::fprintf(
                         err, "ruleweave-cli: %s\n",
                         cutAtNul(language, visibleName(options.file), result.nulLine).c_str());
+                }
+                if (result.mailUnsafe.count > 0) {
+                    std::fprintf(
+                        err, "ruleweave-cli: %s\n",
+                        keptMailUnsafe(language, visibleName(options.file), result.mailUnsafe)
+                            .c_str());
                 }
                 const int fitWidth = options.form.fitWidth;
                 if (fitWidth > 0 && result.width > static_cast<std::size_t>(fitWidth)) {

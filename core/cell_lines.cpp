@@ -54,18 +54,6 @@ void CellLines::split(std::string_view text, std::vector<CellLine>& lines,
     }
 }
 
-std::size_t CellLines::widthOf(std::string_view line, std::size_t at,
-                               const Cluster& cluster) const {
-    if (m_widthIsLength) {
-        // A control shown as "^X" takes two bytes for its one.
-        const auto first = static_cast<unsigned char>(line[at]);
-        const bool control = first < 0x20 || first == 0x7F;
-        return cluster.length + (control && m_counting.showsControls() ? 1 : 0);
-    }
-    return m_clusterColumnsAreWidths ? cluster.columns
-                                     : m_counting.of(line.substr(at, cluster.length), m_forms);
-}
-
 void CellLines::wrap(std::string_view line, std::vector<CellLine>& lines,
                      std::size_t wrapWidth) const {
     if (wrapWidth == 0 || isNumberText(line, m_numbers, m_counting.code()) ||

@@ -2,11 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+#include <memory>
+
 #include "cp932.h"
 #include "file_identity.h"
 #include "format_recognition.h"
 #include "line_writer.h"
 #include "mail_fit.h"
+#include "mail_safe.h"
 #include "output_encoding.h"
 #include "parallel_conversion.h"
 #include "rules.h"
@@ -227,16 +231,38 @@ ConversionResult convertSpooledStream(ConversionState& state, const ConversionRe
 
 ConversionResult convertLoadedText(ConversionState& state, const ConversionRequest& request,
                                    bool decodedFromUnicode, TableOutput& output) {
+    const bool checksMail = (request.countMailUnsafe || request.mailSafe) &&
+                            state.sourceCode == TextCode::Cp932 && state.SourceText;
+    MailUnsafe unsafe;
+    if (checksMail) {
+        const std::string_view source(state.SourceText.get());
+        if (request.mailSafe) {
+            const std::string safe = mailSafeText(source, unsafe);
+            state.SourceText = std::make_unique<char[]>(safe.size() + 1);
+            std::memcpy(state.SourceText.get(), safe.c_str(), safe.size() + 1);
+            state.sourceForms = mailSafeForms();
+        } else {
+            unsafe = mailUnsafeIn(source);
+        }
+    }
     WholeText text(state);
     const InputFormat format = formatOf(text.next(), request);
     text.rewind();
-    return convertText(state, request, format, text, nullptr, nullptr, decodedFromUnicode, output);
+    ConversionResult result =
+        convertText(state, request, format, text, nullptr, nullptr, decodedFromUnicode, output);
+    if (checksMail && unsafe.count > 0 && result.outcome == Outcome::TableWritten) {
+        text.rewind();
+        const TextPlace place = placeOf(text, result.format, unsafe.firstAt);
+        result.mailUnsafe = {unsafe.count, unsafe.first, place.line, place.field};
+    }
+    return result;
 }
 
 ConversionResult convertFile(ConversionState& state, const ConversionRequest& request, int fd,
                              TableOutput& output) {
     const TextCode unicodeAs = request.keepUnicode ? TextCode::Utf8 : TextCode::Cp932;
-    if (isRegularFile(fd)) {
+    // The mail's check reads the text whole.
+    if (isRegularFile(fd) && !request.countMailUnsafe && !request.mailSafe) {
         const FileWatch watch(fd);
         SourcePieces pieces(fd, 64 * 1024, unicodeAs);
         SourceSurvey survey;

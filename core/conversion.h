@@ -43,6 +43,12 @@ struct ConversionRequest {
     // A long regular file in a plain format is measured and written on
     // several threads, in stretches; the bytes are those of one pass.
     ParallelWork parallel;
+    // The characters a Japanese mail breaks (outside JIS X 0208) counted in
+    // the table: with `mailSafe`, after each was given its mail-safe form
+    // where it has one, and the table written in Unicode in the forms
+    // ISO-2022-JP carries. Either loads a file whole, as the window does.
+    bool countMailUnsafe = false;
+    bool mailSafe = false;
 };
 
 // Where a table's bytes go, a slice of whole lines at a time.
@@ -90,6 +96,15 @@ struct ConversionResult {
     ReplacedCharacters replaced;
     // The widest line of a ruled table written, in the layout's units.
     std::size_t width = 0;
+    // Where the request counts them: the characters outside JIS X 0208 the
+    // table holds, the first as UTF-8 and where it is (its text line, from
+    // 1, and field, from 0).
+    struct MailUnsafeCharacters {
+        std::uint64_t count = 0;
+        std::string first;
+        std::uint64_t line = 0;
+        int field = 0;
+    } mailUnsafe;
     // Bytes of a UTF-8 source that were no UTF-8, written as '?': how many,
     // and where the first is (its text line, from 1, and field, from 0).
     struct InvalidBytes {

@@ -138,8 +138,11 @@ Cluster ClusterReader::utf8ClusterAt(std::string_view text, std::size_t at) cons
     const bool pictographic = isPictographic(base.code);
     bool afterJoiner = false;
     int indicators = isRegionalIndicator(base.code) ? 1 : 0;
-    // Nothing in ASCII joins a cluster.
-    while (end < size && bytes[end] >= 0x80) {
+    // Nothing in ASCII joins a cluster, nor do kanji (U+4000-U+9FFF) and
+    // most kana (U+3040-U+307F, U+30C0-U+30FF): told by their first bytes.
+    while (end < size && bytes[end] >= 0x80 && !(bytes[end] >= 0xE4 && bytes[end] <= 0xE9) &&
+           !(bytes[end] == 0xE3 && end + 1 < size &&
+             (bytes[end + 1] == 0x81 || bytes[end + 1] == 0x83))) {
         const CodePoint following = next(end);
         const int followingColumns = m_columns.columns(following.code, m_ambiguous);
         const bool joins = extendsCluster(following.code, followingColumns) ||

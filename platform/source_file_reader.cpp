@@ -51,40 +51,67 @@ private:
     bool m_hadFocus;
 };
 
-// The child that reads a regular file for the window, from the file's start,
-// no further than `limit` bytes, into `out`; a failed read's errno goes to
-// `status`. A read the file system keeps waiting (one on a hung network
-// share waits even past a kill) holds only this child: the window and the
-// program go on, and end, meanwhile. Between fork and exit only calls that
-// are safe there are made.
-[[noreturn]] void copyFileToPipe(int fd, int out, int status, std::size_t limit,
-                                 const SourceFileReader::ReadAt& readAt) {
+// What the child tells the window besides the text, once, before it ends.
+struct ChildReport {
+    enum Kind : int { OpenFailed = 1, Folder, ReadFailed };
+    int kind = 0;
+    int error = 0;
+};
+
+[[noreturn]] void reportAndExit(int status, ChildReport::Kind kind, int error) {
+    const ChildReport report{kind, error};
+    [[maybe_unused]] const ssize_t told = ::write(status, &report, sizeof report);
+    ::_exit(1);
+}
+
+// The child that opens and reads a source for the window, into `out`: a
+// regular file from its start and no further than its size when opened, a
+// stream as it comes. Why it could not goes to `status`. An open or a read
+// the file system keeps waiting (one on a hung network share waits even past
+// a kill) holds only this child: the window and the program go on, and end,
+// meanwhile. Between fork and exit only calls that are safe there are made.
+[[noreturn]] void readInChild(const char* path, int out, int status,
+                              const SourceFileReader::ReadAt& readAt) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
         struct sigaction action {};
         action.sa_handler = SIG_DFL;
         ::sigaction(signal, &action, nullptr);
     }
+    const int fd = openSourceFile(path);
+    if (fd < 0) {
+        reportAndExit(status, ChildReport::OpenFailed, errno);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        reportAndExit(status, ChildReport::ReadFailed, errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        reportAndExit(status, ChildReport::Folder, EISDIR);
+    }
+    const bool regular = S_ISREG(info.st_mode);
+    // A file that says it is empty may have text (/proc): the window's limits end it.
+    const std::size_t limit = regular && info.st_size > 0 ? static_cast<std::size_t>(info.st_size)
+                                                          : std::numeric_limits<std::size_t>::max();
     // Nothing of the window's (its X connection, its files) is kept open.
     const int file = ::fcntl(fd, F_DUPFD, 100);
     const int text = ::fcntl(out, F_DUPFD, 100);
-    const int error = ::fcntl(status, F_DUPFD, 100);
-    if (file < 0 || text < 0 || error < 0 || ::dup2(file, 0) < 0 || ::dup2(text, 1) < 0 ||
-        ::dup2(error, 2) < 0) {
+    const int report = ::fcntl(status, F_DUPFD, 100);
+    if (file < 0 || text < 0 || report < 0 || ::dup2(file, 0) < 0 || ::dup2(text, 1) < 0 ||
+        ::dup2(report, 2) < 0) {
         ::_exit(1);
     }
     ::close_range(3, ~0U, 0);
     static char buffer[64 * 1024];
     std::size_t copied = 0;
     while (copied < limit) {
-        const ssize_t got =
-            readAt(0, buffer, std::min(sizeof buffer, limit - copied), static_cast<off_t>(copied));
+        const std::size_t step = std::min(sizeof buffer, limit - copied);
+        const ssize_t got = regular ? readAt(0, buffer, step, static_cast<off_t>(copied))
+                                    : readSome(0, buffer, step);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            const int reason = errno;
-            [[maybe_unused]] const ssize_t told = ::write(2, &reason, sizeof reason);
-            ::_exit(1);
+            reportAndExit(2, ChildReport::ReadFailed, errno);
         }
         if (got == 0) {
             break;
@@ -116,27 +143,6 @@ SourceFileReader::SourceFileReader(QWidget* window, QWidget* textArea,
 
 LoadResult SourceFileReader::load(ConversionState& state, InputEncoding encoding, bool quoted) {
     state.SourceText.reset();
-    const FileDescriptor file(openSourceFile(state.FileName));
-    if (file.get() < 0) {
-        const int error = errno;
-        return {fileErrorFromErrno(error), error};
-    }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        return loadOpenFile(file.get(), state, encoding, quoted);
-    }
-    if (S_ISREG(info.st_mode)) {
-        return loadRegularFile(file.get(), static_cast<std::size_t>(info.st_size), state, encoding,
-                               quoted);
-    }
-    return loadStream(file.get(), state, encoding, quoted);
-}
-
-LoadResult SourceFileReader::loadRegularFile(int fd, std::size_t size, ConversionState& state,
-                                             InputEncoding encoding, bool quoted) {
-    // A file that says it is empty may have text (/proc): read as a stream is.
-    const std::size_t limit =
-        std::min(size > 0 ? size : std::numeric_limits<std::size_t>::max(), kStreamTextLimit + 1);
     int text[2] = {-1, -1};
     int status[2] = {-1, -1};
     if (::pipe2(text, O_CLOEXEC) != 0) {
@@ -151,11 +157,10 @@ LoadResult SourceFileReader::loadRegularFile(int fd, std::size_t size, Conversio
     FileDescriptor statusToParent(status[1]);
     const pid_t child = ::fork();
     if (child < 0) {
-        // No process to spare (a limit on them): read here, as the loader does.
-        return loadOpenFile(fd, state, encoding, quoted);
+        return loadHere(state, encoding, quoted);
     }
     if (child == 0) {
-        copyFileToPipe(fd, textToParent.get(), statusToParent.get(), limit, m_readAt);
+        readInChild(state.FileName.c_str(), textToParent.get(), statusToParent.get(), m_readAt);
     }
     m_children.push_back(child);
     textToParent = FileDescriptor(-1);
@@ -164,16 +169,42 @@ LoadResult SourceFileReader::loadRegularFile(int fd, std::size_t size, Conversio
     ::fcntl(textFromChild.get(), F_SETPIPE_SZ, 1 << 20);
 
     LoadResult loaded = loadStream(textFromChild.get(), state, encoding, quoted);
-    // The child wrote why before it ended the text.
-    int reason = 0;
-    if (loaded.ok() && ::read(statusFromChild.get(), &reason, sizeof reason) == sizeof reason) {
+    // The child said why, if it did, before the text ended.
+    ChildReport report;
+    if (loaded.ok() && ::read(statusFromChild.get(), &report, sizeof report) == sizeof report) {
         state.SourceText.reset();
-        loaded = {FileError::Unreported, reason};
+        switch (report.kind) {
+            case ChildReport::OpenFailed:
+                loaded = {fileErrorFromErrno(report.error), report.error};
+                break;
+            case ChildReport::Folder:
+                // A folder cannot be opened as a file: access is refused.
+                loaded = {FileError::AccessDenied, report.error};
+                break;
+            default:
+                loaded = {FileError::Unreported, report.error};
+                break;
+        }
     }
     // A child still reading ends at its next write.
     textFromChild = FileDescriptor(-1);
     reapChildren();
     return loaded;
+}
+
+// Where no process can be started (a limit on them): the source is read
+// here, a regular file as the loader reads it.
+LoadResult SourceFileReader::loadHere(ConversionState& state, InputEncoding encoding, bool quoted) {
+    const FileDescriptor file(openSourceFile(state.FileName));
+    if (file.get() < 0) {
+        const int error = errno;
+        return {fileErrorFromErrno(error), error};
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        return loadStream(file.get(), state, encoding, quoted);
+    }
+    return loadOpenFile(file.get(), state, encoding, quoted);
 }
 
 void SourceFileReader::reapChildren() {

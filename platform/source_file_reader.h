@@ -18,11 +18,11 @@ class QWidget;
 namespace ruleweave {
 
 // LoadSourceFile as a window needs it. Nothing read may keep the window
-// waiting: a stream (a pipe, a FIFO, a device) is read with the event loop
-// running, and a regular file (on a slow or hung file system, say) is read
-// by a child process, whose pipe is then read as a stream is. A read that
-// never returns holds the child alone, never the window, and never the
-// program's end. The window repaints and
+// waiting: a child process opens and reads the file (a regular file, or a
+// stream: a pipe, a FIFO, a device), and the window reads the child's pipe
+// with the event loop running. An open or a read that never returns (on a
+// slow or hung file system, a FIFO without data) holds the child alone,
+// never the window, and never the program's end. The window repaints and
 // answers the window system meanwhile, with its text area out of use. A
 // source that brings nothing for the silence limit is given up on
 // (FileError::TextTooLong, refused as a text too long is). Closing the
@@ -30,9 +30,9 @@ namespace ruleweave {
 // let go of it.
 //
 // A regular file is read no further than the size it had when it was
-// opened (a file that grows meanwhile is read as it was then), and within
-// a stream's limits: through its 5000th line feed, where the records
-// overflow, and no more than kStreamTextLimit bytes.
+// opened (a file that grows meanwhile is read as it was then), and every
+// source within a stream's limits: through its 5000th line feed, where the
+// records overflow, and no more than kStreamTextLimit bytes.
 class SourceFileReader : public QObject {
     Q_OBJECT
 
@@ -56,8 +56,7 @@ protected:
 
 private:
     LoadResult loadStream(int fd, ConversionState& state, InputEncoding encoding, bool quoted);
-    LoadResult loadRegularFile(int fd, std::size_t size, ConversionState& state,
-                               InputEncoding encoding, bool quoted);
+    LoadResult loadHere(ConversionState& state, InputEncoding encoding, bool quoted);
     // Runs the event loop until `finished` is called or the window closes;
     // the text area is out of use meanwhile.
     void waitWithEventLoop(QEventLoop& loop);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Opens a file on a FUSE file system whose reads take a minute, as a hung
-# network share's do, in the real program on an X server and window manager
-# of its own: the window must still answer (a resize asked is drawn within
+# network share's do, and one whose open takes a minute, in the real program
+# on an X server and window manager of its own: the window must still answer (a resize asked is drawn within
 # 1 s), and closing the window must end the program within 5 s, once while
 # the read still waits and once after the 5 s silence limit has given the
 # read up (its box answered first). Not part of ./test.sh: it needs
@@ -28,13 +28,18 @@ class Slow(Operations):
     def getattr(self, path, fh=None):
         if path == "/":
             return dict(st_mode=stat.S_IFDIR | 0o755, st_nlink=2)
-        if path == "/slow.csv":
+        if path in ("/slow.csv", "/slow-open.csv"):
             return dict(st_mode=stat.S_IFREG | 0o644, st_nlink=1, st_size=len(DATA))
         raise FuseOSError(errno.ENOENT)
     def readdir(self, path, fh):
-        return [".", "..", "slow.csv"]
+        return [".", "..", "slow.csv", "slow-open.csv"]
+    def open(self, path, flags):
+        if path == "/slow-open.csv":
+            time.sleep(60)
+        return 0
     def read(self, path, size, offset, fh):
-        time.sleep(60)
+        if path == "/slow.csv":
+            time.sleep(60)
         return DATA[offset:offset + size]
 FUSE(Slow(), sys.argv[1], foreground=True, direct_io=True)
 PY
@@ -50,20 +55,21 @@ seconds_since() { echo "$(date +%s.%N) - $1" | bc; }
 check() {  # check WHAT CONDITION
     if [ "$2" = 1 ]; then echo "ok:     $1"; else echo "FAILED: $1"; failed=1; fi
 }
-for close_while in reading message; do
-    "$work/run/ruleweave" "$work/mnt/slow.csv" 2>"$work/run/stderr" &
+for case in "slow.csv reading" "slow.csv message" "slow-open.csv reading"; do
+    read -r file close_while <<<"$case"
+    "$work/run/ruleweave" "$work/mnt/$file" 2>"$work/run/stderr" &
     pid=$!
     window=
     for _ in $(seq 100); do
-        window=$(xdotool search --pid $pid --onlyvisible --name 'slow\.csv' 2>/dev/null | head -1)
+        window=$(xdotool search --pid $pid --onlyvisible --name "$file" 2>/dev/null | head -1)
         [ -n "$window" ] && break
         sleep 0.05
     done
-    check "the window opens ($close_while)" "$([ -n "$window" ] && echo 1)"
+    check "the window opens ($file, $close_while)" "$([ -n "$window" ] && echo 1)"
     sleep 1
     start=$(date +%s.%N)
     timeout 5 xdotool windowsize --sync "$window" 500 300
-    check "a resize is drawn within 1 s while the read waits ($(seconds_since "$start") s)" \
+    check "a resize is drawn within 1 s while $file waits ($(seconds_since "$start") s)" \
         "$(echo "$(seconds_since "$start") < 1" | bc)"
     if [ "$close_while" = message ]; then
         sleep 5   # the silence limit: the refusal's box is up now
@@ -76,7 +82,7 @@ for close_while in reading message; do
         kill -0 $pid 2>/dev/null || { ended=1; break; }
         sleep 0.05
     done
-    check "closing ends the program within 5 s ($close_while; $(seconds_since "$start") s)" "$ended"
+    check "closing ends the program within 5 s ($file, $close_while; $(seconds_since "$start") s)" "$ended"
     kill -KILL $pid 2>/dev/null
     wait $pid 2>/dev/null
 done

@@ -110,6 +110,7 @@ void TF_Main::createMenus() {
     N11 = addItem(N2, QStringLiteral("削除(&D)"), QKeySequence(Qt::Key_Delete), false);
     N2->addSeparator();
     MarkdownCopy1 = addItem(N2, QStringLiteral("Markdownの表としてコピー(&M)"), {}, false);
+    MailSafeTables1 = addItem(N2, QStringLiteral("メール向けの文字に置き換える(&K)"));
 
     S1 = MainMenu1->addMenu(QStringLiteral("設定(&S)"));
     N15 = S1->addMenu(QStringLiteral("入力形式(&D)"));
@@ -148,6 +149,8 @@ void TF_Main::createMenus() {
     MailWidth1 = addItem(S1, QStringLiteral("メールの折り返し幅(&L)..."));
     FitToMail1 = addItem(S1, QStringLiteral("メール幅に収める(&I)"));
     FitToMail1->setCheckable(true);
+    MailSafe1 = addItem(S1, QStringLiteral("メール向けの文字にする(&J)"));
+    MailSafe1->setCheckable(true);
     N16 = S1->addSeparator();
     F1 = addItem(S1, QStringLiteral("フォント(&F)"));
     WordWrap1 = addItem(S1, QStringLiteral("右端で折り返す(&W)"));
@@ -281,7 +284,9 @@ void TF_Main::connectHandlers() {
     onMenuItem(JapaneseNumbers1, settings, &TF_Main::JapaneseNumbers1Click);
     onMenuItem(MailWidth1, settings, &TF_Main::MailWidth1Click);
     onMenuItem(FitToMail1, settings, &TF_Main::FitToMail1Click);
+    onMenuItem(MailSafe1, settings, &TF_Main::MailSafe1Click);
     onMenuItem(MarkdownCopy1, edit, &TF_Main::MarkdownCopy1Click);
+    onMenuItem(MailSafeTables1, edit, &TF_Main::MailSafeTables1Click);
     onMenuItem(F1, settings, &TF_Main::F1Click);
     onMenuItem(WordWrap1, settings, &TF_Main::WordWrap1Click);
     QAction* const help = H1->menuAction();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -131,6 +132,9 @@ public:
     QAction* MarkdownCopy1;  // Markdownの表としてコピー: the last table again, as Markdown
     QAction* MailWidth1;     // メールの折り返し幅: the width a mail's lines wrap at
     QAction* FitToMail1;  // メール幅に収める: columns narrowed so the table fits that width
+    QAction* MailSafe1;   // メール向けの文字にする: characters mail breaks in safe forms
+    QAction*
+        MailSafeTables1;  // メール向けの文字に置き換える: the tables in the selection, in place
     FontDialog FontDialog1{this};
     StatusBar* StatusBar1;  // panels: input format, line type, the table's width, its characters
     ImageList ImageList1{16, 16};  // the toolbar's pictures
@@ -200,12 +204,17 @@ public:
     // The mail's width and the characters mail breaks (mail_commands.cpp).
     void MailWidth1Click();
     void FitToMail1Click();
+    void MailSafe1Click();
+    // The tables that meet the selection, or hold the cursor, read back
+    // into their cells and written again with mail-safe characters, in
+    // their own line type, as one undo step.
+    void MailSafeTables1Click();
     // The width a mail's lines wrap at, 0 for no check.
     void selectMailWidth(int width);
     int mailWidth() const { return m_mailWidth; }
     // The status panels after a conversion wrote a table: its width beside
-    // the mail's.
-    void showTableMeasures();
+    // the mail's, and the characters outside JIS X 0208 it holds.
+    void showTableMeasures(std::uint64_t mailUnsafe);
     // Whether the text area's lines wrap, with the item's check mark.
     void selectWordWrap(bool on);
     void UpdateEditMenu();

@@ -249,6 +249,8 @@ void TF_Main::RunConversion(Source source) {
         ConversionRequest request;
         request.format = inputFormat();
         request.recogniseFormat = AutoFormat1->isChecked();
+        request.countMailUnsafe = true;
+        request.mailSafe = MailSafe1->isChecked();
         Conversion.form = tableForm();
         ConversionResult converted;
         // Disabling the text area takes the keyboard focus away; it comes back after.
@@ -279,7 +281,7 @@ void TF_Main::RunConversion(Source source) {
         }
         if (converted.outcome == ConversionResult::Outcome::TableWritten) {
             keepConvertedSource(converted.format);
-            showTableMeasures();
+            showTableMeasures(converted.mailUnsafe.count);
             if (source == Source::Clipboard) {
                 setWindowTitle(kCaptionPrefix + QStringLiteral("from Clip Board"));
             }

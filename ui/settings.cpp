@@ -158,6 +158,8 @@ void TF_Main::readSettings() {
     selectMailWidth(mailWidth >= 0 && mailWidth <= MailWidthDialog::kLargest ? mailWidth
                                                                              : kUsualMailWidth);
     FitToMail1->setChecked(ini.readInteger(kAttribute, QStringLiteral("FitToMail"), 0) == 1);
+    // "MailSafe": 1 on, other numbers off.
+    MailSafe1->setChecked(ini.readInteger(kAttribute, QStringLiteral("MailSafe"), 0) == 1);
 
     // A FIFO, a device or a huge file is no settings file: the window starts
     // with the defaults and says so once it runs, and the file is left alone.
@@ -208,6 +210,7 @@ void TF_Main::FormDestroy() {
         ini.writeBool(kAttribute, QStringLiteral("JapaneseNumbers"), JapaneseNumbers1->isChecked());
         ini.writeInteger(kAttribute, QStringLiteral("MailWidth"), m_mailWidth);
         ini.writeBool(kAttribute, QStringLiteral("FitToMail"), FitToMail1->isChecked());
+        ini.writeBool(kAttribute, QStringLiteral("MailSafe"), MailSafe1->isChecked());
         // All keys at once, so that another copy of the program ending at the
         // same time never mixes its keys with these.
         ini.save();

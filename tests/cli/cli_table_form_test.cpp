@@ -2,6 +2,7 @@
 // widest column, and Markdown read back by a Markdown renderer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -256,6 +257,48 @@ TEST(CliFit, ANineColumnTableFitsAMail) {
     const CliOutcome noWidth = runCliInProcess({"--fit", "0"}, source);
     EXPECT_NE(noWidth.exitCode, 0);
     EXPECT_EQ(noWidth.out, "");
+}
+
+// A table of the characters a mail breaks, from UTF-8 or Shift_JIS, comes
+// out with every line as wide and nothing ISO-2022-JP cannot carry; what
+// has no safe form is kept and named on standard error.
+TEST(CliMailSafe, ATableBecomesMailSafe) {
+    const std::string source = "品名,備考\n①番,㈱ﾃｽﾄ\n㍉,№5 ｶﾞﾊﾟ\n";
+    for (const std::string& input : {source, utf8ToCp932(source).bytes}) {
+        const CliOutcome safe =
+            runCliInProcess({"-t", "1", "--output-encoding", "utf-8", "--mail-safe"}, input);
+        ASSERT_EQ(safe.exitCode, 0) << safe.err;
+        EXPECT_EQ(safe.err, "");
+        EXPECT_EQ(safe.out,
+                  "┏━━━┳━━━━━┓\n"
+                  "┃品名  ┃備考      ┃\n"
+                  "┣━━━╋━━━━━┫\n"
+                  "┃(1)番 ┃(株)テスト┃\n"
+                  "┣━━━╋━━━━━┫\n"
+                  "┃ミリ  ┃No.5 ガパ ┃\n"
+                  "┗━━━┻━━━━━┛\n");
+        for (const std::string& line : linesOf(safe.out)) {
+            EXPECT_EQ(widthOf(line, false), widthOf(linesOf(safe.out).front(), false));
+        }
+        // What a mailer sending ISO-2022-JP does with it.
+        iconv_t iso2022jp = iconv_open("ISO-2022-JP", "UTF-8");
+        ASSERT_NE(iso2022jp, reinterpret_cast<iconv_t>(-1));
+        std::string encoded(safe.out.size() * 4, '\0');
+        char* in = const_cast<char*>(safe.out.data());
+        std::size_t inLeft = safe.out.size();
+        char* out = encoded.data();
+        std::size_t outLeft = encoded.size();
+        EXPECT_NE(iconv(iso2022jp, &in, &inLeft, &out, &outLeft), std::size_t(-1));
+        EXPECT_EQ(inLeft, 0u);
+        iconv_close(iso2022jp);
+    }
+
+    const CliOutcome kept = runCliInProcess({"--mail-safe"}, "氏名\n髙橋\n﨑山\n");
+    EXPECT_EQ(kept.exitCode, 0);
+    EXPECT_NE(kept.err.find("2 characters that a Japanese mail may break have no mail-safe form "
+                            "and were kept; the first is \"髙\" (U+9AD9), line 2, field 1"),
+              std::string::npos)
+        << kept.err;
 }
 
 TEST(CliMarkdown, ARendererGivesBackTheSameCells) {

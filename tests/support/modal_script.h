@@ -12,16 +12,23 @@
 namespace ruleweave::test {
 
 // Runs `command`, and `script` on the modal dialog of type Dialog that it
-// opens. True when the script ran. Whatever is left open is rejected, so a
-// failing test cannot hang: a dialog of another type, the scripted dialog
-// after the script, and any further box opening over it meanwhile.
+// opens (the first modal widget to show). True when the script ran. Whatever is left open is
+// rejected, so a failing test cannot hang: a dialog of another type, the scripted dialog after the
+// script, and any further box opening over it meanwhile.
 template <typename Dialog>
 bool scriptModal(const std::function<void()>& command, const std::function<void(Dialog&)>& script) {
     bool ran = false;
     QObject context;
     QTimer guard;
-    QTimer::singleShot(0, &context, [&] {
+    // The command may run an event loop of its own before its dialog opens
+    // (a file read while the window answers): the script waits for a modal.
+    std::function<void()> onModal;
+    onModal = [&] {
         QWidget* const opened = QApplication::activeModalWidget();
+        if (opened == nullptr) {
+            QTimer::singleShot(10, &context, onModal);
+            return;
+        }
         auto* dialog = qobject_cast<Dialog*>(opened);
         if (dialog == nullptr) {
             if (auto* other = qobject_cast<QDialog*>(opened)) {
@@ -42,7 +49,8 @@ bool scriptModal(const std::function<void()>& command, const std::function<void(
         if (dialog->isVisible()) {
             dialog->reject();
         }
-    });
+    };
+    QTimer::singleShot(0, &context, onModal);
     command();
     return ran;
 }

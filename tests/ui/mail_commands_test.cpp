@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSpinBox>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtTest>
 
 #include "platform/memo.h"
@@ -98,6 +100,88 @@ private slots:
         importText(window, kRemarks);
         QCOMPARE(widestLine(window.Memo1->toPlainText()), 7);
         QCOMPARE(window.StatusBar1->panelText(2), QStringLiteral("幅 7 > 6 収まりません"));
+    }
+
+    // Counted after every conversion; replaced where the item is checked,
+    // before the table is measured; what has no safe form is kept, counted.
+    void charactersMailBreaksAreCountedAndReplaced() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Conversion.LineType = 4;
+        const QString breaking = QStringLiteral("品名,備考\n①,ﾃｽﾄ\n髙橋,～\n");
+        importText(window, breaking);
+        QCOMPARE(window.StatusBar1->panelText(3), QStringLiteral("機種依存文字 5"));
+        QVERIFY(window.Memo1->toPlainText().contains(QStringLiteral("|①  |ﾃｽﾄ |")));
+
+        QCOMPARE(window.MailSafe1->text(), QStringLiteral("メール向けの文字にする(&J)"));
+        window.MailSafe1->trigger();
+        QVERIFY(window.MailSafe1->isChecked());
+        importText(window, breaking);
+        // "(1)" reads as a number (-1, as accounts write it): aligned right.
+        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("+----+------+\n"
+                                                             "|品名|備考  |\n"
+                                                             "+----+------+\n"
+                                                             "| (1)|テスト|\n"
+                                                             "+----+------+\n"
+                                                             "|髙橋|〜    |\n"
+                                                             "+----+------+\n"));
+        QCOMPARE(window.StatusBar1->panelText(3), QStringLiteral("機種依存文字 1"));
+        QCOMPARE(window.StatusBar1->panelText(2), QStringLiteral("幅 13"));
+    }
+
+    // The table the selection meets is written again in its own line type,
+    // its columns evened on the new forms; the text around it and the table
+    // it does not meet stay; one undo gives it all back.
+    void tablesInTheSelectionAreReplacedInPlace() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        const QString before = QStringLiteral(
+            "宛先各位\n"
+            "+----+----+\n"
+            "|①  |ﾃｽﾄ |\n"
+            "+----+----+\n"
+            "|㈱  |№1  |\n"
+            "+----+----+\n"
+            "以上\n"
+            "┏━━┓\n"
+            "┃㍉┃\n"
+            "┗━━┛\n");
+        window.Memo1->setPlainText(before);
+        QTextCursor cursor = window.Memo1->textCursor();
+        cursor.setPosition(before.indexOf(QStringLiteral("ﾃｽﾄ")));
+        cursor.setPosition(before.indexOf(QStringLiteral("№")), QTextCursor::KeepAnchor);
+        window.Memo1->setTextCursor(cursor);
+
+        QCOMPARE(window.MailSafeTables1->text(),
+                 QStringLiteral("メール向けの文字に置き換える(&K)"));
+        window.MailSafeTables1->trigger();
+        QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("宛先各位\n"
+                                                             "+----+------+\n"
+                                                             "| (1)|テスト|\n"
+                                                             "+----+------+\n"
+                                                             "|(株)|No.1  |\n"
+                                                             "+----+------+\n"
+                                                             "以上\n"
+                                                             "┏━━┓\n"
+                                                             "┃㍉┃\n"
+                                                             "┗━━┛\n"));
+        QCOMPARE(window.StatusBar1->panelText(3), QStringLiteral("機種依存文字 0"));
+
+        window.Undo1->trigger();
+        QCOMPARE(window.Memo1->toPlainText(), before);
+        QVERIFY(!window.Memo1->document()->isUndoAvailable());
+
+        // The cursor in the heavy table: its glyphs, and nothing else, change.
+        cursor.setPosition(before.indexOf(QStringLiteral("㍉")));
+        window.Memo1->setTextCursor(cursor);
+        window.MailSafeTables1->trigger();
+        QVERIFY(
+            window.Memo1->toPlainText().endsWith(QStringLiteral("以上\n"
+                                                                "┏━━┓\n"
+                                                                "┃ミリ┃\n"
+                                                                "┗━━┛\n")));
+        QVERIFY(window.Memo1->toPlainText().startsWith(
+            before.left(before.indexOf(QStringLiteral("以上")))));
     }
 };
 

@@ -105,7 +105,7 @@ private slots:
                                   "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\n"
                                   "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n"
                                   "HeaderRuleOnly=0\r\nMaxColumnWidth=0\r\nJapaneseNumbers=1\r\n"
-                                  "MailWidth=76\r\nFitToMail=0\r\n")));
+                                  "MailWidth=76\r\nFitToMail=0\r\nMailSafe=0\r\n")));
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -130,12 +130,13 @@ private slots:
         first->JapaneseNumbers1->trigger();
         first->selectMailWidth(60);
         first->FitToMail1->trigger();
+        first->MailSafe1->trigger();
         first.reset();
         const QByteArray written = fileBytes();
         QVERIFY(written.contains("FontStyle=5\r\nDataForm=0\r\nLineType=3\r\nEncoding=1\r\n"));
         QVERIFY(
             written.endsWith("HeaderRuleOnly=1\r\nMaxColumnWidth=24\r\nJapaneseNumbers=0\r\n"
-                             "MailWidth=60\r\nFitToMail=1\r\n"));
+                             "MailWidth=60\r\nFitToMail=1\r\nMailSafe=1\r\n"));
 
         auto second = openWindow();
         const QFont read = second->Memo1->font();
@@ -150,6 +151,7 @@ private slots:
         QCOMPARE(second->tableForm().maxColumnWidth, 24);
         QCOMPARE(second->tableForm().numbers, NumberRule::Plain);
         QCOMPARE(second->tableForm().fitWidth, 60);
+        QVERIFY(second->MailSafe1->isChecked());
         QCOMPARE(second->StatusBar1->panelText(1), QStringLiteral("罫線ﾀｲﾌﾟ３"));
         QCOMPARE(second->inputEncoding(), InputEncoding::ShiftJis);
         showAndWait(*second);
@@ -216,7 +218,7 @@ private slots:
                                   "FontSize=11\r\nFontStyle=0\r\nDataForm=1\r\nLineType=5\r\n"
                                   "Encoding=0\r\nQuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n"
                                   "HeaderRuleOnly=0\r\nMaxColumnWidth=0\r\nJapaneseNumbers=1\r\n"
-                                  "MailWidth=76\r\nFitToMail=0\r\n")));
+                                  "MailWidth=76\r\nFitToMail=0\r\nMailSafe=0\r\n")));
     }
 
     // Lines the program does not write keep their bytes and line ends; a key
@@ -238,7 +240,7 @@ private slots:
                      "FontSize=9\r\nFontStyle=0\r\nDataForm=1\r\nLineType=1\r\nEncoding=0\r\n"
                      "QuotedCsv=0\r\nAutoFormat=1\r\nWordWrap=1\r\n"
                      "HeaderRuleOnly=0\r\nMaxColumnWidth=0\r\nJapaneseNumbers=1\r\n"
-                     "MailWidth=76\r\nFitToMail=0\r\n")));
+                     "MailWidth=76\r\nFitToMail=0\r\nMailSafe=0\r\n")));
     }
 
     void formatAndLineType_data() {
