@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/conversion.h"
 #include "core/conversion_state.h"
 #include "core/cp932.h"
 #include "core/encoding_detection.h"
 #include "core/format_recognition.h"
-#include "core/line_writer.h"
 #include "core/table_measure.h"
 
 namespace {
@@ -92,19 +92,35 @@ ruleweave::SourceBuffer sourceOf(const std::string& text) {
     return buffer;
 }
 
-// One conversion: the text measured, then every line written straight from it.
-void convert(ConversionState& state, const std::string& source, std::string& table,
-             InputFormat format = InputFormat::csv()) {
-    state.SourceText = sourceOf(source);
-    if (!ruleweave::ParseSource(state, format).ok()) {
-        throw std::runtime_error("benchmark table rejected");
+// The table's bytes, every slice of them.
+class StringOutput final : public ruleweave::TableOutput {
+public:
+    explicit StringOutput(std::string& text) : m_text(text) {}
+    bool write(std::string_view bytes) override {
+        m_text.append(bytes);
+        return true;
     }
-    ruleweave::WholeText text(state);
-    ruleweave::LineWriter lines(state, format, state.LineType, ruleweave::WidthCounting::bytes(),
-                                text);
+
+private:
+    std::string& m_text;
+};
+
+// One conversion: the text measured, then every line written straight from
+// it, its code page 932 bytes passed through as they are.
+void convert(ConversionState& state, const std::string& source, std::string& table,
+             InputFormat format = InputFormat::csv(),
+             ruleweave::NumberRule numbers = ruleweave::NumberRule::Plain) {
+    state.SourceText = sourceOf(source);
+    ruleweave::ConversionRequest request;
+    request.format = format;
+    request.lineType = state.LineType;
+    request.form.numbers = numbers;
+    request.output = ruleweave::OutputEncoding::ShiftJis;
     table.clear();
-    for (int row = 0; row < lines.rows(); ++row) {
-        lines.appendRow(row, "\n", table);
+    StringOutput output(table);
+    if (ruleweave::convertLoadedText(state, request, true, output).outcome !=
+        ruleweave::ConversionResult::Outcome::TableWritten) {
+        throw std::runtime_error("benchmark table rejected");
     }
 }
 
@@ -140,17 +156,14 @@ BENCHMARK_CAPTURE(BM_ConvertMaxTable, wide_10_fields_quoted, wideSource(), 1,
 BENCHMARK_CAPTURE(BM_ConvertMaxTable, full_255_fields, fullWidthSource(), 1, InputFormat::csv())
     ->Unit(benchmark::kMillisecond);
 
-// The measure alone, to tell its share of a conversion from the writer's;
-// plain and quoted CSV side by side on the same text, which has no quotes.
 // The same conversion under each number rule: every cell is looked at once
 // for its alignment.
 void BM_ConvertNumberRule(benchmark::State& bench, const std::string& source,
                           ruleweave::NumberRule rule) {
     ConversionState state;
-    state.form.numbers = rule;
     std::string table;
     for (auto _ : bench) {
-        convert(state, source, table);
+        convert(state, source, table, InputFormat::csv(), rule);
         benchmark::DoNotOptimize(table.data());
     }
     bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(source.size()));
@@ -182,11 +195,16 @@ void BM_RecogniseFormat(benchmark::State& bench, char separator) {
 BENCHMARK_CAPTURE(BM_RecogniseFormat, csv, ',')->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RecogniseFormat, tab, '\t')->Unit(benchmark::kMicrosecond);
 
+// The measure alone, to tell its share of a conversion from the writer's;
+// plain and quoted CSV side by side on the same text, which has no quotes.
 void BM_MeasureMaxTable(benchmark::State& bench, InputFormat format) {
     ConversionState state;
     state.SourceText = sourceOf(wideSource());
+    const ruleweave::TableRequest request =
+        ruleweave::tableRequest(format, 1, {}, ruleweave::WidthCounting::bytes());
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(ruleweave::ParseSource(state, format));
+        ruleweave::WholeText text(state);
+        benchmark::DoNotOptimize(ruleweave::ParseSource(state, request, text));
     }
     bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(wideSource().size()));
 }

@@ -84,6 +84,8 @@ ConversionRequest requestFor(const Options& options, std::FILE* out) {
     request.format = options.format;
     request.recogniseFormat = options.autoFormat;
     request.encoding = options.inputEncoding;
+    request.lineType = options.lineType;
+    request.form = options.form;
     const bool terminal = chosenLayout(options, out) == Layout::Terminal;
     if (terminal) {
         request.counting = WidthCounting::terminalColumns(
@@ -97,9 +99,10 @@ ConversionRequest requestFor(const Options& options, std::FILE* out) {
     request.output = options.outputEncoding;
     // Where nothing measures or writes Shift_JIS, every character stays.
     // The mail's characters are told in Shift_JIS, as the mail's encoding knows them.
-    request.keepUnicode = (terminal || options.form.markdown) &&
+    request.keepUnicode = (terminal || !options.form.drawsRules()) &&
                           options.outputEncoding == OutputEncoding::Utf8 && !options.mailSafe;
     request.mailSafe = options.mailSafe;
+    request.tableSource = options.tableSource;
     request.lineEnd = options.crlf ? "\r\n" : "\n";
     request.limits = limitsOf(options);
     request.spoolStreams = options.noLimits;
@@ -178,16 +181,19 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
             std::fprintf(err, "ruleweave-cli: %s\n", line.c_str());
             return kUsageOrFile;
         }
+        case Outcome::NoTable: {
+            const std::string source = fromStandardInput(options)
+                                           ? worded(language, wording::kStandardInput)
+                                           : "'" + options.file + "'";
+            std::fprintf(err, "ruleweave-cli: %s\n",
+                         worded(language, wording::kNoTable, {source}).c_str());
+            return kTextRejected;
+        }
         case Outcome::WriteFailed:
             break;
     }
     std::fprintf(err, "ruleweave-cli: cannot write the table: %s\n", std::strerror(output.error()));
     return kUsageOrFile;
-}
-
-bool isRegularFile(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -221,16 +227,13 @@ int run(const std::vector<std::string>& arguments, std::FILE* in, std::FILE* out
     }
     const int fd = fromStandardInput(options) ? ::fileno(in) : file.get();
     ConversionState state;
-    state.LineType = options.lineType;
-    state.form = options.form;
     StreamOutput output(out);
     ConversionResult result;
     try {
         result = convertFile(state, requestFor(options, out), fd, output);
     } catch (const std::bad_alloc&) {
         // A text too large for memory is refused as one too long to take.
-        result.outcome = ConversionResult::Outcome::Rejected;
-        result.parse = {ParseFailure::CannotProcess, 0, 0, RefusalCause::Memory};
+        result = refusedAsTooLong(InputFormat{}, RefusalCause::Memory);
     }
     if (isRegularFile(fd)) {
         // Standard input is left at its end, as a program that reads it leaves it.

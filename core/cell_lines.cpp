@@ -5,36 +5,8 @@
 #include <string_view>
 
 #include "number_rule.h"
-#include "rules.h"
 
 namespace ruleweave {
-
-namespace {
-
-std::size_t evenedWrap(int most, const ConversionState& state, WidthCounting counting) {
-    if (most <= 0 || state.form.markdown) {
-        return 0;
-    }
-    const int glyph = isValidLineType(state.LineType) ? counting.glyphWidth(state.LineType) : 1;
-    // At least one glyph: a narrower column could hold no character.
-    return static_cast<std::size_t>(std::max(most - most % glyph, glyph));
-}
-
-}  // namespace
-
-std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting) {
-    return evenedWrap(state.form.maxColumnWidth, state, counting);
-}
-
-ColumnWraps::ColumnWraps(const ConversionState& state, WidthCounting counting)
-    : m_rest(wrapWidthFor(state, counting)) {
-    m_any = m_rest > 0;
-    m_columns.reserve(state.form.columnWidths.size());
-    for (const int most : state.form.columnWidths) {
-        m_columns.push_back(most > 0 ? evenedWrap(most, state, counting) : m_rest);
-        m_any = m_any || m_columns.back() > 0;
-    }
-}
 
 bool CellLines::breaks(std::string_view text, std::size_t width, std::size_t wrapWidth) const {
     if (m_cellsMayBreak && std::memchr(text.data(), '\n', text.size()) != nullptr) {

@@ -4,8 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion_state.h"
 #include "line_breaks.h"
+#include "look_alikes.h"
+#include "number_rule.h"
 #include "width_counting.h"
 
 namespace ruleweave {
@@ -13,38 +14,14 @@ namespace ruleweave {
 // One text line of a cell as it is written.
 struct CellLine {
     std::string_view text;
-    // A piece of a line too wide for its column: aligned left whatever it holds.
+    // A part of a line too wide for its column: aligned left whatever it holds.
     bool wrapped = false;
-};
-
-// The widest a cell's lines may be before they wrap, in the layout's units:
-// the state's maximum column width less what evening would add to it, so
-// that a wrapped column is never wider than asked; 0 where nothing wraps.
-std::size_t wrapWidthFor(const ConversionState& state, WidthCounting counting);
-
-// The wrap width of each column: the form's own where it gives the column
-// one (fitting a table to a width), the state's maximum column width for the
-// rest; each less what evening would add, as wrapWidthFor gives it.
-class ColumnWraps {
-public:
-    ColumnWraps(const ConversionState& state, WidthCounting counting);
-
-    std::size_t of(std::size_t column) const noexcept {
-        return column < m_columns.size() ? m_columns[column] : m_rest;
-    }
-    // Whether some column wraps at all.
-    bool any() const noexcept { return m_any; }
-
-private:
-    std::vector<std::size_t> m_columns;
-    std::size_t m_rest = 0;
-    bool m_any = false;
 };
 
 // Cuts cells into the text lines they are written in: a cell's own lines
 // where it may hold line feeds (quoted CSV), each line wider than the wrap
 // width cut again, never inside a grapheme cluster: at the last run of
-// spaces (ASCII or full-width) that leaves the piece within the width, else
+// spaces (ASCII or full-width) that leaves the part within the width, else
 // at the last place within it where a Japanese line may break (no closing
 // bracket or quote, 、。，．・ー, small kana and the like first on a line,
 // no opening bracket or quote last), else at the width. The spaces at a break

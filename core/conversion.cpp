@@ -4,19 +4,22 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "cp932.h"
+#include "file_descriptor.h"
 #include "file_identity.h"
 #include "format_recognition.h"
-#include "line_writer.h"
 #include "mail_fit.h"
 #include "mail_safe.h"
 #include "output_encoding.h"
 #include "parallel_conversion.h"
-#include "rules.h"
+#include "record_reader.h"
 #include "source_pieces.h"
 #include "stream_spool.h"
 #include "table_measure.h"
+#include "table_source.h"
+#include "table_writers.h"
 #include "text_place.h"
 
 namespace ruleweave {
@@ -25,67 +28,112 @@ namespace {
 
 using Outcome = ConversionResult::Outcome;
 
-// Writes the table a slice of lines at a time, so that the memory used stays
-// small whatever the table's size. Every slice ends with a line end, where
-// both encodings start afresh, so the bytes are those of the whole text.
-//
-// The separator rules between the records are all the same line, half of a
-// table's lines: it is converted once and its bytes repeated.
-Outcome writeTable(LineWriter& writer, TextCode code, const OutputForm& form,
-                   std::string_view lineEnd, TableOutput& output) {
-    constexpr std::size_t kSlice = 16 * 1024;
-    const int lastRow = writer.rows() - 1;
-    std::string lines;  // joined, not yet converted
-    std::string encoded;
-    std::string separator;  // converted, with its line end
-    lines.reserve(kSlice + 4096);
-    encoded.reserve(2 * kSlice);
-    for (int row = 0; row <= lastRow; ++row) {
-        if (writer.isSeparator(row)) {
-            encodeOutput(lines, code, form, encoded);
-            lines.clear();
-            if (separator.empty()) {
-                std::string line;
-                writer.appendRow(row, lineEnd, line);
-                encodeOutput(line, code, form, separator);
-            }
-            encoded += separator;
-        } else if (!writer.appendRow(row, lineEnd, lines)) {
-            // What was written stays: the table ends unfinished.
-            return Outcome::TextChanged;
-        }
-        if (lines.size() + encoded.size() >= kSlice || row == lastRow) {
-            encodeOutput(lines, code, form, encoded);
-            lines.clear();
-            // Unicode output gives look-alike characters back as the input had them.
-            if (form.encoding == OutputEncoding::Utf8 && code == TextCode::Cp932) {
-                form.sourceForms.restore(encoded);
-            }
-            if (!output.write(encoded)) {
-                return Outcome::WriteFailed;
-            }
-            encoded.clear();
-        }
+// The table's lines, encoded and written out a slice at a time, so that the
+// memory used stays small whatever the table's size. Every slice ends with a
+// line end, where both encodings start afresh, so the bytes are those of the
+// whole text.
+class SlicedOutput {
+public:
+    SlicedOutput(TextCode code, const OutputForm& form, TableOutput& output)
+        : m_code(code), m_form(form), m_output(output) {
+        m_lines.reserve(kSlice + 4096);
+        m_encoded.reserve(2 * kSlice);
     }
-    return Outcome::TableWritten;
-}
 
-// A Markdown table, already UTF-8 as the writer makes it, a slice at a time.
-Outcome writeMarkdown(LineWriter& writer, std::string_view lineEnd, TableOutput& output) {
-    constexpr std::size_t kSlice = 16 * 1024;
-    std::string lines;
-    for (int row = 0; row < writer.rows(); ++row) {
-        if (!writer.appendRow(row, lineEnd, lines)) {
-            return Outcome::TextChanged;
+    // Where the writer appends its lines, not yet encoded.
+    std::string& lines() noexcept { return m_lines; }
+    // `text` in the lines' code, encoded for the output into `out`.
+    void encode(std::string_view text, std::string& out) const {
+        encodeOutput(text, m_code, m_form, out);
+    }
+    // Bytes already encoded, after the lines before them.
+    void appendEncoded(std::string_view bytes) {
+        encodeLines();
+        m_encoded += bytes;
+    }
+    // Writes the slice out once it is full, or where it is the `last`: false
+    // where the output took no more.
+    bool flush(bool last) {
+        if (m_lines.size() + m_encoded.size() < kSlice && !last) {
+            return true;
         }
-        if (lines.size() >= kSlice || row == writer.rows() - 1) {
-            if (!output.write(lines)) {
+        encodeLines();
+        if (m_encoded.empty()) {
+            return true;
+        }
+        // Unicode output gives look-alike characters back as the input had them.
+        if (m_form.encoding == OutputEncoding::Utf8 && m_code == TextCode::Cp932) {
+            m_form.sourceForms.restore(m_encoded);
+        }
+        if (!m_output.write(m_encoded)) {
+            return false;
+        }
+        m_encoded.clear();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kSlice = 16 * 1024;
+
+    void encodeLines() {
+        encode(m_lines, m_encoded);
+        m_lines.clear();
+    }
+
+    const TextCode m_code;
+    const OutputForm& m_form;
+    TableOutput& m_output;
+    std::string m_lines;
+    std::string m_encoded;
+};
+
+// The measured table of `count` records written record by record from the
+// text read a second time. What was written stays where the table ends unfinished.
+//
+// Where the same line stands between every two records (the ruled table's
+// separators, half of its lines), it is encoded once and its bytes repeated.
+Outcome writeTable(int count, TableWriter& writer, RecordReader& records, const OutputForm& form,
+                   TableOutput& output) {
+    SlicedOutput out(writer.code(), form, output);
+    writer.appendStart(out.lines());
+    if (!out.flush(count == 0)) {
+        return Outcome::WriteFailed;
+    }
+    std::string repeated;  // the line between every two records, encoded
+    for (int record = 0; record < count; ++record) {
+        if (record > 0) {
+            if (repeated.empty()) {
+                std::string line;
+                writer.appendBetween(record, line);
+                if (!line.empty()) {
+                    std::string encoded;
+                    out.encode(line, encoded);
+                    out.appendEncoded(encoded);
+                    if (writer.repeatsBetween()) {
+                        repeated = std::move(encoded);
+                    }
+                }
+            } else {
+                out.appendEncoded(repeated);
+            }
+            if (!out.flush(false)) {
                 return Outcome::WriteFailed;
             }
-            lines.clear();
+        }
+        writer.startRecord(record, out.lines());
+        if (!records.readRecord()) {
+            return Outcome::TextChanged;
+        }
+        // After the last record, the text must hold no other.
+        if (record == count - 1 && records.holdsAnotherRecord()) {
+            return Outcome::TextChanged;
+        }
+        if (!out.flush(false)) {
+            return Outcome::WriteFailed;
         }
     }
-    return Outcome::TableWritten;
+    writer.appendEnd(out.lines());
+    return out.flush(true) ? Outcome::TableWritten : Outcome::WriteFailed;
 }
 
 // Where reading `file` (nothing for a text in memory), watched by `watch`,
@@ -130,34 +178,48 @@ ConversionResult::InvalidBytes invalidIn(const ConversionState& state, InputForm
     return {invalid.bytes, place.line, place.field};
 }
 
+// What the request asks of the table, checked once, where the text's
+// format and code are known.
+TableRequest checkedRequest(const ConversionRequest& request, InputFormat format, TextCode code) {
+    // A table fitted to a width chooses its columns' widths itself.
+    TableForm form = request.form;
+    if (form.fitWidth > 0) {
+        form.columnWidths.clear();
+    }
+    return tableRequest(format, request.lineType, form, request.counting.of(code), request.limits);
+}
+
 // The text measured, then written line by line straight from it, read a
 // second time. `file` is the file `text` is read from, if it is not in memory.
-ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
-                             InputFormat format, TextPieces& text, const SourcePieces* file,
-                             const FileWatch* watch, bool decodedFromUnicode, TableOutput& output) {
+ConversionResult measureAndWrite(ConversionState& state, const ConversionRequest& request,
+                                 const TableRequest& table, TextPieces& text,
+                                 const SourcePieces* file, const FileWatch* watch,
+                                 bool decodedFromUnicode, TableOutput& output) {
+    const InputFormat format = table.format;
     ConversionResult result;
     result.format = format;
-    const WidthCounting counting = request.counting.of(state.sourceCode);
-    const bool fitting =
-        state.form.fitWidth > 0 && !state.form.markdown && isValidLineType(state.LineType);
-    if (fitting) {
-        state.form.columnWidths.clear();
-    }
-    result.parse = ParseSource(state, format, counting, text, request.limits);
+    Measured measured = ParseSource(state, table, text);
+    result.parse = measured.parse;
     if (readingFailed(file, watch, result)) {
         return result;
     }
-    // Measured once as it is, the table's columns are chosen, then it is
-    // measured again at the chosen widths.
-    if (fitting && result.parse.ok()) {
-        state.form.columnWidths = fitColumns(state, counting, state.form.fitWidth).columnWidths;
-        if (!state.form.columnWidths.empty()) {
+    // A table fitted to a width is measured once as it is, its columns'
+    // widths are chosen, and it is measured again at the chosen widths.
+    std::optional<TableRequest> fitted;
+    const TableRequest* asked = &table;
+    if (table.form.fitWidth > 0 && !table.form.markdown && table.writable() && result.parse.ok()) {
+        TableForm form = table.form;
+        form.columnWidths = fitColumns(table, measured.table, form.fitWidth).columnWidths;
+        if (!form.columnWidths.empty()) {
+            fitted = tableRequest(format, request.lineType, form, table.counting, table.limits);
+            asked = &*fitted;
             text.rewind();
-            result.parse = ParseSource(state, format, counting, text, request.limits);
-            if (readingFailed(file, watch, result)) {
-                return result;
-            }
+            measured = ParseSource(state, *fitted, text);
+            result.parse = measured.parse;
         }
+    }
+    if (readingFailed(file, watch, result)) {
+        return result;
     }
     if (file != nullptr) {
         // The measure has read the whole text.
@@ -168,34 +230,29 @@ ConversionResult convertText(ConversionState& state, const ConversionRequest& re
         result.outcome = Outcome::Rejected;
         return result;
     }
-    if (!isValidLineType(state.LineType) && !state.form.markdown) {
+    if (!table.writable()) {
         result.outcome = Outcome::NoLineType;
         return result;
     }
     text.rewind();
-    LineWriter writer(state, format, state.LineType, counting, text, request.limits);
-    if (state.form.markdown) {
-        result.outcome = writeMarkdown(writer, request.lineEnd, output);
-    } else {
-        const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
-        result.outcome = writeTable(writer, counting.code(), form, request.lineEnd, output);
-    }
+    const std::unique_ptr<TableWriter> writer =
+        writerFor(*asked, measured.table, state.sourceForms, request.lineEnd);
+    const std::unique_ptr<RecordReader> records =
+        writer->recordReader(text, format, request.limits, table.counting.code());
+    const OutputForm form{request.output, decodedFromUnicode, state.sourceForms};
+    result.outcome = writeTable(measured.table.records, *writer, *records, form, output);
     if (!readingFailed(file, watch, result) && result.outcome == Outcome::TableWritten) {
         result.replaced = replacedIn(state, format, text);
-        result.width = tableWidth(state, counting);
+        result.width = tableWidth(*asked, measured.table);
         result.invalidUtf8 = invalidIn(state, format, text);
         result.nulLine = state.sourceNulLine;
     }
+    result.table = std::move(measured.table);
     return result;
 }
 
 InputFormat formatOf(std::string_view text, const ConversionRequest& request) {
     return request.recogniseFormat ? recogniseFormat(text, request.format) : request.format;
-}
-
-bool isRegularFile(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // A pipe, a FIFO, a device or a socket: a source read once, to its end.
@@ -204,21 +261,26 @@ bool isStream(int fd) {
     return ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
+// Why a stream could not be kept in a temporary file.
+ConversionResult spoolingFailed(const SpooledStream& spooled) {
+    ConversionResult result;
+    result.systemError = spooled.systemError;
+    if (spooled.failure == SpooledStream::Failure::Reading) {
+        result.outcome = Outcome::Unreadable;
+        result.fileError = FileError::Unreported;
+    } else {
+        result.outcome = Outcome::NoTemporaryFile;
+        result.temporaryFolder = spooled.folder;
+    }
+    return result;
+}
+
 // The stream kept in a temporary file, then converted from there.
 ConversionResult convertSpooledStream(ConversionState& state, const ConversionRequest& request,
                                       int fd, TableOutput& output) {
     const SpooledStream spooled = spoolStream(fd, request.encoding);
     if (spooled.failure != SpooledStream::Failure::None) {
-        ConversionResult result;
-        result.systemError = spooled.systemError;
-        if (spooled.failure == SpooledStream::Failure::Reading) {
-            result.outcome = Outcome::Unreadable;
-            result.fileError = FileError::Unreported;
-        } else {
-            result.outcome = Outcome::NoTemporaryFile;
-            result.temporaryFolder = spooled.folder;
-        }
-        return result;
+        return spoolingFailed(spooled);
     }
     ConversionResult result = convertFile(state, request, spooled.file.get(), output);
     if (result.outcome == Outcome::TableWritten) {
@@ -227,7 +289,54 @@ ConversionResult convertSpooledStream(ConversionState& state, const ConversionRe
     return result;
 }
 
+// A table is read whole, as a file: a stream's cut at its 5000th line could
+// end it early, so a stream is kept in a temporary file first.
+ConversionResult convertTableFile(ConversionState& state, const ConversionRequest& request, int fd,
+                                  TableOutput& output) {
+    SpooledStream spooled;
+    if (isStream(fd)) {
+        spooled = spoolStream(fd, request.encoding);
+        if (spooled.failure != SpooledStream::Failure::None) {
+            return spoolingFailed(spooled);
+        }
+        fd = spooled.file.get();
+    }
+    const TextCode unicodeAs = request.keepUnicode ? TextCode::Utf8 : TextCode::Cp932;
+    const LoadResult loaded = loadOpenFile(fd, state, request.encoding, false, unicodeAs);
+    ConversionResult result;
+    if (!loaded.ok()) {
+        result.outcome = Outcome::Unreadable;
+        result.fileError = loaded.error;
+        result.systemError = loaded.systemError;
+        return result;
+    }
+    if (!takeFirstTableCells(state)) {
+        result.outcome = Outcome::NoTable;
+        return result;
+    }
+    ConversionRequest cells = request;
+    cells.format = InputFormat::quotedCsv();
+    cells.recogniseFormat = false;
+    return convertLoadedText(state, cells, loaded.decodedFromUnicode, output);
+}
+
 }  // namespace
+
+ConversionResult refusedAsTooLong(InputFormat format, RefusalCause cause) {
+    ConversionResult result;
+    result.outcome = Outcome::Rejected;
+    result.format = format;
+    result.parse = {ParseFailure::CannotProcess, 0, 0, cause};
+    return result;
+}
+
+ConversionResult convertText(ConversionState& state, const ConversionRequest& request,
+                             TextPieces& text, bool decodedFromUnicode, TableOutput& output) {
+    const InputFormat format = formatOf(text.next(), request);
+    text.rewind();
+    return measureAndWrite(state, request, checkedRequest(request, format, state.sourceCode), text,
+                           nullptr, nullptr, decodedFromUnicode, output);
+}
 
 ConversionResult convertLoadedText(ConversionState& state, const ConversionRequest& request,
                                    bool decodedFromUnicode, TableOutput& output) {
@@ -246,10 +355,7 @@ ConversionResult convertLoadedText(ConversionState& state, const ConversionReque
         }
     }
     WholeText text(state);
-    const InputFormat format = formatOf(text.next(), request);
-    text.rewind();
-    ConversionResult result =
-        convertText(state, request, format, text, nullptr, nullptr, decodedFromUnicode, output);
+    ConversionResult result = convertText(state, request, text, decodedFromUnicode, output);
     if (checksMail && unsafe.count > 0 && result.outcome == Outcome::TableWritten) {
         text.rewind();
         const TextPlace place = placeOf(text, result.format, unsafe.firstAt);
@@ -260,6 +366,9 @@ ConversionResult convertLoadedText(ConversionState& state, const ConversionReque
 
 ConversionResult convertFile(ConversionState& state, const ConversionRequest& request, int fd,
                              TableOutput& output) {
+    if (request.tableSource) {
+        return convertTableFile(state, request, fd, output);
+    }
     const TextCode unicodeAs = request.keepUnicode ? TextCode::Utf8 : TextCode::Cp932;
     // The mail's check reads the text whole.
     if (isRegularFile(fd) && !request.countMailUnsafe && !request.mailSafe) {
@@ -281,8 +390,9 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
             state.sourceCode = pieces.code();
             state.sourceForms = survey.forms;
             state.sourceNulLine = pieces.nulLine();
+            const TableRequest table = checkedRequest(request, format, state.sourceCode);
             if (std::optional<ConversionResult> parted =
-                    convertInParts(state, request, format, pieces, watch, survey.utf8, output)) {
+                    convertInParts(state, request, table, pieces, watch, survey.utf8, output)) {
                 if (parted->outcome == Outcome::TableWritten) {
                     parted->replaced = replacedIn(state, format, pieces);
                     parted->invalidUtf8 = invalidIn(state, format, pieces);
@@ -290,8 +400,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
                 }
                 return *std::move(parted);
             }
-            return convertText(state, request, format, pieces, &pieces, &watch, survey.utf8,
-                               output);
+            return measureAndWrite(state, request, table, pieces, &pieces, &watch, survey.utf8,
+                                   output);
         }
     } else if (request.spoolStreams && isStream(fd)) {
         return convertSpooledStream(state, request, fd, output);
@@ -302,13 +412,8 @@ ConversionResult convertFile(ConversionState& state, const ConversionRequest& re
         request.format.readsQuotes() || (request.recogniseFormat && request.format.csvMarked);
     const LoadResult loaded = loadOpenFile(fd, state, request.encoding, quoted, unicodeAs);
     if (loaded.error == FileError::TextTooLong) {
-        // A stream too long to take is refused as the parse refuses a text.
-        ConversionResult result;
-        result.outcome = Outcome::Rejected;
-        result.format = request.format;
-        result.parse = {ParseFailure::CannotProcess, 0, 0,
-                        isStream(fd) ? RefusalCause::StreamText : RefusalCause::Memory};
-        return result;
+        return refusedAsTooLong(request.format,
+                                isStream(fd) ? RefusalCause::StreamText : RefusalCause::Memory);
     }
     if (!loaded.ok()) {
         ConversionResult result;

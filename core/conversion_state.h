@@ -11,20 +11,18 @@
 
 #include "cp932.h"
 #include "look_alikes.h"
-#include "table_form.h"
+#include "table_measures.h"
 #include "text_code.h"
 
 namespace ruleweave {
 
-// Widths the state holds from the start: the desktop's 255 columns and one more.
-inline constexpr std::size_t kFirstColumns = 256;
-
 // The whole input text of one conversion, NUL-terminated; null when there is none.
 using SourceBuffer = std::unique_ptr<char[]>;
 
-// What the main window holds for converting: the measures of the last table,
-// the source text of the conversion under way, the line type and the last
-// opened file. ruleweave-cli holds one for its one conversion.
+// What the main window holds for converting: the measures of the last table
+// (copied from what the measure found), the source text of the conversion
+// under way, the line type and the last opened file. ruleweave-cli holds one
+// for its one conversion.
 struct ConversionState {
     std::int32_t ColCount = 0;
     std::int32_t RowCount = 0;
@@ -47,28 +45,10 @@ struct ConversionState {
     // Where the text was cut at its first NUL: the line the NUL is on, from
     // 1; 0 where it had none.
     std::uint64_t sourceNulLine = 0;
+    // The window's line type, which its conversions ask for.
     std::int32_t LineType = 1;
-    // The rules between the records, the widest a column may be, Markdown.
-    TableForm form;
     // The native path as the user chose it (UTF-8 on Linux), never converted.
     std::string FileName;
-    // Text lines of each record, once a record is taller than one line (a
-    // quoted field holding line breaks); empty while every record is one line.
-    // Records past its end are one line.
-    std::vector<std::uint32_t> recordHeights;
-    // For a Markdown table: the columns whose cells after the first record
-    // are all numbers, one of them at least not empty.
-    std::vector<bool> numberColumns;
-    // While the form fits the table to a width: each column's widest number,
-    // which never wraps; empty otherwise.
-    std::vector<std::int32_t> numberWidths;
-
-    int recordHeight(int record) const noexcept {
-        if (record < 0 || static_cast<std::size_t>(record) >= recordHeights.size()) {
-            return 1;
-        }
-        return static_cast<int>(recordHeights[static_cast<std::size_t>(record)]);
-    }
 };
 
 }  // namespace ruleweave

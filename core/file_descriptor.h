@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,6 +52,13 @@ inline ssize_t readSome(int fd, char* into, std::size_t count) {
             return -1;
         }
     }
+}
+
+// Whether `fd` is open on a regular file, which can be read more than once;
+// anything else (a pipe, a FIFO, a device, a socket) is read once, to its end.
+inline bool isRegularFile(int fd) noexcept {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // An open file descriptor, closed with its owner; -1 holds none.

@@ -13,46 +13,46 @@ std::size_t widthOfRule(std::string_view glyph, WidthCounting counting) {
     return counting.of(glyph, LookAlikeForms{});
 }
 
-// What a line of `columns` columns spends on its verticals.
-std::size_t verticalsWidth(const ConversionState& state, WidthCounting counting) {
-    const GlyphSet& glyphs = glyphsFor(state.LineType, counting.code());
+// What a line of the table's columns spends on its verticals.
+std::size_t verticalsWidth(const TableRequest& request, const TableMeasures& table) {
+    const GlyphSet& glyphs = *request.glyphs;
+    const WidthCounting counting = request.counting;
     return widthOfRule(glyphs.leftVertical, counting) +
            widthOfRule(glyphs.innerVertical, counting) *
-               static_cast<std::size_t>(state.ColCount - 1) +
+               static_cast<std::size_t>(table.columns - 1) +
            widthOfRule(glyphs.rightVertical, counting);
 }
 
 }  // namespace
 
-std::size_t tableWidth(const ConversionState& state, WidthCounting counting) {
-    if (state.ColCount <= 0 || !isValidLineType(state.LineType) || state.form.markdown) {
+std::size_t tableWidth(const TableRequest& request, const TableMeasures& table) {
+    if (table.columns <= 0 || request.glyphs == nullptr || request.form.markdown) {
         return 0;
     }
-    std::size_t width = verticalsWidth(state, counting);
-    for (int column = 0; column < state.ColCount; ++column) {
-        width += static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]);
+    std::size_t width = verticalsWidth(request, table);
+    for (int column = 0; column < table.columns; ++column) {
+        width += table.width(column);
     }
     return width;
 }
 
-FittedColumns fitColumns(const ConversionState& measured, WidthCounting counting, int width) {
+FittedColumns fitColumns(const TableRequest& request, const TableMeasures& measured, int width) {
     FittedColumns fitted;
-    const std::size_t natural = tableWidth(measured, counting);
+    const std::size_t natural = tableWidth(request, measured);
     if (natural == 0 || width <= 0 || natural <= static_cast<std::size_t>(width)) {
         return fitted;
     }
-    const auto glyph = static_cast<std::int64_t>(counting.glyphWidth(measured.LineType));
-    const auto columns = static_cast<std::size_t>(measured.ColCount);
+    const auto glyph = static_cast<std::int64_t>(request.glyphWidth);
+    const auto columns = static_cast<std::size_t>(measured.columns);
     const std::int64_t room = static_cast<std::int64_t>(width) -
-                              static_cast<std::int64_t>(verticalsWidth(measured, counting));
+                              static_cast<std::int64_t>(verticalsWidth(request, measured));
     std::vector<std::int64_t> widths(columns);
     std::vector<std::int64_t> narrowest(columns);
     std::int64_t widest = glyph;
     for (std::size_t column = 0; column < columns; ++column) {
-        widths[column] = measured.ColWidth[column];
-        std::int64_t number =
-            column < measured.numberWidths.size() ? measured.numberWidths[column] : 0;
-        number += (glyph - number % glyph) % glyph;
+        widths[column] = measured.widths[column];
+        const std::int64_t number = request.wholeGlyphs(
+            column < measured.numberWidths.size() ? measured.numberWidths[column] : 0);
         narrowest[column] = std::min(widths[column], std::max(glyph, number));
         widest = std::max(widest, widths[column]);
     }

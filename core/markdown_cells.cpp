@@ -291,14 +291,4 @@ void appendMarkdownCell(std::string_view text, TextCode code, const LookAlikeFor
     out += ' ';
 }
 
-std::string markdownAlignmentRow(const ConversionState& state) {
-    std::string row;
-    for (int column = 0; column < state.ColCount; ++column) {
-        const auto at = static_cast<std::size_t>(column);
-        row += at < state.numberColumns.size() && state.numberColumns[at] ? "| ---: " : "| --- ";
-    }
-    row += '|';
-    return row;
-}
-
 }  // namespace ruleweave

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion_state.h"
+#include "look_alikes.h"
 #include "text_code.h"
 
 namespace ruleweave {
@@ -22,9 +22,5 @@ namespace ruleweave {
 // `showControls`, control characters are written in their caret forms.
 void appendMarkdownCell(std::string_view text, TextCode code, const LookAlikeForms& forms,
                         bool showControls, std::string& out);
-
-// The row under the heading: "---:" for the state's numberColumns, "---"
-// for the others.
-std::string markdownAlignmentRow(const ConversionState& state);
 
 }  // namespace ruleweave

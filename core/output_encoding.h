@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion.h"
+#include "conversion_request.h"
 #include "look_alikes.h"
 #include "text_code.h"
 

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "file_descriptor.h"
-#include "line_writer.h"
 #include "output_encoding.h"
+#include "record_reader.h"
+#include "ruled_table_writer.h"
 #include "rules.h"
 #include "table_measure.h"
 #include "utf16.h"
@@ -75,13 +76,11 @@ bool holdLongLines(const std::vector<Stretch>& stretches, const ParallelWork& wo
                        [longest](const Stretch& stretch) { return stretch.length > longest; });
 }
 
-// A state for one stretch: the table's source and form, no text of its own.
+// A state for one stretch: the table's source, no text of its own.
 ConversionState stateLike(const ConversionState& state) {
     ConversionState part;
     part.sourceCode = state.sourceCode;
     part.sourceForms = state.sourceForms;
-    part.LineType = state.LineType;
-    part.form = state.form;
     return part;
 }
 
@@ -128,12 +127,14 @@ void onThreads(unsigned threads, Work work) {
 
 class PartedConversion {
 public:
-    PartedConversion(ConversionState& state, const ConversionRequest& request, InputFormat format,
-                     const SourcePieces& pieces, const FileWatch& watch, bool decodedFromUnicode)
+    PartedConversion(ConversionState& state, const ConversionRequest& request,
+                     const TableRequest& table, const SourcePieces& pieces, const FileWatch& watch,
+                     bool decodedFromUnicode)
         : m_state(state),
           m_request(request),
-          m_format(format),
-          m_counting(request.counting.of(state.sourceCode)),
+          m_table(table),
+          m_format(table.format),
+          m_counting(table.counting),
           m_pieces(pieces),
           m_watch(watch),
           m_form{request.output, decodedFromUnicode, state.sourceForms},
@@ -158,13 +159,13 @@ public:
     }
 
     unsigned threads() const noexcept { return m_threads; }
+    const TableMeasures& measures() const noexcept { return m_measures; }
 
     bool holdsLongLines() const noexcept { return holdLongLines(m_stretches, m_request.parallel); }
 
     // The lines of every stretch, written in order.
     Outcome write(TableOutput& output) {
-        const RuleLines rules = DrawRules(m_state, glyphsFor(m_state.LineType, m_counting.code()),
-                                          m_counting.glyphWidth(m_state.LineType));
+        const RuleLines rules = DrawRules(m_measures, *m_table.glyphs, m_table.glyphWidth);
         std::string separator;
         encodeLines(rules.separator + std::string(m_request.lineEnd), separator);
         Outcome outcome = Outcome::TableWritten;
@@ -286,14 +287,13 @@ private:
         StretchMeasure measured;
         try {
             SourcePieces& text = piecesOf(own, m_pieces, stretch);
-            ConversionState part = stateLike(m_state);
-            const ParseResult parse =
-                ParseSource(part, m_format, m_counting, text, m_request.limits);
-            measured.ok = parse.ok() && text.readError() == 0 && !text.shortened();
-            measured.records = part.RowCount;
-            measured.columns = part.ColCount;
-            measured.widths = std::move(part.ColWidth);
-            measured.heights = std::move(part.recordHeights);
+            ConversionState stretchState = stateLike(m_state);
+            Measured part = ParseSource(stretchState, m_table, text);
+            measured.ok = part.parse.ok() && text.readError() == 0 && !text.shortened();
+            measured.records = part.table.records;
+            measured.columns = part.table.columns;
+            measured.widths = std::move(part.table.widths);
+            measured.heights = std::move(part.table.heights);
             measured.replaced = text.replacements();
             measured.invalid = text.invalidUtf8();
             measured.given = text.givenBytes();
@@ -321,11 +321,12 @@ private:
         if (records > m_request.limits.records) {
             return false;
         }
-        m_state.RowCount = static_cast<std::int32_t>(records);
-        m_state.ColCount = 0;
-        m_state.ColWidth.assign(widths, 0);
-        m_state.recordHeights.clear();
-        m_state.numberColumns.assign(widths, false);
+        TableMeasures& table = m_measures;
+        table.records = static_cast<std::int32_t>(records);
+        table.columns = 0;
+        table.widths.assign(widths, 0);
+        table.heights.clear();
+        table.numberColumns.assign(widths, false);
         m_state.sourceReplacements = {};
         m_state.sourceInvalidUtf8 = {};
         m_firstRecords.clear();
@@ -333,15 +334,14 @@ private:
         std::uint64_t given = 0;
         std::int32_t firstRecord = 0;
         for (const StretchMeasure& measured : measures) {
-            m_state.ColCount = std::max(m_state.ColCount, measured.columns);
+            table.columns = std::max(table.columns, measured.columns);
             for (std::size_t column = 0; column < measured.widths.size(); ++column) {
-                m_state.ColWidth[column] =
-                    std::max(m_state.ColWidth[column], measured.widths[column]);
+                table.widths[column] = std::max(table.widths[column], measured.widths[column]);
             }
             if (tall) {
-                m_state.recordHeights.resize(static_cast<std::size_t>(firstRecord), 1);
-                m_state.recordHeights.insert(m_state.recordHeights.end(), measured.heights.begin(),
-                                             measured.heights.end());
+                table.heights.resize(static_cast<std::size_t>(firstRecord), 1);
+                table.heights.insert(table.heights.end(), measured.heights.begin(),
+                                     measured.heights.end());
             }
             m_state.sourceReplacements.add(measured.replaced, given);
             m_state.sourceInvalidUtf8.add(measured.invalid, given);
@@ -350,6 +350,10 @@ private:
             m_records.push_back(measured.records);
             firstRecord += measured.records;
         }
+        // The window's fields, as one pass sets them.
+        m_state.RowCount = table.records;
+        m_state.ColCount = table.columns;
+        m_state.ColWidth = table.widths;
         return true;
     }
 
@@ -370,37 +374,38 @@ private:
     // where the text no longer holds the records measured.
     bool writeStretch(std::size_t index, const std::string& separator,
                       std::optional<SourcePieces>& own, std::string& out) const {
-        ConversionState part = stateLike(m_state);
-        part.RowCount = m_records[index];
-        part.ColCount = m_state.ColCount;
-        part.ColWidth = m_state.ColWidth;
-        part.numberColumns = m_state.numberColumns;
+        TableMeasures part;
+        part.records = m_records[index];
+        part.columns = m_measures.columns;
+        part.widths = m_measures.widths;
+        part.numberColumns = m_measures.numberColumns;
         const auto first = static_cast<std::size_t>(m_firstRecords[index]);
-        if (first < m_state.recordHeights.size()) {
-            const auto end = std::min(m_state.recordHeights.size(),
-                                      first + static_cast<std::size_t>(part.RowCount));
-            part.recordHeights.assign(m_state.recordHeights.begin() + static_cast<long>(first),
-                                      m_state.recordHeights.begin() + static_cast<long>(end));
+        if (first < m_measures.heights.size()) {
+            const auto end =
+                std::min(m_measures.heights.size(), first + static_cast<std::size_t>(part.records));
+            part.heights.assign(m_measures.heights.begin() + static_cast<long>(first),
+                                m_measures.heights.begin() + static_cast<long>(end));
         }
         SourcePieces& text = piecesOf(own, m_pieces, m_stretches[index]);
-        LineWriter writer(part, m_format, part.LineType, m_counting, text, m_request.limits);
-        const int last = writer.rows() - 1;
-        const int firstRow = index == 0 ? 0 : 1;
-        const int lastRow = index + 1 == m_stretches.size() ? last : last - 1;
-        if (index > 0) {
+        RuledTableWriter writer(m_table, part, m_state.sourceForms, m_request.lineEnd);
+        const std::unique_ptr<RecordReader> records =
+            writer.recordReader(text, m_format, m_request.limits, m_counting.code());
+        std::string lines;
+        if (index == 0) {
+            writer.appendStart(lines);
+        } else {
             out += separator;
         }
-        std::string lines;
-        std::string rowSeparator;
-        for (int row = firstRow; row <= lastRow; ++row) {
-            if (writer.isSeparator(row)) {
+        for (int record = 0; record < part.records; ++record) {
+            if (record > 0) {
                 // Half the lines are this one rule: it is encoded once.
                 encodeLines(lines, out);
                 lines.clear();
                 out += separator;
-                continue;
             }
-            if (!writer.appendRow(row, m_request.lineEnd, lines)) {
+            writer.startRecord(record, lines);
+            if (!records->readRecord() ||
+                (record == part.records - 1 && records->holdsAnotherRecord())) {
                 encodeLines(lines, out);
                 return false;
             }
@@ -409,12 +414,16 @@ private:
                 lines.clear();
             }
         }
+        if (index + 1 == m_stretches.size()) {
+            writer.appendEnd(lines);
+        }
         encodeLines(lines, out);
         return text.readError() == 0 && !text.shortened();
     }
 
     ConversionState& m_state;
     const ConversionRequest& m_request;
+    const TableRequest& m_table;
     const InputFormat m_format;
     const WidthCounting m_counting;
     const SourcePieces& m_pieces;
@@ -422,6 +431,8 @@ private:
     const OutputForm m_form;
     const std::vector<Stretch> m_stretches;
     const unsigned m_threads;
+    // The table the stretches' measures make together.
+    TableMeasures m_measures;
     // Each stretch's first record in the table, and its records.
     std::vector<std::int32_t> m_firstRecords;
     std::vector<std::int32_t> m_records;
@@ -448,12 +459,12 @@ StretchSurvey surveyStretch(SourcePieces& text, const Stretch& stretch, InputEnc
     return surveyed;
 }
 
-bool canConvertInParts(const ConversionState& state, const ConversionRequest& request,
-                       InputFormat format, const SourcePieces& pieces) {
+bool canConvertInParts(const ConversionRequest& request, const TableRequest& table,
+                       const SourcePieces& pieces) {
     return pieces.length() >= request.parallel.fromBytes && pieces.length() > 0 &&
            pieces.length() != UINT64_MAX && pieces.endsLinesWithLineFeeds() &&
-           !format.readsQuotes() && !state.form.markdown && state.form.fitWidth == 0 &&
-           state.form.rules == TableForm::Rules::All && isValidLineType(state.LineType);
+           !table.format.readsQuotes() && table.form.drawsRules() && table.form.fitWidth == 0 &&
+           table.form.rules == TableForm::Rules::All && table.writable();
 }
 
 }  // namespace
@@ -516,20 +527,22 @@ bool surveyInParts(SourcePieces& pieces, int fd, const ConversionRequest& reques
 }
 
 std::optional<ConversionResult> convertInParts(ConversionState& state,
-                                               const ConversionRequest& request, InputFormat format,
+                                               const ConversionRequest& request,
+                                               const TableRequest& table,
                                                const SourcePieces& pieces, const FileWatch& watch,
                                                bool decodedFromUnicode, TableOutput& output) {
-    if (!canConvertInParts(state, request, format, pieces)) {
+    if (!canConvertInParts(request, table, pieces)) {
         return std::nullopt;
     }
-    PartedConversion conversion(state, request, format, pieces, watch, decodedFromUnicode);
+    PartedConversion conversion(state, request, table, pieces, watch, decodedFromUnicode);
     if (conversion.holdsLongLines() || !conversion.measure()) {
         return std::nullopt;
     }
     ConversionResult result;
-    result.format = format;
+    result.format = table.format;
     result.threads = conversion.threads();
     result.outcome = conversion.write(output);
+    result.table = conversion.measures();
     return result;
 }
 

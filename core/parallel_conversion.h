@@ -2,9 +2,11 @@
 
 #include <optional>
 
-#include "conversion.h"
+#include "conversion_request.h"
+#include "conversion_state.h"
 #include "file_identity.h"
 #include "source_pieces.h"
+#include "table_request.h"
 
 namespace ruleweave {
 
@@ -27,7 +29,8 @@ bool surveyInParts(SourcePieces& pieces, int fd, const ConversionRequest& reques
                    SourceSurvey& survey);
 
 std::optional<ConversionResult> convertInParts(ConversionState& state,
-                                               const ConversionRequest& request, InputFormat format,
+                                               const ConversionRequest& request,
+                                               const TableRequest& table,
                                                const SourcePieces& pieces, const FileWatch& watch,
                                                bool decodedFromUnicode, TableOutput& output);
 

@@ -16,6 +16,11 @@ struct TableLimits {
     int fields = 255;
     std::size_t fieldBytes = 255;
 
+    // Whether a record whose field `fieldIndex` (from 0) has ended holds
+    // more fields than the limit: the scanners ask it at each separator,
+    // the measure at each record's end.
+    bool pastFields(int fieldIndex) const noexcept { return fieldIndex + 1 > fields; }
+
     // As far as the table's own counts reach: a table's rows (2 records + 1)
     // and its widths (a byte may count two columns) stay within an int.
     static constexpr TableLimits none() noexcept {

@@ -68,7 +68,7 @@ public:
             switch (role) {
                 case ByteRole::EndsField: {
                     endField();
-                    if (m_fieldIndex + 1 > m_limits.fields) {
+                    if (m_limits.pastFields(m_fieldIndex)) {
                         return ParseFailure::TooManyColumns;
                     }
                     ++m_fieldIndex;

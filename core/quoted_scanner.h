@@ -10,6 +10,7 @@
 #include "cell_text.h"
 #include "field_length.h"
 #include "parse_result.h"
+#include "quoted_roles.h"
 #include "text_code.h"
 
 namespace ruleweave {
@@ -66,7 +67,7 @@ public:
                 case ByteRole::EndsField:
                     ++m_next;
                     endField();
-                    if (m_fieldIndex + 1 > m_limits.fields) {
+                    if (m_limits.pastFields(m_fieldIndex)) {
                         return ParseFailure::TooManyColumns;
                     }
                     ++m_fieldIndex;
@@ -118,56 +119,13 @@ public:
     bool inOpenQuote() const noexcept { return m_where == kInQuotes; }
 
 private:
-    // Where the scan stands within a field.
-    enum Where : unsigned char {
-        kUnquoted,       // no opening quote (yet)
-        kInQuotes,       // after the opening quote
-        kQuoteInQuotes,  // after a quote inside quotes: closing, or the first of ""
-        kAfterQuotes,    // after the closing quote
-        kPlaces
-    };
+    using Where = quoted::Where;
+    using ByteRole = quoted::ByteRole;
+    static constexpr Where kUnquoted = quoted::kUnquoted;
+    static constexpr Where kInQuotes = quoted::kInQuotes;
+    static constexpr Where kAfterQuotes = quoted::kAfterQuotes;
 
-    enum class ByteRole : unsigned char {
-        Ordinary,  // stored in the field buffer
-        Skipped,   // CR everywhere, TAB everywhere
-        EndsField,
-        EndsRecord,
-        Quote,    // may open a field, end its quotes, or be the second of ""
-        Decides,  // after a quote inside quotes: that quote was the closing one
-    };
-
-    using RoleTable = ByteRole[kPlaces][256];
-
-    // What each byte does in each place, made once.
-    static const RoleTable& roleTable() {
-        static const struct Roles {
-            RoleTable table;
-            Roles() {
-                const auto set = [this](Where where, char byte, ByteRole role) {
-                    table[where][static_cast<unsigned char>(byte)] = role;
-                };
-                std::fill(std::begin(table[kUnquoted]), std::end(table[kUnquoted]),
-                          ByteRole::Ordinary);
-                set(kUnquoted, '\r', ByteRole::Skipped);
-                set(kUnquoted, '\t', ByteRole::Skipped);
-                set(kUnquoted, '\n', ByteRole::EndsRecord);
-                set(kUnquoted, ',', ByteRole::EndsField);
-                std::copy(std::begin(table[kUnquoted]), std::end(table[kUnquoted]),
-                          std::begin(table[kAfterQuotes]));
-                set(kUnquoted, '"', ByteRole::Quote);
-                std::fill(std::begin(table[kInQuotes]), std::end(table[kInQuotes]),
-                          ByteRole::Ordinary);
-                std::fill(std::begin(table[kQuoteInQuotes]), std::end(table[kQuoteInQuotes]),
-                          ByteRole::Decides);
-                for (const Where where : {kInQuotes, kQuoteInQuotes}) {
-                    set(where, '\r', ByteRole::Skipped);
-                    set(where, '\t', ByteRole::Skipped);
-                    set(where, '"', ByteRole::Quote);
-                }
-            }
-        } roles;
-        return roles.table;
-    }
+    static const quoted::RoleTable& roleTable() { return quoted::roleTable(); }
 
     // Copies the run of ordinary bytes from m_next into the field at once.
     void takeOrdinaryRun(const ByteRole* roles) {
@@ -198,16 +156,12 @@ private:
     }
 
     void takeQuote() {
-        if (m_where == kUnquoted) {
-            // Past the limit the bytes before are not kept: the quote is text.
-            if (!m_overlong &&
-                std::all_of(m_field.data(), m_field.data() + m_position, isBlankOrControl)) {
-                m_where = kInQuotes;
-                m_quoted = true;
-            }
-        } else {
-            m_where = m_where == kInQuotes ? kQuoteInQuotes : kInQuotes;
-        }
+        // Past the limit the bytes before are not kept: the quote is text.
+        const bool blankSoFar =
+            m_where == kUnquoted && !m_overlong &&
+            std::all_of(m_field.data(), m_field.data() + m_position, isBlankOrControl);
+        m_where = quoted::afterQuote(m_where, blankSoFar);
+        m_quoted = m_quoted || m_where == kInQuotes;
         take("\"", 1);
     }
 

@@ -1,7 +1,5 @@
 #include "rules.h"
 
-#include <stdexcept>
-
 namespace ruleweave {
 
 namespace {
@@ -52,38 +50,34 @@ const GlyphSet kUtf8GlyphSets[4] = {
     {"+", "-", "+", "+", "|", "|", "|", "+", "-", "+", "+", "+", "-", "+", "+"},
 };
 
-std::string rule(const ConversionState& state, int glyphWidth, std::string_view left,
+std::string rule(const TableMeasures& table, int glyphWidth, std::string_view left,
                  std::string_view horizontal, std::string_view joint, std::string_view right) {
     std::string line(left);
-    for (int column = 0; column < state.ColCount; ++column) {
-        const int run = state.ColWidth[static_cast<std::size_t>(column)] / glyphWidth;
+    for (int column = 0; column < table.columns; ++column) {
+        const int run = table.widths[static_cast<std::size_t>(column)] / glyphWidth;
         for (int i = 0; i < run; ++i) {
             line += horizontal;
         }
-        line += column == state.ColCount - 1 ? right : joint;
+        line += column == table.columns - 1 ? right : joint;
     }
     return line;
 }
 
 }  // namespace
 
-bool isValidLineType(int lineType) noexcept {
-    return lineType >= 1 && lineType <= 4;
-}
-
-const GlyphSet& glyphsFor(int lineType, TextCode code) {
-    if (!isValidLineType(lineType)) {
-        throw std::invalid_argument("line type outside 1 to 4");
+const GlyphSet* glyphsFor(int lineType, TextCode code) noexcept {
+    if (lineType < 1 || lineType > 4) {
+        return nullptr;
     }
-    return code == TextCode::Utf8 ? kUtf8GlyphSets[lineType - 1] : kGlyphSets[lineType - 1];
+    return code == TextCode::Utf8 ? &kUtf8GlyphSets[lineType - 1] : &kGlyphSets[lineType - 1];
 }
 
-RuleLines DrawRules(const ConversionState& state, const GlyphSet& g, int glyphWidth) {
+RuleLines DrawRules(const TableMeasures& table, const GlyphSet& g, int glyphWidth) {
     return {
-        rule(state, glyphWidth, g.topLeft, g.topHorizontal, g.topJoint, g.topRight),
-        rule(state, glyphWidth, g.separatorLeft, g.separatorHorizontal, g.separatorCross,
+        rule(table, glyphWidth, g.topLeft, g.topHorizontal, g.topJoint, g.topRight),
+        rule(table, glyphWidth, g.separatorLeft, g.separatorHorizontal, g.separatorCross,
              g.separatorRight),
-        rule(state, glyphWidth, g.bottomLeft, g.bottomHorizontal, g.bottomJoint, g.bottomRight)};
+        rule(table, glyphWidth, g.bottomLeft, g.bottomHorizontal, g.bottomJoint, g.bottomRight)};
 }
 
 }  // namespace ruleweave

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion_state.h"
+#include "table_measures.h"
 #include "text_code.h"
 
 namespace ruleweave {
@@ -19,11 +19,11 @@ struct GlyphSet {
     std::string_view bottomLeft, bottomHorizontal, bottomJoint, bottomRight;
 };
 
-bool isValidLineType(int lineType) noexcept;
 // The line type of "+", "-" and "|".
 inline constexpr int kAsciiLineType = 4;
-// The glyphs of line type 1 to 4, in the code of the text they frame.
-const GlyphSet& glyphsFor(int lineType, TextCode code = TextCode::Cp932);
+// The glyphs of line type 1 to 4, in the code of the text they frame; null
+// for any other line type.
+const GlyphSet* glyphsFor(int lineType, TextCode code = TextCode::Cp932) noexcept;
 
 // The vertical to the right of `column` in a table of `columns` columns.
 inline std::string_view verticalAfter(const GlyphSet& glyphs, int column, int columns) noexcept {
@@ -38,8 +38,9 @@ struct RuleLines {
     std::string bottom;
 };
 
-// Frames the table in `glyphs`: each column's run has one horizontal glyph
-// for every `glyphWidth` of its width, and a joint (or the right end) after it.
-RuleLines DrawRules(const ConversionState& state, const GlyphSet& glyphs, int glyphWidth);
+// Frames the measured table in `glyphs`: each column's run has one
+// horizontal glyph for every `glyphWidth` of its width, and a joint (or the
+// right end) after it.
+RuleLines DrawRules(const TableMeasures& table, const GlyphSet& glyphs, int glyphWidth);
 
 }  // namespace ruleweave

@@ -14,6 +14,7 @@
 #include "file_descriptor.h"
 #include "messages.h"
 #include "prefault.h"
+#include "source_form.h"
 #include "utf16.h"
 
 namespace ruleweave {
@@ -25,30 +26,12 @@ std::string_view upToFirstNul(std::string_view bytes) noexcept {
     return nul == nullptr ? bytes : bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
 }
 
-std::string_view withoutUtf8Bom(std::string_view text) noexcept {
-    return hasUtf8Bom(text) ? text.substr(3) : text;
-}
-
 // Whether the text is read as UTF-8; where it is, `forms` has noted the
 // look-alike forms it holds.
 bool decodesAsUtf8(std::string_view text, InputEncoding encoding, LookAlikeForms& forms) {
     Utf8Decision decision(encoding);
     decision.read(text);
     return decision.decodesAsUtf8(forms);
-}
-
-// Ends the `size` bytes of text in `buffer`, which has room for two more, with
-// a line feed where it has none, and a NUL. A text that ends its lines with CR
-// alone has them ended with line feeds instead.
-SourceBuffer terminated(SourceBuffer buffer, std::size_t size) {
-    if (endsLinesWithCarriageReturns({buffer.get(), size})) {
-        std::replace(buffer.get(), buffer.get() + size, '\r', '\n');
-    }
-    if (size == 0 || buffer[size - 1] != '\n') {
-        buffer[size++] = '\n';
-    }
-    buffer[size] = '\0';
-    return buffer;
 }
 
 // What a loader hands on: the loaders' form of a text, the code it is held
@@ -62,66 +45,45 @@ struct FinishedText {
     InvalidUtf8 invalid;
 };
 
-// UTF-8 text made the loaders' form in `target`, which has room for its bytes
-// and two more: converted to code page 932, which takes no more bytes than
-// UTF-8, or kept as UTF-8, made valid; so `target` may be the buffer that
-// holds the text itself.
-FinishedText sourceFromUtf8(std::string_view utf8, SourceBuffer target, TextCode unicodeAs) {
-    utf8 = withoutUtf8Bom(utf8);
+// `text` made the loaders' form in `target`, which has room for its bytes
+// and two more and may be the buffer that holds the text itself: no second
+// copy of the text, and no fresh pages to map.
+FinishedText finished(std::string_view text, bool utf8, TextCode unicodeAs, SourceBuffer target,
+                      bool checksUtf8 = false) {
+    const SourceForm form(utf8, unicodeAs, endsLinesWithCarriageReturns(text), checksUtf8);
     FinishedText finished;
-    finished.code = unicodeAs;
-    finished.decodedFromUnicode = true;
-    std::size_t size = 0;
-    if (unicodeAs == TextCode::Utf8) {
-        std::memmove(target.get(), utf8.data(), utf8.size());
-        size = keepValidUtf8(target.get(), utf8.size());
-    } else {
-        size = utf8ToCp932InPlace(utf8, target.get(), &finished.replaced);
+    finished.code = form.code();
+    finished.decodedFromUnicode = utf8;
+    const std::size_t size =
+        form.make(text, target.get(), true, true, finished.replaced, finished.invalid);
+    // The pages a shorter text no longer reaches go back while the table is built.
+    const std::size_t used = size + 1;
+    if (text.size() + 2 > used) {
+        releasePages(target.get() + used, text.size() + 2 - used);
     }
-    // The pages the shorter text no longer reaches go back while the table is built.
-    const std::size_t kept = size + 2;
-    if (utf8.size() + 2 > kept) {
-        releasePages(target.get() + kept, utf8.size() + 2 - kept);
-    }
-    finished.text = terminated(std::move(target), size);
+    target[size] = '\0';
+    finished.text = std::move(target);
     return finished;
-}
-
-// UTF-16 text is converted before it is cut at its first NUL.
-FinishedText sourceFromUtf16(std::string_view utf16, ByteOrder order, LookAlikeForms& forms,
-                             TextCode unicodeAs) {
-    const std::string utf8 = utf16ToUtf8(utf16, order);
-    const std::string_view text = upToFirstNul(utf8);
-    forms.note(text);
-    return sourceFromUtf8(text, SourceBuffer(new char[text.size() + 2]), unicodeAs);
 }
 
 // The loaders' form of `size` bytes of text in `buffer`, which has room for
 // two more: Shift_JIS and UTF-8 in place, UTF-16 (in the byte order `utf16`)
-// converted into a new buffer. Text decoded from Unicode is held as `unicodeAs`.
+// converted, and cut at its first NUL, into a new buffer. Text decoded from
+// Unicode is held as `unicodeAs`.
 FinishedText finishSourceText(SourceBuffer buffer, std::size_t size, InputEncoding encoding,
                               std::optional<ByteOrder> utf16, LookAlikeForms& forms,
                               TextCode unicodeAs = TextCode::Cp932) {
     const std::string_view text(buffer.get(), size);
     if (utf16) {
-        return sourceFromUtf16(text, *utf16, forms, unicodeAs);
+        const std::string utf8 = utf16ToUtf8(text, *utf16);
+        const std::string_view decoded = upToFirstNul(utf8);
+        forms.note(decoded);
+        return finished(decoded, true, unicodeAs, SourceBuffer(new char[decoded.size() + 2]));
     }
-    if (decodesAsUtf8(text, encoding, forms)) {
-        // Only UTF-8 given as such, or marked, can hold bytes that are none.
-        InvalidUtf8 invalid;
-        if (encoding == InputEncoding::Utf8 || hasUtf8Bom(text)) {
-            invalid = invalidUtf8In(withoutUtf8Bom(text), unicodeAs == TextCode::Cp932);
-        }
-        // Converted where it was read: no second copy of the text, and no
-        // fresh pages to map.
-        FinishedText finished = sourceFromUtf8(text, std::move(buffer), unicodeAs);
-        finished.invalid = invalid;
-        return finished;
-    }
-    markLoneLeadBytes(buffer.get(), size);
-    FinishedText finished;
-    finished.text = terminated(std::move(buffer), size);
-    return finished;
+    const bool utf8 = decodesAsUtf8(text, encoding, forms);
+    // Only UTF-8 given as such, or marked, can hold bytes that are none.
+    const bool checksUtf8 = encoding == InputEncoding::Utf8 || hasUtf8Bom(text);
+    return finished(text, utf8, unicodeAs, std::move(buffer), checksUtf8);
 }
 
 // The same for `got` bytes read whole: UTF-16 is converted before it is cut
@@ -159,10 +121,18 @@ LoadResult loadedInto(ConversionState& state, FinishedText finished) {
     return loaded;
 }
 
-// A read as large as a stream may bring at once: only the pages written ever
-// take memory, and a device that fills any read (/dev/zero) takes no more
-// than the text it gives.
-constexpr std::size_t kReadStep = 256 * 1024;
+// A buffer of fixed room, as readStreamStep fills it.
+class FixedText {
+public:
+    explicit FixedText(char* data) : m_data(data) {}
+    char* data() const noexcept { return m_data; }
+    std::size_t size() const noexcept { return m_size; }
+    void resize(std::size_t size) noexcept { m_size = size; }
+
+private:
+    char* m_data;
+    std::size_t m_size = 0;
+};
 
 // Reads a stream whose length is unknown (pipe, FIFO, device) into `buffer`,
 // which keeps room for two more bytes, and sets `size` to its text as `end`
@@ -172,22 +142,21 @@ FileError readStream(int fd, SourceBuffer& buffer, std::size_t& size, TextEnd& e
     // text that is too long. Nothing is copied as the text grows.
     constexpr std::size_t kMostRead = kStreamTextLimit + 1;
     buffer.reset(new char[kMostRead + 2]);
-    size = 0;
+    FixedText text(buffer.get());
+    const auto read = [fd](char* into, std::size_t count, std::size_t) {
+        return readSome(fd, into, count);
+    };
     for (;;) {
-        ssize_t got = 0;
-        if (size < kMostRead) {
-            got = readSome(fd, buffer.get() + size, std::min(kMostRead - size, kReadStep));
-            if (got < 0) {
-                return FileError::Unreported;
-            }
-            size += static_cast<std::size_t>(got);
+        const StreamStep step = readStreamStep(text, kMostRead, end, read);
+        if (step.outcome == StreamStep::Outcome::Failed) {
+            errno = step.error;
+            return FileError::Unreported;
         }
-        const bool atEnd = got == 0;
-        if (end.ended({buffer.get(), size}, atEnd) || atEnd) {
+        if (step.outcome == StreamStep::Outcome::Ended) {
             break;
         }
     }
-    size = end.length();
+    size = text.size();
     return size > kStreamTextLimit ? FileError::TextTooLong : FileError::None;
 }
 
@@ -341,45 +310,13 @@ const char* TextEnd::nextRecordEnd(const char* from, const char* to) noexcept {
     return nullptr;
 }
 
-// The quoted scanner's rules: a field whose first byte above 0x20 is a quote
-// is quoted; within its quotes "" is a quote and a line feed is data; the
-// byte after the closing quote (CR and TAB are skipped) ends the quotes.
+// A UTF-16 code unit past 0xFF is a character beyond ASCII, as any byte
+// past 0x7F is.
 bool TextEnd::endsRecord(unsigned unit) noexcept {
     if (!m_quoted) {
         return unit == '\n';
     }
-    switch (m_place) {
-        case Place::InQuotes:
-            if (unit == '"') {
-                m_place = Place::QuoteInQuotes;
-            }
-            return false;
-        case Place::QuoteInQuotes:
-            if (unit == '\r' || unit == '\t') {
-                return false;
-            }
-            m_place = unit == '"' ? Place::InQuotes : Place::AfterQuotes;
-            if (unit == '"') {
-                return false;
-            }
-            break;
-        case Place::FieldStart:
-            if (unit == '"') {
-                m_place = Place::InQuotes;
-                return false;
-            }
-            if (unit > 0x20 && unit != ',') {
-                m_place = Place::Unquoted;
-            }
-            break;
-        case Place::Unquoted:
-        case Place::AfterQuotes:
-            break;
-    }
-    if (unit == ',' || unit == '\n') {
-        m_place = Place::FieldStart;
-    }
-    return unit == '\n';
+    return m_recordEnds.endsRecord(static_cast<unsigned char>(std::min(unit, 0xFFu)));
 }
 
 void LineEnds::count(std::string_view bytes) noexcept {

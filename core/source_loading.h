@@ -3,6 +3,10 @@
 // Carries fixed names (see "Naming style" in docs/architecture.md):
 // LoadSourceFile, LoadClipboardText.
 
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -11,6 +15,7 @@
 #include "conversion_state.h"
 #include "encoding_detection.h"
 #include "look_alikes.h"
+#include "quoted_roles.h"
 #include "text_code.h"
 #include "utf16.h"
 
@@ -96,13 +101,11 @@ private:
     // The first line feed in [from, to) that ends a record, or nullptr.
     const char* nextRecordEnd(const char* from, const char* to) noexcept;
 
-    // Where a quoted CSV text stands, as the quoted scanner follows it.
-    enum class Place : unsigned char { FieldStart, Unquoted, InQuotes, QuoteInQuotes, AfterQuotes };
-
     InputEncoding m_encoding;
     bool m_stream;
     bool m_quoted;
-    Place m_place = Place::FieldStart;
+    // Where a quoted CSV text stands, as the quoted scanner reads it.
+    quoted::RecordEnds m_recordEnds;
     bool m_decided;
     std::optional<ByteOrder> m_utf16;
     std::size_t m_scanned = 0;  // bytes looked at for the end
@@ -110,6 +113,57 @@ private:
     int m_lineFeeds = 0;
     bool m_cutAtNul = false;
 };
+
+// A read as large as a stream may bring at once: only the pages written ever
+// take memory, and a device that fills any read (/dev/zero) takes no more
+// than the text it gives. The window waits for events between two reads, so
+// a device that always has more (/dev/urandom) leaves it answering.
+inline constexpr std::size_t kReadStep = 256 * 1024;
+
+// What one read step of a text read to its end came to.
+struct StreamStep {
+    enum class Outcome {
+        More,    // the text goes on
+        Ended,   // the text ended, or the source did, or the room is full
+        Again,   // nothing to read now (a source that does not block)
+        Failed,  // the read failed: `error` says why
+    };
+    Outcome outcome = Outcome::More;
+    int error = 0;
+};
+
+// One read step of a text read to its end, the same for the loader and
+// the window: up to kReadStep more bytes appended to `text` (a std::string,
+// or any text with data(), size() and resize()), no further than `room`
+// bytes in all, by `read(into, count, at)` (`at`: the bytes of text before
+// them), which returns as read(2) does. Once
+// the text has ended, `text` is cut where `end` found its end.
+template <typename Text, typename Read>
+StreamStep readStreamStep(Text& text, std::size_t room, TextEnd& end, Read&& read) {
+    const std::size_t used = text.size();
+    const std::size_t count = std::min(kReadStep, room - used);
+    ssize_t got = 0;
+    if (count > 0) {
+        text.resize(used + count);
+        do {
+            got = read(text.data() + used, count, used);
+        } while (got < 0 && errno == EINTR);
+        const int error = errno;
+        text.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got < 0) {
+            if (error == EAGAIN || error == EWOULDBLOCK) {
+                return {StreamStep::Outcome::Again, 0};
+            }
+            return {StreamStep::Outcome::Failed, error};
+        }
+    }
+    const bool atEnd = got == 0 || text.size() >= room;
+    if (end.ended(std::string_view(text.data(), text.size()), atEnd) || atEnd) {
+        text.resize(end.length());
+        return {StreamStep::Outcome::Ended, 0};
+    }
+    return {StreamStep::Outcome::More, 0};
+}
 
 // The line ends of a text, counted a stretch at a time: line feeds, or CRs
 // in a text that holds none.

@@ -29,11 +29,9 @@ SourcePieces::SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std
       m_buffer(new char[std::max<std::size_t>(bufferSize, 2)]),
       m_capacity(std::max<std::size_t>(bufferSize, 2)),
       m_length(length),
-      m_utf8(surveyed.m_utf8),
-      m_shiftJis(surveyed.m_shiftJis),
+      m_form(surveyed.m_form),
       m_lineEnd(surveyed.m_lineEnd),
-      m_atTextStart(from == 0),
-      m_checksUtf8(surveyed.m_checksUtf8) {}
+      m_atTextStart(from == 0) {}
 
 void SourcePieces::moveToStretch(std::uint64_t from, std::uint64_t length) noexcept {
     m_start = m_textStart + static_cast<off_t>(from);
@@ -69,8 +67,7 @@ std::uint64_t SourcePieces::lineStartFrom(std::uint64_t at) const {
 bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     survey = {};
     m_length = UINT64_MAX;
-    m_utf8 = false;
-    m_shiftJis = false;
+    m_form.reset();
     m_lineEnd = '\n';
     m_sawLineFeed = false;
     m_readError = 0;
@@ -102,17 +99,17 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     survey.length = m_read;
     survey.utf8 = decision.decodesAsUtf8(survey.forms);
     m_length = survey.length;
-    m_utf8 = survey.utf8;
+    // Without a line feed, the pieces end at CRs, each then made a line feed.
+    const bool carriageReturnsEndLines = !m_sawLineFeed && sawCarriageReturn;
+    if (carriageReturnsEndLines) {
+        m_lineEnd = '\r';
+    }
     // Only UTF-8 given as such, or marked, can hold bytes that are none.
-    m_checksUtf8 = survey.utf8 && (encoding == InputEncoding::Utf8 || hasUtf8Bom(first));
-    m_shiftJis = !survey.utf8;
+    const bool checksUtf8 = encoding == InputEncoding::Utf8 || hasUtf8Bom(first);
+    m_form.emplace(survey.utf8, m_unicodeAs, carriageReturnsEndLines, checksUtf8);
     if (code() == TextCode::Utf8) {
         // Every character stays as the source had it: no form to give back.
         survey.forms = {};
-    }
-    // Without a line feed, the pieces end at CRs, each then made a line feed.
-    if (!m_sawLineFeed && sawCarriageReturn) {
-        m_lineEnd = '\r';
     }
     rewind();
     return true;
@@ -120,8 +117,7 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
 
 void SourcePieces::takeSurvey(SourceSurvey& survey) noexcept {
     m_length = survey.length;
-    m_utf8 = survey.utf8;
-    m_shiftJis = !survey.utf8;
+    m_form.emplace(survey.utf8, m_unicodeAs, false);
     m_lineEnd = '\n';
     m_sawLineFeed = true;
     m_readError = 0;
@@ -212,35 +208,15 @@ void SourcePieces::readMore() {
     }
 }
 
-std::string_view SourcePieces::give(std::size_t size, bool addLineFeed) {
-    char* text = m_buffer.get();
+std::string_view SourcePieces::give(std::size_t size, bool last) {
+    char* const text = m_buffer.get();
     m_given = size;
-    if (m_utf8) {
-        if (!m_gaveAny && m_atTextStart && hasUtf8Bom({text, size})) {
-            text += 3;
-            size -= 3;
-        }
-        if (m_checksUtf8) {
-            m_invalid.add(invalidUtf8In({text, size}, m_unicodeAs == TextCode::Cp932),
-                          m_givenTotal);
-        }
-        if (m_unicodeAs == TextCode::Utf8) {
-            size = keepValidUtf8(text, size);
-        } else {
-            Cp932Replacements replaced;
-            size = utf8ToCp932InPlace({text, size}, text, &replaced);
-            m_replaced.add(replaced, m_givenTotal);
-        }
-    }
-    if (m_lineEnd == '\r') {
-        std::replace(text, text + size, '\r', '\n');
-    }
-    if (addLineFeed) {
+    if (m_form) {
+        size = m_form->make({text, size}, text, !m_gaveAny && m_atTextStart, last, m_replaced,
+                            m_invalid, m_givenTotal);
+    } else if (last) {
+        // Not surveyed: the bytes as they are, ended by a line feed.
         text[size++] = '\n';
-    }
-    if (m_shiftJis) {
-        // A piece ends with a line feed, so no character runs on into the next.
-        markLoneLeadBytes(text, size);
     }
     m_gaveAny = true;
     m_givenTotal += size;

@@ -10,6 +10,7 @@
 
 #include "cp932.h"
 #include "look_alikes.h"
+#include "source_form.h"
 #include "source_loading.h"
 #include "text_code.h"
 #include "text_pieces.h"
@@ -60,7 +61,7 @@ public:
     std::string_view next() override;
 
     // The code the pieces are in, once surveyed.
-    TextCode code() const noexcept { return m_utf8 ? m_unicodeAs : TextCode::Cp932; }
+    TextCode code() const noexcept { return m_form ? m_form->code() : TextCode::Cp932; }
     // What code page 932 could not hold of the text read since the pieces
     // last started again, with its place in the text they gave.
     const Cp932Replacements& replacements() const noexcept { return m_replaced; }
@@ -92,8 +93,9 @@ public:
 
 private:
     void readMore();
-    // Hands out the first `size` bytes of the buffer; `addLineFeed` ends the text.
-    std::string_view give(std::size_t size, bool addLineFeed);
+    // Hands out the first `size` bytes of the buffer in the loaders' form;
+    // `last`: they end the text.
+    std::string_view give(std::size_t size, bool last);
 
     const int m_fd;
     const off_t m_textStart;  // where the whole text starts in the file
@@ -102,8 +104,9 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity;
     std::uint64_t m_length = UINT64_MAX;  // text to read, once surveyed
-    bool m_utf8 = false;
-    bool m_shiftJis = false;  // decided so by a survey: lone lead bytes are marked
+    // How the text becomes the loaders' form, as a survey decided; without
+    // one the bytes come as they are.
+    std::optional<SourceForm> m_form;
     // What ends a line: CR in a text that holds no line feed (each CR then
     // given as one), else the line feed.
     char m_lineEnd = '\n';
@@ -117,7 +120,6 @@ private:
     bool m_atTextStart = true;       // the first piece starts the text: a BOM there is left out
     std::uint64_t m_givenTotal = 0;  // bytes of text given since starting again
     Cp932Replacements m_replaced;
-    bool m_checksUtf8 = false;  // bytes that are no UTF-8 are counted
     InvalidUtf8 m_invalid;
     std::optional<std::uint64_t> m_nulAt;  // text bytes before the NUL
     std::uint64_t m_nulLine = 0;

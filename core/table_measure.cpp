@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "alignment.h"
 #include "cell_lines.h"
 #include "number_rule.h"
 #include "plain_scanner.h"
@@ -19,16 +20,16 @@ namespace {
 // feed count only in the desktop layout.
 class Measure {
 public:
-    Measure(ConversionState& state, WidthCounting counting, const TableLimits& limits,
-            bool cellsMayBreak)
-        : m_state(state),
-          m_counting(counting),
-          m_limits(limits),
-          m_cellsMayBreak(cellsMayBreak),
-          m_wraps(state, counting),
-          m_cellLines(counting, state.sourceForms, wrapWidthFor(state, counting), cellsMayBreak,
-                      state.form.numbers),
-          m_notesNumbers(state.form.fitWidth > 0) {}
+    Measure(TableMeasures& table, const TableRequest& request, const LookAlikeForms& forms)
+        : m_table(table),
+          m_request(request),
+          m_counting(request.counting),
+          m_limits(request.limits),
+          m_forms(forms),
+          m_cellsMayBreak(request.format.readsQuotes()),
+          m_cellLines(m_counting, forms, request.wrapWidth, m_cellsMayBreak, request.form.numbers),
+          m_notesNumbers(request.form.fitWidth > 0),
+          m_numberColumns(request.form.numbers, m_counting.code()) {}
 
     void endField(int fieldIndex, std::string_view text) {
         const auto field = static_cast<std::size_t>(fieldIndex);
@@ -39,8 +40,8 @@ public:
         // A text that cannot be wider than its column already is, nor than
         // the wrap width, needs no closer look: after the first records,
         // that is most of them.
-        std::size_t roomy = static_cast<std::size_t>(m_state.ColWidth[field]);
-        const std::size_t wrapWidth = m_wraps.of(field);
+        std::size_t roomy = static_cast<std::size_t>(m_table.widths[field]);
+        const std::size_t wrapWidth = m_request.wrapWidthOf(field);
         if (wrapWidth > 0) {
             roomy = std::min(roomy, wrapWidth);
         }
@@ -55,24 +56,24 @@ public:
         if (most <= roomy && !breaksLines) {
             m_widths[field] = most;
         } else {
-            const std::size_t width = m_counting.of(text, m_state.sourceForms);
+            const std::size_t width = m_counting.of(text, m_forms);
             m_widths[field] =
                 m_cellLines.breaks(text, width, wrapWidth) ? widestLine(text, wrapWidth) : width;
         }
         if (m_notesNumbers) {
             noteNumberWidth(field, text);
         }
-        if (m_state.form.markdown && m_state.RowCount > 0) {
-            noteNumber(field, text);
+        if (m_request.form.markdown && m_table.records > 0) {
+            m_numberColumns.note(field, text);
         }
         m_fields = fieldIndex + 1;
     }
 
     ParseFailure endRecord(int lastField) {
         widenToRecord();
-        const int record = m_state.RowCount;
+        const int record = m_table.records;
         if (m_height > 1) {
-            auto& heights = m_state.recordHeights;
+            auto& heights = m_table.heights;
             heights.resize(static_cast<std::size_t>(record) + 1, 1);
             heights.back() = static_cast<std::uint32_t>(m_height);
             m_height = 1;
@@ -80,16 +81,16 @@ public:
         const std::uint64_t recordLine = m_recordLine;
         m_recordLine = m_fieldLine + 1;
         m_fieldLine = m_recordLine;
-        ++m_state.RowCount;
-        if (m_state.RowCount > m_limits.records) {
+        ++m_table.records;
+        if (m_table.records > m_limits.records) {
             return refused({ParseFailure::TooManyRecords, record, lastField, RefusalCause::Records,
                             recordLine});
         }
-        if (lastField + 1 > m_limits.fields) {
+        if (m_limits.pastFields(lastField)) {
             return refused({ParseFailure::TooManyColumns, record, lastField, RefusalCause::Fields,
                             m_lastFieldLine});
         }
-        m_state.ColCount = std::max(m_state.ColCount, lastField + 1);
+        m_table.columns = std::max(m_table.columns, lastField + 1);
         return ParseFailure::None;
     }
 
@@ -97,9 +98,11 @@ public:
         if (!m_counting.countsColumns()) {
             widenToRecord();
         }
-        m_state.numberColumns.assign(m_numbers.size(), false);
-        for (std::size_t column = 0; column < m_numbers.size(); ++column) {
-            m_state.numberColumns[column] = m_numbers[column] && !m_texts[column];
+        m_table.numberColumns = m_numberColumns.columns();
+        // Whole glyphs wide: two-byte glyphs in the desktop layout need even widths.
+        for (int column = 0; column < m_table.columns; ++column) {
+            std::int32_t& width = m_table.widths[static_cast<std::size_t>(column)];
+            width = m_request.wholeGlyphs(width);
         }
     }
 
@@ -110,7 +113,7 @@ public:
         if (m_refused.failure != ParseFailure::None) {
             return m_refused;
         }
-        ParseResult result{failure, m_state.RowCount, scanner.fieldIndex()};
+        ParseResult result{failure, m_table.records, scanner.fieldIndex()};
         result.line = m_fieldLine;
         if (failure == ParseFailure::TooManyColumns) {
             // The field past the limit has just ended.
@@ -126,24 +129,14 @@ public:
     }
 
 private:
-    // Whether the cells after the heading are numbers: an empty cell is
-    // neither, a cell of several lines is text.
-    void noteNumber(std::size_t field, std::string_view text) {
-        if (!isNumberText(text, m_state.form.numbers, m_counting.code())) {
-            m_texts[field] = true;
-        } else if (!text.empty()) {
-            m_numbers[field] = true;
-        }
-    }
-
     // A number never wraps: the narrowest its column can be made.
     void noteNumberWidth(std::size_t field, std::string_view text) {
-        auto& widths = m_state.numberWidths;
+        auto& widths = m_table.numberWidths;
         if (widths.size() <= field) {
             widths.resize(field + 1, 0);
         }
-        if (!text.empty() && isNumberText(text, m_state.form.numbers, m_counting.code())) {
-            const auto width = static_cast<std::int32_t>(m_counting.of(text, m_state.sourceForms));
+        if (!text.empty() && isNumberText(text, m_request.form.numbers, m_counting.code())) {
+            const auto width = static_cast<std::int32_t>(m_counting.of(text, m_forms));
             widths[field] = std::max(widths[field], width);
         }
     }
@@ -157,7 +150,7 @@ private:
         m_cellLines.split(text, m_lines, wrapWidth);
         std::size_t widest = 0;
         for (const CellLine& line : m_lines) {
-            widest = std::max(widest, m_counting.of(line.text, m_state.sourceForms));
+            widest = std::max(widest, m_counting.of(line.text, m_forms));
         }
         m_height = std::max(m_height, static_cast<int>(m_lines.size()));
         return widest;
@@ -165,7 +158,7 @@ private:
 
     void widenToRecord() {
         for (int field = 0; field < m_fields; ++field) {
-            std::int32_t& width = m_state.ColWidth[static_cast<std::size_t>(field)];
+            std::int32_t& width = m_table.widths[static_cast<std::size_t>(field)];
             width = std::max(width, static_cast<std::int32_t>(m_widths[field]));
         }
         m_fields = 0;
@@ -180,25 +173,23 @@ private:
     void addColumns(std::size_t field) {
         const std::size_t columns = std::max(field + 1, 2 * m_widths.size());
         m_widths.resize(columns);
-        m_numbers.resize(columns);
-        m_texts.resize(columns);
-        if (m_state.ColWidth.size() < columns) {
-            m_state.ColWidth.resize(columns);
+        if (m_table.widths.size() < columns) {
+            m_table.widths.resize(columns);
         }
     }
 
-    ConversionState& m_state;
+    TableMeasures& m_table;
+    const TableRequest& m_request;
     const WidthCounting m_counting;
     const TableLimits m_limits;
+    const LookAlikeForms& m_forms;
     const bool m_cellsMayBreak;
-    const ColumnWraps m_wraps;
     const CellLines m_cellLines;
     const bool m_notesNumbers;
     std::vector<CellLine> m_lines;  // kept for its room
     std::vector<std::size_t> m_widths = std::vector<std::size_t>(kFirstColumns);
-    // For Markdown: the columns holding a number, and those holding other text.
-    std::vector<bool> m_numbers = std::vector<bool>(kFirstColumns);
-    std::vector<bool> m_texts = std::vector<bool>(kFirstColumns);
+    // For Markdown: the columns that stand right.
+    NumberColumns m_numberColumns;
     int m_fields = 0;
     int m_height = 1;
     // Text lines, from 1: where the record being read starts, where its next
@@ -232,36 +223,28 @@ ParseResult measureWith(Scanner& scanner, Measure& measure, TextPieces& text) {
 
 }  // namespace
 
-ParseResult ParseSource(ConversionState& state, InputFormat format, WidthCounting counting,
-                        TextPieces& text, const TableLimits& limits) {
-    // Counted afresh: the state may hold the last table's measures.
-    state.RowCount = 0;
-    state.ColCount = 0;
-    state.ColWidth.assign(kFirstColumns, 0);
-    state.recordHeights.clear();
-    state.numberColumns.clear();
-    state.numberWidths.clear();
-    const ParseResult measured = guardedStep([&] {
-        Measure measure(state, counting, limits, format.readsQuotes());
+Measured ParseSource(ConversionState& state, const TableRequest& request, TextPieces& text) {
+    Measured measured;
+    TableMeasures& table = measured.table;
+    const InputFormat format = request.format;
+    const TextCode code = request.counting.code();
+    measured.parse = guardedStep([&] {
+        Measure measure(table, request, state.sourceForms);
         ParseResult result;
         if (format.readsQuotes()) {
-            QuotedScanner<Measure> scanner(text.next(), measure, limits, counting.code());
+            QuotedScanner<Measure> scanner(text.next(), measure, request.limits, code);
             result = measureWith(scanner, measure, text);
         } else {
-            PlainScanner<Measure> scanner(format, text.next(), measure, limits, counting.code());
+            PlainScanner<Measure> scanner(format, text.next(), measure, request.limits, code);
             result = measureWith(scanner, measure, text);
         }
         return result;
     });
-    if (measured.ok()) {
-        counting.evenWidths(state);
-    }
+    // The window's fields, as far as the measure went.
+    state.RowCount = table.records;
+    state.ColCount = table.columns;
+    state.ColWidth = table.widths;
     return measured;
-}
-
-ParseResult ParseSource(ConversionState& state, InputFormat format, WidthCounting counting) {
-    WholeText text(state);
-    return ParseSource(state, format, counting, text);
 }
 
 }  // namespace ruleweave

@@ -2,7 +2,6 @@
 
 #include "cp932.h"
 #include "display_width.h"
-#include "rules.h"
 #include "utf8_sequence.h"
 #include "visible_controls.h"
 
@@ -23,21 +22,6 @@ std::size_t WidthCounting::ofCharacters(std::string_view text, const LookAlikeFo
         return m_terminal ? utf8Columns(text, m_ambiguous) : shiftJisLength(text);
     }
     return printedColumns(text, forms, m_ambiguous);
-}
-
-int WidthCounting::glyphWidth(int lineType) const {
-    return static_cast<int>(of(glyphsFor(lineType, m_code).topHorizontal, LookAlikeForms{}));
-}
-
-void WidthCounting::evenWidths(ConversionState& state) const {
-    if (!isValidLineType(state.LineType)) {
-        return;
-    }
-    const int glyph = glyphWidth(state.LineType);
-    for (int column = 0; column < state.ColCount; ++column) {
-        std::int32_t& width = state.ColWidth[static_cast<std::size_t>(column)];
-        width += (glyph - width % glyph) % glyph;
-    }
 }
 
 }  // namespace ruleweave

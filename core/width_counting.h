@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "conversion_state.h"
 #include "east_asian_width.h"
 #include "look_alikes.h"
 #include "text_code.h"
@@ -65,12 +64,6 @@ public:
             m_terminal && m_ambiguous == AmbiguousWidth::Wide && m_code == TextCode::Cp932;
         return wideBytes || m_showsControls ? 2 * size : size;
     }
-    // The width of one horizontal rule glyph of line type 1 to 4.
-    int glyphWidth(int lineType) const;
-    // Evening: rounds each column's width up to a whole number of the
-    // horizontal glyphs of the state's LineType (two-byte glyphs in the
-    // desktop layout need even widths; ASCII ones need nothing).
-    void evenWidths(ConversionState& state) const;
     bool countsColumns() const noexcept { return m_terminal; }
     AmbiguousWidth ambiguous() const noexcept { return m_ambiguous; }
 

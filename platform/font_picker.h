@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "platform/modal_dialogs.h"
+#include "platform/dialog_font.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,20 +1,22 @@
 #include "memo.h"
 
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 #include <malloc.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/even_line_layout.h"
-#include "platform/preformatted_html.h"
+#include "platform/selection_mime_data.h"
 
 namespace ruleweave {
 
@@ -209,12 +211,31 @@ bool Memo::wordWrap() const {
 }
 
 // The caller (the clipboard, a drag) takes the data over.
+// The selected text is taken as it stands, without the copy of the
+// document a fragment would make; its HTML is made only when asked for.
 QMimeData* Memo::createMimeDataFromSelection() const {
-    const QString text = textCursor().selection().toPlainText();
-    auto* data = new QMimeData;
-    data->setText(text);
-    data->setHtml(preformattedHtml(text, font()));
-    return data;
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return new SelectionMimeData(text, font());
+}
+
+void Memo::setContextItems(const QList<QAction*>& items) {
+    m_contextItems = items;
+}
+
+QMenu* Memo::createContextMenu() {
+    emit contextMenuAboutToShow();
+    QMenu* menu = createStandardContextMenu();
+    if (!m_contextItems.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(m_contextItems);
+    }
+    return menu;
+}
+
+void Memo::contextMenuEvent(QContextMenuEvent* event) {
+    const std::unique_ptr<QMenu> menu(createContextMenu());
+    menu->exec(event->globalPos());
 }
 
 int Memo::lineCount() const {

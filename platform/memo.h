@@ -12,6 +12,9 @@
 
 #include "platform/spilled_text.h"
 
+class QAction;
+class QContextMenuEvent;
+class QMenu;
 class QMimeData;
 
 namespace ruleweave {
@@ -71,11 +74,22 @@ public:
     // handling, so a disabled menu item's key does nothing at all.
     void setMenuShortcuts(const QList<QKeySequence>& shortcuts);
 
+    // Items the context menu shows after the text area's own.
+    void setContextItems(const QList<QAction*>& items);
+    // The context menu as it shows: the text area's own items, then those
+    // given. The caller owns it.
+    QMenu* createContextMenu();
+
+signals:
+    // Before the context menu is made: its items may be brought up to date.
+    void contextMenuAboutToShow();
+
 protected:
     // What copy, cut and dragging offer: the selected text as plain text, and
     // the same text as preformatted HTML in the text area's font.
     QMimeData* createMimeDataFromSelection() const override;
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -105,6 +119,7 @@ private:
     AddedLines m_added;
     std::optional<UndoneLines> m_undone;
     QList<QKeySequence> m_menuShortcuts;
+    QList<QAction*> m_contextItems;
 };
 
 }  // namespace ruleweave

@@ -17,7 +17,7 @@ namespace {
 // Bytes gathered before they go to the file at once.
 constexpr std::size_t kWriteSize = 1024 * 1024;
 // The longest the window goes without handling its events.
-constexpr int kEventSliceMs = 20;
+constexpr int kEventIntervalMs = 20;
 
 // A block's text as the plain text holds it: a soft line break is a line
 // break, a no-break space a space.
@@ -89,7 +89,7 @@ bool MemoSaving::operator()(ContentSink& sink) const {
             }
             out.clear();
         }
-        if (sinceEvents.elapsed() >= kEventSliceMs) {
+        if (sinceEvents.elapsed() >= kEventIntervalMs) {
             Application::ProcessMessages();
             sinceEvents.restart();
         }

@@ -3,13 +3,13 @@
 // Carries fixed names (see "Naming style" in docs/architecture.md):
 // the dialogs' Filter, FileName, DefaultExt, Font and Execute.
 
-#include <QColor>
-#include <QFont>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+
+#include "platform/dialog_font.h"
 
 class QWidget;
 
@@ -65,11 +65,6 @@ private:
 
 // The font dialog (FontPicker): Font is shown and, on OK, holds the user's
 // choice, colour included.
-struct DialogFont {
-    QFont font;
-    QColor color;
-};
-
 class FontDialog {
 public:
     explicit FontDialog(QWidget* parent) : m_parent(parent) {}

@@ -25,10 +25,6 @@ namespace ruleweave {
 
 namespace {
 
-// Bytes read at a time; between two reads the events wait, so a device that
-// always has more (/dev/urandom) leaves the window answering.
-constexpr std::size_t kReadStep = 256 * 1024;
-
 // The text area out of use while the object lives, as during a table's
 // output; the keyboard focus comes back to it.
 class TextAreaAside {
@@ -246,26 +242,22 @@ LoadResult SourceFileReader::loadStream(int fd, ConversionState& state, InputEnc
     // Reads what the stream has, one step; a FIFO without a writer, or whose
     // writer has gone, is at its end.
     const auto readMore = [&] {
-        const std::size_t used = text.size();
-        text.resize(used + std::min(kReadStep, kStreamTextLimit + 1 - used));
-        ssize_t got = -1;
-        do {
-            got = ::read(fd, text.data() + used, text.size() - used);
-        } while (got < 0 && errno == EINTR);
-        text.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        if (got < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                finish(LoadResult{FileError::Unreported, errno});
-            }
-            return;
+        const StreamStep step = readStreamStep(
+            text, kStreamTextLimit + 1, end,
+            [fd](char* into, std::size_t count, std::size_t) { return ::read(fd, into, count); });
+        switch (step.outcome) {
+            case StreamStep::Outcome::Failed:
+                finish(LoadResult{FileError::Unreported, step.error});
+                break;
+            case StreamStep::Outcome::Ended:
+                finish(std::nullopt);
+                break;
+            case StreamStep::Outcome::More:
+                silence.start();
+                break;
+            case StreamStep::Outcome::Again:
+                break;
         }
-        const bool atEnd = got == 0 || text.size() > kStreamTextLimit;
-        if (end.ended(text, atEnd) || atEnd) {
-            text.resize(end.length());
-            finish(std::nullopt);
-            return;
-        }
-        silence.start();
     };
     connect(&readable, &QSocketNotifier::activated, &loop, readMore);
     connect(&silence, &QTimer::timeout, &loop, [&] {

@@ -1,7 +1,9 @@
 #pragma once
 
 // Carries fixed names (see "Naming style" in docs/architecture.md):
-// TF_TypSelect, F_TypSelect, its components and handlers.
+// TF_TypSelect, F_TypSelect; its components RadioButton1 to RadioButton4,
+// Image1 to Image4, Button1, Button3; its handlers FormShow, Image1Click to
+// Image4Click, Button1Click, Button3Click.
 
 #include <QDialog>
 

@@ -1,9 +1,16 @@
 #pragma once
 
 // Carries fixed names (see "Naming style" in docs/architecture.md):
-// TF_Main, F_Main, its components (Memo1, N1, ToolButton1 ...), its handlers
-// (N1Click, FormDestroy ...) and the operations RunConversion,
-// EnableSystemClose and UpdateEditMenu.
+// TF_Main, F_Main; its components MainMenu1, N1 to N5, N8 to N16, CSV1,
+// Tab1, T1, S1, F1, H1, Fail1, ToolBar1, ToolButton1 to ToolButton5, Memo1,
+// Splitter1, CppWebBrowser1, StatusBar1, ImageList1, Timer1, Timer2,
+// OpenDialog1, SaveDialog1, FontDialog1; its handlers N1Click, N3Click,
+// N5Click, N8Click to N11Click, N13Click, N14Click, CSV1Click, Tab1Click,
+// T1Click, F1Click, H1Click, ToolButton1Click to ToolButton4Click,
+// Splitter1Moved, Timer1Timer, Timer2Timer, FormActivate, FormDestroy,
+// CppWebBrowser1DownloadBegin, CppWebBrowser1DownloadComplete,
+// CppWebBrowser1CommandStateChange, CppWebBrowser1Enter, CppWebBrowser1Exit;
+// and the operations RunConversion, EnableSystemClose and UpdateEditMenu.
 
 #include <QMainWindow>
 #include <QString>
@@ -14,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/conversion_request.h"
 #include "core/conversion_state.h"
 #include "core/input_format.h"
 #include "core/mail_fit.h"
@@ -44,7 +52,7 @@ class WindowPlacement;
 // command group: conversion_commands.cpp, edit_commands.cpp, settings.cpp,
 // about_command.cpp,
 // line_type_command.cpp, font_command.cpp, word_wrap_command.cpp,
-// table_form_commands.cpp, closing.cpp,
+// table_form_commands.cpp, table_commands.cpp, closing.cpp,
 // files_from_outside.cpp, encoding_commands.cpp and web_pane_commands.cpp.
 class TF_Main : public QMainWindow {
     Q_OBJECT
@@ -130,6 +138,9 @@ public:
     QAction* MaxColumnWidth1;   // 列の最大幅: the widest a column may be before cells wrap
     QAction* JapaneseNumbers1;  // 通貨・割合・日付も右寄せ: office numbers aligned right
     QAction* MarkdownCopy1;  // Markdownの表としてコピー: the last table again, as Markdown
+    QAction* CsvCopy1;       // 表をCSVとしてコピー: the cells of the table at the cursor
+    QAction* TabCopy1;       // 表をTab区切りでコピー: the same as TAB text
+    QAction* Redraw1;        // 表を作り直す: the table drawn again in place
     QAction* MailWidth1;     // メールの折り返し幅: the width a mail's lines wrap at
     QAction* FitToMail1;  // メール幅に収める: columns narrowed so the table fits that width
     QAction* MailSafe1;   // メール向けの文字にする: characters mail breaks in safe forms
@@ -159,7 +170,7 @@ public:
     enum class Source { File, Clipboard };
     void RunConversion(Source source);
     // Keeps the text of a conversion that wrote its table (conversion_commands.cpp).
-    void keepConvertedSource(InputFormat format);
+    void keepConvertedSource(InputFormat format, NumberRule numbers);
     // Files named on the command line or dropped on the window
     // (files_from_outside.cpp): each converted in order as File > Open does.
     void openFiles(const QStringList& paths);
@@ -201,6 +212,12 @@ public:
     // The widest a column may be before its cells wrap, 0 for no limit.
     void selectMaxColumnWidth(int width);
     void MarkdownCopy1Click();
+    // The tables at the cursor (table_commands.cpp); their items are enabled
+    // only where the cursor or the selection meets a table.
+    void CsvCopy1Click();
+    void TabCopy1Click();
+    void Redraw1Click();
+    void UpdateTableItems();
     // The mail's width and the characters mail breaks (mail_commands.cpp).
     void MailWidth1Click();
     void FitToMail1Click();
@@ -214,7 +231,7 @@ public:
     int mailWidth() const { return m_mailWidth; }
     // The status panels after a conversion wrote a table: its width beside
     // the mail's, and the characters outside JIS X 0208 it holds.
-    void showTableMeasures(std::uint64_t mailUnsafe);
+    void showTableMeasures(const ConversionResult& converted, const TableForm& form);
     // Whether the text area's lines wrap, with the item's check mark.
     void selectWordWrap(bool on);
     void UpdateEditMenu();
@@ -265,6 +282,7 @@ private:
     void createStatusBar();
     void connectHandlers();
     void createFileDrop();
+    void createTableItems();
     // Runs `handler` for `item` only while every menu above the item is enabled.
     void onMenuItem(QAction* item, QAction* topLevel, void (TF_Main::*handler)());
 

@@ -44,7 +44,7 @@ const QString kClipboardSourceName = QStringLiteral("クリップボード");
 constexpr int kOutputBatchLines = 1024;
 // A batch of long lines is cut short at about this many bytes.
 constexpr std::size_t kOutputBatchBytes = 4 * 1024 * 1024;
-constexpr int kOutputSliceMs = 20;
+constexpr int kOutputIntervalMs = 20;
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -97,7 +97,7 @@ private:
         m_pendingLines = 0;
         m_memo.addLines(lines, m_added ? Memo::UndoStep::JoinPrevious : Memo::UndoStep::New);
         m_added = true;
-        if (m_sinceEvents.elapsed() >= kOutputSliceMs) {
+        if (m_sinceEvents.elapsed() >= kOutputIntervalMs) {
             m_memo.moveCursor(QTextCursor::End);
             Application::ProcessMessages();
             m_sinceEvents.restart();
@@ -249,16 +249,15 @@ void TF_Main::RunConversion(Source source) {
         ConversionRequest request;
         request.format = inputFormat();
         request.recogniseFormat = AutoFormat1->isChecked();
+        request.lineType = Conversion.LineType;
+        request.form = tableForm();
         request.countMailUnsafe = true;
         request.mailSafe = MailSafe1->isChecked();
-        Conversion.form = tableForm();
         ConversionResult converted;
         // Disabling the text area takes the keyboard focus away; it comes back after.
         const bool memoHadFocus = focusWidget() == Memo1;
         if (tooLong) {
-            converted.outcome = ConversionResult::Outcome::Rejected;
-            converted.format = inputFormat();
-            converted.parse = {ParseFailure::CannotProcess};
+            converted = refusedAsTooLong(inputFormat(), RefusalCause::None);
         } else {
             Memo1->setEnabled(false);
             MemoLines table(*Memo1);
@@ -280,8 +279,8 @@ void TF_Main::RunConversion(Source source) {
             return;
         }
         if (converted.outcome == ConversionResult::Outcome::TableWritten) {
-            keepConvertedSource(converted.format);
-            showTableMeasures(converted.mailUnsafe.count);
+            keepConvertedSource(converted.format, request.form.numbers);
+            showTableMeasures(converted, request.form);
             if (source == Source::Clipboard) {
                 setWindowTitle(kCaptionPrefix + QStringLiteral("from Clip Board"));
             }
@@ -305,9 +304,9 @@ void TF_Main::RunConversion(Source source) {
     }
 }
 
-void TF_Main::keepConvertedSource(InputFormat format) {
+void TF_Main::keepConvertedSource(InputFormat format, NumberRule numbers) {
     m_lastConverted = {Conversion.SourceText ? Conversion.SourceText.get() : "",
-                       Conversion.sourceForms, format, Conversion.form.numbers};
+                       Conversion.sourceForms, format, numbers};
     MarkdownCopy1->setEnabled(true);
 }
 
@@ -319,10 +318,10 @@ void TF_Main::MarkdownCopy1Click() {
     std::memcpy(markdown.SourceText.get(), m_lastConverted.text.c_str(),
                 m_lastConverted.text.size() + 1);
     markdown.sourceForms = m_lastConverted.forms;
-    markdown.form.markdown = true;
-    markdown.form.numbers = m_lastConverted.numbers;
     ConversionRequest request;
     request.format = m_lastConverted.format;
+    request.form.markdown = true;
+    request.form.numbers = m_lastConverted.numbers;
     TableText table;
     if (convertLoadedText(markdown, request, false, table).outcome ==
         ConversionResult::Outcome::TableWritten) {

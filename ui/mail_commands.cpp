@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/conversion.h"
+#include "core/conversion_request.h"
 #include "core/delimited_text.h"
 #include "core/mail_fit.h"
 #include "core/source_loading.h"
@@ -56,14 +57,14 @@ std::optional<QString> mailSafeTable(const ReadTable& table, NumberRule numbers,
     }
     ConversionState state;
     state.SourceText = makeSourceText(source, InputEncoding::Utf8, &state.sourceForms);
-    state.LineType = table.markdown() ? 1 : table.lineType;
-    state.form.markdown = table.markdown();
-    state.form.numbers = numbers;
-    const bool everyRule =
-        std::find(table.ruleBelow.begin(), table.ruleBelow.end(), false) == table.ruleBelow.end();
-    state.form.rules = everyRule ? TableForm::Rules::All : TableForm::Rules::HeadingOnly;
     ConversionRequest request;
     request.format = InputFormat::quotedCsv();
+    request.lineType = table.markdown() ? 1 : table.lineType;
+    request.form.markdown = table.markdown();
+    request.form.numbers = numbers;
+    const bool everyRule =
+        std::find(table.ruleBelow.begin(), table.ruleBelow.end(), false) == table.ruleBelow.end();
+    request.form.rules = everyRule ? TableForm::Rules::All : TableForm::Rules::HeadingOnly;
     request.mailSafe = true;
     TableLines lines;
     const ConversionResult converted = convertLoadedText(state, request, true, lines);
@@ -132,11 +133,10 @@ void TF_Main::selectMailWidth(int width) {
     m_mailWidth = width;
 }
 
-void TF_Main::showTableMeasures(std::uint64_t mailUnsafe) {
-    const std::size_t width = tableWidth(Conversion, WidthCounting::bytes());
+void TF_Main::showTableMeasures(const ConversionResult& converted, const TableForm& form) {
     StatusBar1->setPanelText(2,
-                             tableWidthPanelText(width, m_mailWidth, Conversion.form.fitWidth > 0));
-    StatusBar1->setPanelText(3, QStringLiteral("機種依存文字 %1").arg(mailUnsafe));
+                             tableWidthPanelText(converted.width, m_mailWidth, form.fitWidth > 0));
+    StatusBar1->setPanelText(3, QStringLiteral("機種依存文字 %1").arg(converted.mailUnsafe.count));
 }
 
 }  // namespace ruleweave

@@ -1,5 +1,9 @@
 #pragma once
 
+// Carries fixed names (see "Naming style" in docs/architecture.md):
+// Navigate, GoBack, GoForward, Refresh and the events DownloadBegin,
+// DownloadComplete, CommandStateChange, Enter and Exit.
+
 #include <QObject>
 #include <QString>
 #include <QUrl>

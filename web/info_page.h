@@ -1,5 +1,8 @@
 #pragma once
 
+// Carries fixed names (see "Naming style" in docs/architecture.md):
+// InfoPageUrl, HomeUrl.
+
 #include <QString>
 
 class QUrl;

@@ -451,7 +451,7 @@ TEST(CliLargeTable, SameTextInBothOutputEncodings) {
         ASSERT_EQ(utf8.exitCode, 0);
         ASSERT_EQ(shiftJis.exitCode, 0);
         EXPECT_EQ(std::count(utf8.out.begin(), utf8.out.end(), '\n'), 2 * 3000 + 1);
-        EXPECT_TRUE(utf8.out == cp932ToUtf8(shiftJis.out)) << "line type " << lineType;
+        EXPECT_EQ(utf8.out, cp932ToUtf8(shiftJis.out)) << "line type " << lineType;
     }
 }
 
@@ -472,7 +472,7 @@ TEST(CliSources, FileAndPipeGiveTheSameTable) {
             const RunResult fromPipe = runCli(arguments, "", input, true);
             ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
             EXPECT_EQ(std::count(fromFile.out.begin(), fromFile.out.end(), '\n'), 2 * 3000 + 1);
-            EXPECT_TRUE(fromFile.out == fromPipe.out);
+            EXPECT_EQ(fromFile.out, fromPipe.out);
             EXPECT_EQ(fromPipe.exitCode, 0);
         }
     }
@@ -626,12 +626,12 @@ TEST(CliSources, QuotedStreamIsCutAtRecords) {
         EXPECT_EQ(fromPipe.exitCode, fromFile.exitCode);
         EXPECT_EQ(std::count(fromFile.out.begin(), fromFile.out.end(), '\n'),
                   records < 5000 ? 3 * records + 1 : 0);
-        EXPECT_TRUE(fromPipe.out == fromFile.out);
+        EXPECT_EQ(fromPipe.out, fromFile.out);
         EXPECT_EQ(fromPipe.err, fromFile.err);
         // Quotes recognised read a stream to the same records.
         const RunResult recognised = runCli({"-f", "auto", "-t", "4"}, "", input, true);
         EXPECT_EQ(recognised.exitCode, fromFile.exitCode);
-        EXPECT_TRUE(recognised.out == fromFile.out) << records;
+        EXPECT_EQ(recognised.out, fromFile.out) << records;
     }
 }
 
@@ -694,7 +694,7 @@ TEST(CliSources, LatinCountryNamesAreReadAsUtf8) {
         EXPECT_THAT(run.out, HasSubstr("|C?te d'Ivoire "));
         EXPECT_THAT(run.out, HasSubstr("|R?union "));
         EXPECT_THAT(run.out, Not(HasSubstr("ﾃｴ")));
-        EXPECT_TRUE(run.out == runs[0].out);
+        EXPECT_EQ(run.out, runs[0].out);
     }
     // The report names what became "?"; the terminal layout keeps it all.
     const EnvironmentScope english(messagesIn("C.UTF-8"));

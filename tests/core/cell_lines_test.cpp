@@ -7,6 +7,7 @@
 #include "core/cell_lines.h"
 #include "core/cell_text.h"
 #include "core/line_breaks.h"
+#include "core/table_request.h"
 #include "tests/support/core_support.h"
 
 namespace ruleweave::test {
@@ -184,21 +185,22 @@ TEST(CellLinesTest, GraphemeClustersStayWhole) {
 }
 
 // The widest a wrapped column is, in the layout's units, stays within the
-// limit also after evening: it is cut at the limit less what evening adds.
-TEST(CellLinesTest, TheWrapWidthLeavesRoomForEvening) {
-    ConversionState state;
-    state.form.maxColumnWidth = 7;
-    state.LineType = 1;
-    EXPECT_EQ(wrapWidthFor(state, kBytes), 6u);
-    EXPECT_EQ(wrapWidthFor(state, kColumns), 7u);
-    EXPECT_EQ(wrapWidthFor(state, WidthCounting::terminalColumns(AmbiguousWidth::Wide)), 6u);
-    state.LineType = 4;
-    EXPECT_EQ(wrapWidthFor(state, kBytes), 7u);
-    state.form.maxColumnWidth = 0;
-    EXPECT_EQ(wrapWidthFor(state, kBytes), 0u);
-    state.form.maxColumnWidth = 7;
-    state.form.markdown = true;
-    EXPECT_EQ(wrapWidthFor(state, kBytes), 0u);
+// limit also in whole glyphs: it is cut at the limit rounded down to them.
+TEST(CellLinesTest, TheWrapWidthIsWholeGlyphs) {
+    const auto wrapWidth = [](int lineType, WidthCounting counting, const TableForm& form) {
+        return tableRequest(InputFormat::csv(), lineType, form, counting).wrapWidth;
+    };
+    TableForm form;
+    form.maxColumnWidth = 7;
+    EXPECT_EQ(wrapWidth(1, kBytes, form), 6u);
+    EXPECT_EQ(wrapWidth(1, kColumns, form), 7u);
+    EXPECT_EQ(wrapWidth(1, WidthCounting::terminalColumns(AmbiguousWidth::Wide), form), 6u);
+    EXPECT_EQ(wrapWidth(4, kBytes, form), 7u);
+    form.maxColumnWidth = 0;
+    EXPECT_EQ(wrapWidth(4, kBytes, form), 0u);
+    form.maxColumnWidth = 7;
+    form.markdown = true;
+    EXPECT_EQ(wrapWidth(4, kBytes, form), 0u);
 }
 
 }  // namespace

@@ -146,9 +146,10 @@ TEST(ConvertFileTest, AnEditOfTheSameLengthWhileTheTableIsWrittenIsTextChanged) 
     writtenLongAgo(path);
     const FileDescriptor file(openForReading(path));
     ConversionState state;
-    state.LineType = 4;  // ASCII rules
+    ConversionRequest request;
+    request.lineType = 4;  // ASCII rules
     EditingOutput output(path, after);
-    const ConversionResult result = convertFile(state, ConversionRequest{}, file.get(), output);
+    const ConversionResult result = convertFile(state, request, file.get(), output);
     EXPECT_EQ(result.outcome, ConversionResult::Outcome::TextChanged);
     // What was written stays, rows of both texts.
     EXPECT_TRUE(output.holds("|old record number|1|"));
@@ -164,8 +165,8 @@ TEST(ConvertFileTest, AnEditWhileThreadsWriteTheTableIsTextChanged) {
     writtenLongAgo(path);
     const FileDescriptor file(openForReading(path));
     ConversionState state;
-    state.LineType = 4;
     ConversionRequest request;
+    request.lineType = 4;
     request.parallel = {0, 4096, 4};
     EditingOutput output(path, repeated("new record number,2\n", 4000));
     const ConversionResult result = convertFile(state, request, file.get(), output);

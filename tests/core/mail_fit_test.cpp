@@ -8,6 +8,7 @@
 #include "core/conversion.h"
 #include "core/mail_fit.h"
 #include "core/rules.h"
+#include "core/table_request.h"
 #include "tests/support/core_support.h"
 
 namespace ruleweave::test {
@@ -22,17 +23,22 @@ public:
     std::string text;
 };
 
-// The table written in Shift_JIS, one string a text line.
+// The table written in Shift_JIS, one string a text line; `width` the
+// table's width as the driver found it.
 std::vector<std::string> convertedLines(ConversionState& state, std::string_view source,
-                                        int lineType, int fitWidth) {
+                                        int lineType, int fitWidth, std::size_t* width = nullptr) {
     state.LineType = lineType;
-    state.form.fitWidth = fitWidth;
     state.SourceText = sourceBuffer(source);
     ConversionRequest request;
+    request.lineType = lineType;
+    request.form.fitWidth = fitWidth;
     request.output = OutputEncoding::ShiftJis;
     StringOutput out;
     const ConversionResult result = convertLoadedText(state, request, false, out);
     EXPECT_EQ(result.outcome, ConversionResult::Outcome::TableWritten);
+    if (width != nullptr) {
+        *width = result.width;
+    }
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < out.text.size();) {
         const std::size_t end = out.text.find('\n', start);
@@ -52,7 +58,7 @@ std::string withoutSpaces(std::string text) {
 // at its break).
 std::vector<std::vector<std::string>> shownCells(const ConversionState& state,
                                                  const std::vector<std::string>& lines) {
-    const GlyphSet& glyphs = glyphsFor(state.LineType);
+    const GlyphSet& glyphs = *glyphsFor(state.LineType);
     std::vector<std::vector<std::string>> records;
     bool inRecord = false;
     for (const std::string& line : lines) {
@@ -114,16 +120,21 @@ TEST(TableWidthTest, IsTheByteWidthOfEveryLine) {
     for (const WidthCase& c : cases) {
         SCOPED_TRACE(c.name);
         ConversionState state;
-        const std::vector<std::string> lines = convertedLines(state, sjis(c.source), c.lineType, 0);
-        EXPECT_EQ(tableWidth(state, WidthCounting::bytes()), c.width);
+        std::size_t width = 0;
+        const std::vector<std::string> lines =
+            convertedLines(state, sjis(c.source), c.lineType, 0, &width);
+        EXPECT_EQ(width, c.width);
         for (const std::string& line : lines) {
             EXPECT_EQ(line.size(), c.width) << utf8(line);
         }
     }
-    ConversionState markdown;
-    markdown.ColCount = 2;
-    markdown.form.markdown = true;
-    EXPECT_EQ(tableWidth(markdown, WidthCounting::bytes()), 0u);
+    TableMeasures twoColumns;
+    twoColumns.columns = 2;
+    TableForm markdown;
+    markdown.markdown = true;
+    EXPECT_EQ(tableWidth(tableRequest(InputFormat::csv(), 1, markdown, WidthCounting::bytes()),
+                         twoColumns),
+              0u);
 }
 
 std::string repeatedRecords(const std::string& heading, const std::string& record, int count) {
@@ -166,9 +177,9 @@ TEST(FitToWidthTest, ShapesOfTables) {
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);
         ConversionState state;
+        std::size_t width = 0;
         const std::vector<std::string> lines =
-            convertedLines(state, c.source, c.lineType, c.fitWidth);
-        const std::size_t width = tableWidth(state, WidthCounting::bytes());
+            convertedLines(state, c.source, c.lineType, c.fitWidth, &width);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(width <= static_cast<std::size_t>(c.fitWidth), c.fits);
         for (const std::string& line : lines) {
@@ -197,12 +208,13 @@ TEST(FitToWidthTest, ChoosesACommonWidthForTheWidest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ConversionState measured;
-        measured.LineType = 1;
-        measured.ColCount = 4;
-        measured.ColWidth = {40, 10, 30, 8};
+        TableMeasures measured;
+        measured.columns = 4;
+        measured.widths = {40, 10, 30, 8};
         measured.numberWidths = {0, 0, 4, 8};
-        const FittedColumns fitted = fitColumns(measured, WidthCounting::bytes(), c.fitWidth);
+        const TableRequest request =
+            tableRequest(InputFormat::csv(), 1, TableForm{}, WidthCounting::bytes());
+        const FittedColumns fitted = fitColumns(request, measured, c.fitWidth);
         EXPECT_EQ(fitted.fits, c.fits);
         EXPECT_EQ(fitted.columnWidths, c.chosen);
     }

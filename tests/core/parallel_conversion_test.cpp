@@ -44,8 +44,8 @@ ParallelWork inOnePass() {
 Converted convertedFile(const std::filesystem::path& path, int lineType, TableForm form,
                         ConversionRequest request, ParallelWork work) {
     ConversionState state;
-    state.LineType = lineType;
-    state.form = form;
+    request.lineType = lineType;
+    request.form = form;
     request.parallel = work;
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     CollectedOutput output;

@@ -196,9 +196,10 @@ struct EvenWidthCase {
     int width;
 };
 
-class WidthEvening : public ConversionTest, public ::testing::WithParamInterface<EvenWidthCase> {};
+class WholeGlyphWidths : public ConversionTest,
+                         public ::testing::WithParamInterface<EvenWidthCase> {};
 
-TEST_P(WidthEvening, RoundsOddWidthsUpExceptForAscii) {
+TEST_P(WholeGlyphWidths, RoundsOddWidthsUpExceptForAscii) {
     ASSERT_TRUE(parse("abc,ab\nx\n", InputFormat::csv(), GetParam().lineType).ok());
     EXPECT_EQ(state.ColWidth[0], GetParam().width);
     EXPECT_EQ(state.ColWidth[1], 2);
@@ -206,7 +207,7 @@ TEST_P(WidthEvening, RoundsOddWidthsUpExceptForAscii) {
     EXPECT_EQ(dataCell(1, 0), "x" + std::string(GetParam().width - 1, ' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(LineTypes, WidthEvening,
+INSTANTIATE_TEST_SUITE_P(LineTypes, WholeGlyphWidths,
                          ::testing::Values(EvenWidthCase{1, 4}, EvenWidthCase{2, 4},
                                            EvenWidthCase{3, 4}, EvenWidthCase{4, 3}));
 
@@ -233,7 +234,7 @@ TEST_P(FieldLimit, CountsRawBytesUpTo255) {
     const FieldLimitCase& c = GetParam();
     ConversionState state;
     state.SourceText = sourceBuffer(c.field + "\nb\n");
-    const ParseResult result = ParseSource(state, c.format);
+    const ParseResult result = measured(state, c.format).parse;
     if (c.accepted) {
         EXPECT_TRUE(result.ok());
         EXPECT_EQ(state.RowCount, 2);
@@ -261,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldLimitCase{"SecondField256", "a," + k255 + "a", InputFormat::csv(), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ParserTest, FieldOf255BytesIsOneColumnWideAfterEvening) {
+TEST_F(ParserTest, FieldOf255BytesIsOneColumnWideInWholeGlyphs) {
     ASSERT_TRUE(parse(k255 + "\n").ok());
     EXPECT_EQ(state.ColWidth[0], 256);
     EXPECT_EQ(dataCell(0, 0), k255 + " ");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "core/quoted_roles.h"
 #include "core/table_measure.h"
 #include "tests/support/core_support.h"
 
@@ -67,8 +68,8 @@ TEST_F(QuotedCsvTest, LineBreaksInQuotesMakeOneTallRecord) {
         convert(source, InputFormat::quotedCsv(), 4);
         EXPECT_EQ(state.RowCount, 2);
         EXPECT_EQ(state.ColWidth[0], 2);  // the longest line, not the whole field
-        EXPECT_EQ(state.recordHeight(0), 2);
-        EXPECT_EQ(state.recordHeight(1), 1);
+        EXPECT_EQ(measures.recordHeight(0), 2);
+        EXPECT_EQ(measures.recordHeight(1), 1);
         EXPECT_EQ(utf8Lines(), (Lines{"+--+-+", "|a |c|", "|bb| |", "+--+-+", "|d |e|", "+--+-+"}));
     }
 }
@@ -160,7 +161,7 @@ struct TableCase {
 
 class TallRecords : public QuotedCsvTest, public ::testing::WithParamInterface<TableCase> {};
 
-// Widths 4, 11 and 3 (evened to 4, 12, 4 for types 1 to 3). Each line is
+// Widths 4, 11 and 3 (in whole glyphs 4, 12, 4 for types 1 to 3). Each line is
 // aligned on its own: "2" and "1"/"250" are numbers, the rest text.
 TEST_P(TallRecords, LayOutEveryLineWithAllItsRules) {
     convert("Name,Note,No\nCups,\"blue, large\n2\",12\nPen,x,\"1\n250\"\n",
@@ -235,7 +236,36 @@ TEST_F(QuotedCsvTest, ShortRecordsAndEmptyColumnsInTallRecords) {
 TEST_F(QuotedCsvTest, EachTableForgetsTheLastOnesHeights) {
     ASSERT_TRUE(parseQuoted("\"a\nb\"\n").ok());
     ASSERT_TRUE(parseQuoted("a\n").ok());
-    EXPECT_EQ(state.recordHeight(0), 1);
+    EXPECT_EQ(measures.recordHeight(0), 1);
+}
+
+// A stream's loader cuts quoted CSV at the line feeds that end records by
+// the scanner's own rules: on every text, the line feeds it takes for record
+// ends are as many as the records the measure counts.
+TEST(QuotedRecordEndsTest, AgreeWithTheScanner) {
+    const std::string texts[] = {
+        "a,b\nc\n",
+        "\"a\nb\",c\n\"d\"\"\n\"\n",
+        "  \"x\ny\"  ,z\n",       // blanks before the opening quote
+        "x\"y\nz\",w\n",          // a quote inside text opens nothing
+        "\"a\" b\"\nc\n",         // a quote after the closing one is text
+        "\"a\"\r\"\nb\"\n",       // CR skipped between "" inside quotes
+        "\"a\"\t\n\"\t\"\n",      // TAB skipped after the closing quote
+        "\"\",\"\n\"\n\n",        // an empty quoted field, then a line feed in quotes
+        "\x81\"\n,\"\x82\n\"\n",  // bytes beyond ASCII beside the quotes
+    };
+    for (const std::string& text : texts) {
+        quoted::RecordEnds ends;
+        int recordEnds = 0;
+        for (const char byte : text) {
+            recordEnds += ends.endsRecord(static_cast<unsigned char>(byte)) ? 1 : 0;
+        }
+        ConversionState state;
+        state.SourceText = sourceBuffer(text);
+        const Measured scanned = measured(state, InputFormat::quotedCsv());
+        ASSERT_TRUE(scanned.parse.ok()) << text;
+        EXPECT_EQ(recordEnds, scanned.table.records) << text;
+    }
 }
 
 }  // namespace

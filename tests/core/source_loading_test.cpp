@@ -483,7 +483,7 @@ TEST(RegularFileLoading, IsNotCutLikeAStream) {
     state.FileName = dir.write("returns.csv", carriageReturns + "a,b\n").string();
     ASSERT_TRUE(LoadSourceFile(state).ok());
     // Compared without printing 64 MiB when they differ.
-    EXPECT_TRUE(sourceOf(state) == carriageReturns + "a,b\n");
+    EXPECT_EQ(sourceOf(state), carriageReturns + "a,b\n");
 }
 
 // A file whose length reads 0 may have text all the same (those in /proc do).

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/file_descriptor.h"
-#include "core/line_writer.h"
 #include "core/table_measure.h"
 #include "core/utf16.h"
 #include "tests/support/core_support.h"
@@ -79,7 +78,7 @@ TEST(SourcePiecesTest, GiveTheTextTheLoaderReadsWhole) {
                     continue;
                 }
                 EXPECT_EQ(survey.utf8, loaded.decodedFromUnicode);
-                EXPECT_TRUE(survey.forms == whole.sourceForms);
+                EXPECT_EQ(survey.forms, whole.sourceForms);
                 ASSERT_EQ(allPieces(source), whole.SourceText.get());
                 source.rewind();
                 ASSERT_EQ(allPieces(source), whole.SourceText.get());
@@ -115,8 +114,9 @@ TEST(SourcePiecesTest, TellATextCutShortAfterTheSurvey) {
     EXPECT_TRUE(source.shortened());
 }
 
-// Gives one text on its first reading and another after a rewind, as a file
-// written to between the measure and the table's lines would.
+// Gives one text to the driver's look at its format and to the measure, and
+// another after that, as a file written to between the measure and the
+// table's lines would.
 class ChangingText final : public TextPieces {
 public:
     ChangingText(std::string first, std::string second)
@@ -126,7 +126,7 @@ public:
             return {};
         }
         m_given = true;
-        return m_readings == 0 ? m_first : m_second;
+        return m_readings < 2 ? m_first : m_second;
     }
     void rewind() override {
         ++m_readings;
@@ -145,19 +145,13 @@ private:
 bool wholeTableFrom(const std::string& first, const std::string& second) {
     ChangingText text(first, second);
     ConversionState state;
-    EXPECT_TRUE(ParseSource(state, InputFormat::csv(), WidthCounting::bytes(), text).ok());
-    text.rewind();
-    LineWriter table(state, InputFormat::csv(), 1, WidthCounting::bytes(), text);
     std::string lines;
-    for (int row = 0; row < table.rows(); ++row) {
-        if (!table.appendRow(row, "\n", lines)) {
-            return false;
-        }
-    }
-    return true;
+    const ConversionResult result = convertedTable(state, writersBytes(), text, lines);
+    EXPECT_TRUE(result.parse.ok());
+    return result.outcome == ConversionResult::Outcome::TableWritten;
 }
 
-TEST(LineWriterTest, TellsATextThatNoLongerHoldsTheTableMeasured) {
+TEST(TableWriterTest, TellsATextThatNoLongerHoldsTheTableMeasured) {
     EXPECT_TRUE(wholeTableFrom("ab,c\nd\n", "ab,c\nd\n"));
     EXPECT_TRUE(wholeTableFrom("ab,c\nd\n", "x,y\nz\n"));  // narrower cells still fit
     EXPECT_FALSE(wholeTableFrom("ab,c\nd\n", "abc,c\nd\n"));

@@ -29,7 +29,7 @@ protected:
     std::vector<std::string> table(std::string_view source, TableForm::Rules rules, int lineType,
                                    WidthCounting counting,
                                    InputFormat format = InputFormat::quotedCsv()) {
-        state.form.rules = rules;
+        form.rules = rules;
         convert(source, format, lineType, counting);
         return lines();
     }
@@ -97,7 +97,7 @@ const std::string kRemarks = sjis(
 class MaxWidthTest : public ConversionTest {
 protected:
     void convertWrapped(int maxWidth, int lineType, WidthCounting counting) {
-        state.form.maxColumnWidth = maxWidth;
+        form.maxColumnWidth = maxWidth;
         convert(kRemarks, InputFormat::quotedCsv(), lineType, counting);
     }
 };
@@ -115,11 +115,11 @@ TEST_F(MaxWidthTest, ColumnsStayWithinTheLimit) {
                 EXPECT_LE(state.ColWidth[0], maxWidth);
                 EXPECT_LE(state.ColWidth[1], maxWidth);
                 EXPECT_GE(state.ColWidth[2], 10);
-                EXPECT_GT(state.recordHeight(1), 1);
-                EXPECT_GT(state.recordHeight(2), 2);
+                EXPECT_GT(measures.recordHeight(1), 1);
+                EXPECT_GT(measures.recordHeight(2), 2);
                 int height = 1;
                 for (int record = 0; record < state.RowCount; ++record) {
-                    height += state.recordHeight(record) + 1;
+                    height += measures.recordHeight(record) + 1;
                 }
                 ASSERT_EQ(lines().size(), static_cast<std::size_t>(height));
                 const LookAlikeForms forms;
@@ -149,7 +149,7 @@ TEST_F(MaxWidthTest, WrittenOut) {
                                "│      │二行目      │          │",
                                "└───┴──────┴─────┘",
                            }));
-    state.form.rules = TableForm::Rules::HeadingOnly;
+    form.rules = TableForm::Rules::HeadingOnly;
     convertWrapped(9, 4, WidthCounting::terminalColumns(AmbiguousWidth::Narrow));
     EXPECT_EQ(utf8Lines(), (std::vector<std::string>{
                                "+------+---------+----------+",

@@ -65,14 +65,15 @@ struct Converted {
 Converted convertFrom(Source source, const std::string& bytes, const ConversionRequest& request,
                       int lineType = 1, TableForm form = {}) {
     ConversionState state;
-    state.LineType = lineType;
-    state.form = form;
+    ConversionRequest asked = request;
+    asked.lineType = lineType;
+    asked.form = form;
     StringOutput output;
     Converted converted;
     if (source == Source::File) {
         const TempDir dir;
         const FileDescriptor file(openSourceFile(dir.write("source.csv", bytes).string()));
-        converted.result = convertFile(state, request, file.get(), output);
+        converted.result = convertFile(state, asked, file.get(), output);
     } else {
         int ends[2];
         EXPECT_EQ(::pipe(ends), 0);
@@ -80,7 +81,7 @@ Converted convertFrom(Source source, const std::string& bytes, const ConversionR
         // Small texts only: the pipe's buffer holds them whole.
         EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         ::close(ends[1]);
-        converted.result = convertFile(state, request, reading.get(), output);
+        converted.result = convertFile(state, asked, reading.get(), output);
     }
     converted.table = output.text;
     return converted;

@@ -1,5 +1,5 @@
 // The grid's parser, renderer and row joining on arbitrary bytes, and the engine's measure
-// and line writer against them.
+// and table writing against them.
 // The first byte chooses the line type (bits 0-1), the input format (bit 2) and the number
 // rule (bit 3); the rest is the source text. The grid aligns by the plain rule: under the
 // Japanese one the engine's lines differ from it only in where each cell's spaces go.
@@ -14,8 +14,8 @@
 
 #include "core/conversion_state.h"
 #include "core/format_recognition.h"
-#include "core/line_writer.h"
 #include "core/table_measure.h"
+#include "tests/support/converted_table.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/fuzz_source.h"
 #include "tests/support/grid/grid_parser.h"
@@ -79,10 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.SourceText.reset();
     // Measured by the engine, the text is accepted or refused alike.
     ConversionState streamed;
-    streamed.form.numbers = japanese ? NumberRule::Japanese : NumberRule::Plain;
+    TableForm form;
+    form.numbers = japanese ? NumberRule::Japanese : NumberRule::Plain;
     loadSource(streamed, text, lineType);
-    const ParseResult measured = ParseSource(streamed, format);
-    FUZZ_CHECK(measured.failure == result.failure);
+    const ParseResult measure = measured(streamed, format, WidthCounting::bytes(), {}, form).parse;
+    FUZZ_CHECK(measure.failure == result.failure);
     if (!result.ok()) {
         FUZZ_CHECK(std::strncmp(result.message(), "\n\n", 2) == 0);
         return 0;
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     drawGridRules(state, lineType);
-    const GlyphSet& glyphs = glyphsFor(lineType);
+    const GlyphSet& glyphs = *glyphsFor(lineType);
     const std::size_t glyph = glyphs.topLeft.size();
     std::size_t length = glyph;
     for (int column = 0; column < state.ColCount; ++column) {
@@ -111,18 +112,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             static_cast<std::size_t>(state.ColWidth[static_cast<std::size_t>(column)]) + glyph;
     }
     std::string joined;
-    WholeText source(streamed);
-    LineWriter table(streamed, format, lineType, WidthCounting::bytes(), source);
-    FUZZ_CHECK(table.rows() == state.lineCount());
-    std::string streamedLine;
+    std::string written;
+    ConversionRequest request = writersBytes(format);
+    request.form = form;
+    FUZZ_CHECK(convertedTable(streamed, request, written).outcome ==
+               ConversionResult::Outcome::TableWritten);
+    const std::vector<std::string> writtenLines = linesOf(written);
+    FUZZ_CHECK(writtenLines.size() == static_cast<std::size_t>(state.lineCount()));
     for (int row = 0; row < state.lineCount(); ++row) {
         const String line = state.JoinRow(row);
         FUZZ_CHECK(line.size() == length);
         joined.clear();
         state.appendJoinedRow(row, joined);
         FUZZ_CHECK(line == joined);
-        streamedLine.clear();
-        FUZZ_CHECK(table.appendRow(row, "", streamedLine));
+        const std::string& streamedLine = writtenLines[static_cast<std::size_t>(row)];
         if (japanese) {
             FUZZ_CHECK(streamedLine.size() == joined.size());
             FUZZ_CHECK(withoutSpaces(streamedLine) == withoutSpaces(joined));

@@ -1,5 +1,5 @@
 // The grid's quoted CSV parser, renderer and text lines of tall records on
-// arbitrary bytes, and the engine's measure and line writer against them. The
+// arbitrary bytes, and the engine's measure and table writing against them. The
 // first byte chooses the line type (bits 0-1); the rest is the source text.
 
 #include <cstddef>
@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "core/conversion_state.h"
-#include "core/line_writer.h"
 #include "core/rules.h"
 #include "core/table_measure.h"
+#include "tests/support/converted_table.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/fuzz_source.h"
 #include "tests/support/grid/grid_parser.h"
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Measured by the engine, the text is accepted or refused alike.
     ConversionState engine;
     loadSource(engine, text, lineType);
-    FUZZ_CHECK(ParseSource(engine, InputFormat::quotedCsv()).failure == result.failure);
+    FUZZ_CHECK(measured(engine, InputFormat::quotedCsv()).parse.failure == result.failure);
     if (!result.ok()) {
         FUZZ_CHECK(std::strncmp(result.message(), "\n\n", 2) == 0);
         if (noQuotes) {
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     drawGridRules(state, lineType);
-    const std::size_t glyph = glyphsFor(lineType).topLeft.size();
+    const std::size_t glyph = glyphsFor(lineType)->topLeft.size();
     std::size_t length = glyph;
     for (int column = 0; column < state.ColCount; ++column) {
         const int width = state.ColWidth[static_cast<std::size_t>(column)];
@@ -91,13 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(lines == textLines);
 
-    // The line writer gives the grid's lines, tall records and all.
-    WholeText source(engine);
-    LineWriter writer(engine, InputFormat::quotedCsv(), lineType, WidthCounting::bytes(), source);
+    // The driver writes the grid's lines, tall records and all.
     std::string written;
-    for (int row = 0; row < writer.rows(); ++row) {
-        FUZZ_CHECK(writer.appendRow(row, "\n", written));
-    }
+    FUZZ_CHECK(convertedTable(engine, writersBytes(InputFormat::quotedCsv()), written).outcome ==
+               ConversionResult::Outcome::TableWritten);
     FUZZ_CHECK(written == table);
 
     // Text without quotes is plain CSV, byte for byte.

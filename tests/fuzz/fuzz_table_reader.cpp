@@ -15,14 +15,15 @@
 #include "core/conversion_state.h"
 #include "core/cp932.h"
 #include "core/delimited_text.h"
-#include "core/line_writer.h"
 #include "core/table_measure.h"
 #include "core/table_reader.h"
 #include "core/text_pieces.h"
+#include "tests/support/converted_table.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/fuzz_source.h"
 
 using namespace ruleweave;
+using namespace ruleweave::test;
 
 namespace {
 
@@ -86,8 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const WidthCounting counting = layouts[data[1] / 2 % 3].of(code);
     ConversionState state;
     state.sourceCode = code;
-    state.form.rules = data[2] % 2 == 0 ? TableForm::Rules::All : TableForm::Rules::HeadingOnly;
-    state.form.markdown = data[3] % 4 == 0;
+    TableForm form;
+    form.rules = data[2] % 2 == 0 ? TableForm::Rules::All : TableForm::Rules::HeadingOnly;
+    form.markdown = data[3] % 4 == 0;
 
     Records records(1, std::vector<std::string>(1));
     for (std::size_t at = 4; at < size; ++at) {
@@ -108,13 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Below the one rule inside a table, every line is a record: the
     // records there are one line tall, unless a rule runs under each.
-    const bool oneRuleInside =
-        state.form.rules == TableForm::Rules::HeadingOnly || records.size() == 2;
+    const bool oneRuleInside = form.rules == TableForm::Rules::HeadingOnly || records.size() == 2;
     for (std::size_t record = 0; record < records.size(); ++record) {
         records[record].resize(columns);
         for (std::string& cell : records[record]) {
             cell = normalised(cell);
-            if (record > 0 && oneRuleInside && !state.form.markdown) {
+            if (record > 0 && oneRuleInside && !form.markdown) {
                 std::replace(cell.begin(), cell.end(), '\n', '.');
             }
         }
@@ -125,21 +126,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     loadSource(state, source, lineType);
-    WholeText text(state);
-    if (!ParseSource(state, InputFormat::quotedCsv(), counting, text).ok()) {
+    ConversionRequest request = writersBytes(InputFormat::quotedCsv(), counting);
+    request.form = form;
+    std::string written;
+    const ConversionResult result = convertedTable(state, request, written);
+    if (!result.parse.ok()) {
         return 0;
     }
-    text.rewind();
-    LineWriter writer(state, InputFormat::quotedCsv(), lineType, counting, text);
-    std::string table = "text before\n";
-    for (int row = 0; row < writer.rows(); ++row) {
-        FUZZ_CHECK(writer.appendRow(row, "\n", table));
-    }
-    table += "text after\n";
+    FUZZ_CHECK(result.outcome == ConversionResult::Outcome::TableWritten);
+    const std::string table = "text before\n" + written + "text after\n";
 
     // Markdown is written in UTF-8 whatever the source's code.
-    const TextCode tableCode = state.form.markdown ? TextCode::Utf8 : code;
-    if (state.form.markdown && code == TextCode::Cp932) {
+    const TextCode tableCode = form.markdown ? TextCode::Utf8 : code;
+    if (form.markdown && code == TextCode::Cp932) {
         for (auto& record : records) {
             for (std::string& cell : record) {
                 cell = cp932ToUtf8(cell);
@@ -153,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(tables.size() == 1);
     FUZZ_CHECK(tables[0].firstLine == 1);
-    FUZZ_CHECK(tables[0].lineType == (state.form.markdown ? ReadTable::kMarkdownTable : lineType) ||
+    FUZZ_CHECK(tables[0].lineType == (form.markdown ? ReadTable::kMarkdownTable : lineType) ||
                (columns == 1 && lineType == 3));
     FUZZ_CHECK(tables[0].records == records);
     return 0;

@@ -1,8 +1,8 @@
 // The terminal layout on arbitrary bytes. The first byte chooses the line type (bits 0-1),
 // the input format (bit 2) and whether ambiguous characters are wide (bit 3); the rest is
 // the source text. It must reject exactly what the desktop layout rejects, pad every data
-// cell to its column's display width and draw every rule as wide as the table; the line
-// writer must give the grid's lines.
+// cell to its column's display width and draw every rule as wide as the table; the
+// driver must write the grid's lines.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,8 @@
 
 #include "core/conversion_state.h"
 #include "core/display_width.h"
-#include "core/line_writer.h"
 #include "core/table_measure.h"
+#include "tests/support/converted_table.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/fuzz_source.h"
 #include "tests/support/grid/grid_parser.h"
@@ -74,16 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConversionState streamed;
     loadSource(streamed, text, lineType);
     const WidthCounting columns = WidthCounting::terminalColumns(ambiguous);
-    FUZZ_CHECK(ParseSource(streamed, format, columns).ok());
-    WholeText source(streamed);
-    LineWriter table(streamed, format, lineType, columns, source);
-    FUZZ_CHECK(table.rows() == state.lineCount());
+    std::string written;
+    FUZZ_CHECK(convertedTable(streamed, writersBytes(format, columns), written).outcome ==
+               ConversionResult::Outcome::TableWritten);
+    const std::vector<std::string> writtenLines = linesOf(written);
+    FUZZ_CHECK(writtenLines.size() == static_cast<std::size_t>(state.lineCount()));
     for (int row = 0; row < state.lineCount(); ++row) {
         std::string joined;
         state.appendJoinedRow(row, joined);
-        std::string line;
-        FUZZ_CHECK(table.appendRow(row, "", line));
-        FUZZ_CHECK(line == joined);
+        FUZZ_CHECK(writtenLines[static_cast<std::size_t>(row)] == joined);
     }
     return 0;
 }

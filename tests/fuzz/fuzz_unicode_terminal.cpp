@@ -13,12 +13,13 @@
 #include "core/conversion_state.h"
 #include "core/cp932.h"
 #include "core/display_width.h"
-#include "core/line_writer.h"
 #include "core/source_loading.h"
 #include "core/table_measure.h"
+#include "tests/support/converted_table.h"
 #include "tests/support/fuzz_check.h"
 
 using namespace ruleweave;
+using namespace ruleweave::test;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
@@ -35,26 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConversionState desktop;
     desktop.LineType = lineType;
     desktop.SourceText = makeSourceText(bytes, InputEncoding::Utf8);
-    const ParseResult desktopResult = ParseSource(desktop, format, WidthCounting::bytes());
+    const ParseResult desktopResult = measured(desktop, format).parse;
 
     ConversionState kept;
     kept.LineType = lineType;
     kept.SourceText = makeSourceText(bytes, InputEncoding::Utf8, nullptr, TextCode::Utf8);
     kept.sourceCode = TextCode::Utf8;
     const WidthCounting columns = WidthCounting::terminalColumns(ambiguous).of(TextCode::Utf8);
-    const ParseResult result = ParseSource(kept, format, columns);
+    const ParseResult result = measured(kept, format, columns).parse;
     FUZZ_CHECK(result.failure == desktopResult.failure);
     if (!result.ok()) {
         return 0;
     }
     FUZZ_CHECK(kept.RowCount == desktop.RowCount && kept.ColCount == desktop.ColCount);
 
-    WholeText source(kept);
-    LineWriter writer(kept, format, lineType, columns, source);
     std::string lines;
-    for (int row = 0; row < writer.rows(); ++row) {
-        FUZZ_CHECK(writer.appendRow(row, "\n", lines));
-    }
+    FUZZ_CHECK(convertedTable(kept, writersBytes(format, columns), lines).outcome ==
+               ConversionResult::Outcome::TableWritten);
     std::string copy = lines;
     FUZZ_CHECK(keepValidUtf8(copy.data(), copy.size()) == lines.size());
     std::size_t width = 0;

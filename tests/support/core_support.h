@@ -10,9 +10,9 @@
 
 #include "core/conversion_state.h"
 #include "core/cp932.h"
-#include "core/line_writer.h"
 #include "core/rules.h"
 #include "core/table_measure.h"
+#include "tests/support/converted_table.h"
 
 namespace ruleweave::test {
 
@@ -65,23 +65,15 @@ protected:
                       int lineType = 1, WidthCounting counting = WidthCounting::bytes()) {
         state.LineType = lineType;
         state.SourceText = sourceBuffer(source);
-        const ParseResult result = ParseSource(state, format, counting);
-        m_lines.clear();
-        if (result.ok() && isValidLineType(lineType)) {
-            WholeText text(state);
-            LineWriter writer(state, format, lineType, counting, text);
-            std::string table;
-            for (int row = 0; row < writer.rows(); ++row) {
-                EXPECT_TRUE(writer.appendRow(row, "\n", table));
-            }
-            for (std::size_t start = 0; start < table.size();) {
-                const std::size_t end = table.find('\n', start);
-                m_lines.push_back(table.substr(start, end - start));
-                start = end + 1;
-            }
-        }
+        std::string table;
+        ConversionRequest request = writersBytes(format, counting);
+        request.form = form;
+        ConversionResult result = convertedTable(state, request, table);
+        EXPECT_NE(result.outcome, ConversionResult::Outcome::TextChanged);
+        m_lines = linesOf(table);
+        measures = std::move(result.table);
         state.SourceText.reset();
-        return result;
+        return result.parse;
     }
 
     // Measures and writes; the table must be accepted.
@@ -96,9 +88,9 @@ protected:
     std::string dataCell(int record, int field) const {
         std::size_t line = 1;
         for (int before = 0; before < record; ++before) {
-            line += static_cast<std::size_t>(state.recordHeight(before)) + 1;
+            line += static_cast<std::size_t>(measures.recordHeight(before)) + 1;
         }
-        const std::size_t vertical = glyphsFor(state.LineType).leftVertical.size();
+        const std::size_t vertical = glyphsFor(state.LineType)->leftVertical.size();
         std::size_t offset = vertical;
         for (int column = 0; column < field; ++column) {
             offset += static_cast<std::size_t>(state.ColWidth[column]) + vertical;
@@ -119,6 +111,10 @@ protected:
     }
 
     ConversionState state;
+    // The table's form beyond its line type.
+    TableForm form;
+    // What the measure found in the last text.
+    TableMeasures measures;
 
 private:
     std::vector<std::string> m_lines;

@@ -4,7 +4,7 @@
 
 namespace ruleweave::test::grid_steps {
 
-void evenWidths(GridState& state) {
+void roundToWholeGlyphs(GridState& state) {
     if (state.LineType == 4) {
         return;
     }

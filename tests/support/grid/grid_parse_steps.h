@@ -8,30 +8,13 @@
 #include "tests/support/grid/grid_state.h"
 
 // What the plain and the quoted CSV parsers share: their limits, the width
-// evening and the alignment of single-line cells.
+// rounding to whole glyphs and the alignment of single-line cells.
 namespace ruleweave::test::grid_steps {
 
 inline constexpr int kMaxRecords = 5000;          // the line feed ending record 5000 fails
 inline constexpr int kMaxFields = 256;            // the end of field 256 fails
 inline constexpr std::size_t kFieldBuffer = 256;  // a field fails on its 256th raw byte
-inline constexpr std::size_t kPaddingRoom = 3;    // one byte of evening, two of a vertical glyph
-
-// Copies the run of bytes from `i` whose role is `ordinary` into the field
-// after its `position` bytes, at once, up to the byte that would overfill it.
-// Returns where the run stops.
-template <typename Role>
-std::size_t takeOrdinaryRun(const Role* roles, Role ordinary, const unsigned char* bytes,
-                            std::size_t i, std::size_t size, char* field,
-                            std::size_t& position) noexcept {
-    const std::size_t limit = std::min(size, i + (kFieldBuffer - position));
-    std::size_t end = i;
-    while (end < limit && roles[bytes[end]] == ordinary) {
-        ++end;
-    }
-    std::memcpy(field + position, bytes + i, end - i);
-    position += end - i;
-    return end;
-}
+inline constexpr std::size_t kPaddingRoom = 3;    // one byte of rounding, two of a vertical glyph
 
 // Widens column `fieldIndex` to a text of `size` bytes; returns its width so far.
 inline std::int32_t widen(GridState& state, int fieldIndex, std::size_t size) noexcept {
@@ -65,7 +48,7 @@ inline ParseFailure countRecord(GridState& state, int lastField) noexcept {
 }
 
 // Two-byte glyphs need even column widths; the ASCII type draws one '-' per byte.
-void evenWidths(GridState& state);
+void roundToWholeGlyphs(GridState& state);
 
 // Pads a single-line data cell to `width`: numbers to the right, other text to the left.
 void alignCell(GridState& state, int row, int column, std::size_t width);

@@ -21,7 +21,7 @@ public:
     void endField(int fieldIndex, std::string_view text) {
         const std::int32_t width = grid_steps::widen(m_state, fieldIndex, text.size());
         // The column's width so far is usually its final one: keep room for
-        // padding to it, evening it and the vertical line behind, so the
+        // padding to it, rounding it to whole glyphs and the vertical line behind, so the
         // cell is written once and never moves.
         m_state.Cells.set(2 * m_state.RowCount + 1, 2 * fieldIndex + 1, text,
                           static_cast<std::size_t>(width) + kPaddingRoom);
@@ -66,7 +66,7 @@ ParseResult parseIntoGrid(GridState& state, InputFormat format) {
         return scan;
     }
     return guardedStep([&] {
-        grid_steps::evenWidths(state);
+        grid_steps::roundToWholeGlyphs(state);
         alignCells(state);
         return ParseFailure::None;
     });

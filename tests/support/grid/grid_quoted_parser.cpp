@@ -21,16 +21,6 @@ enum Where : unsigned char {
     kInQuotes,       // after the opening quote
     kQuoteInQuotes,  // after a quote inside quotes: closing, or the first of ""
     kAfterQuotes,    // after the closing quote
-    kPlaces
-};
-
-enum class ByteRole : unsigned char {
-    Ordinary,  // stored in the field buffer
-    Skipped,   // CR everywhere, TAB everywhere
-    EndsField,
-    EndsRecord,
-    Quote,    // may open a field, end its quotes, or be the second of ""
-    Decides,  // after a quote inside quotes: that quote was the closing one
 };
 
 // A field's value, as the cell stores it, with its measures.
@@ -42,67 +32,43 @@ struct FieldValue {
 
 class QuotedScanner {
 public:
-    explicit QuotedScanner(GridState& state) : m_state(state) {
-        for (ByteRole& role : m_roles[kUnquoted]) {
-            role = ByteRole::Ordinary;
-        }
-        setRole(kUnquoted, '\r', ByteRole::Skipped);
-        setRole(kUnquoted, '\t', ByteRole::Skipped);
-        setRole(kUnquoted, '\n', ByteRole::EndsRecord);
-        setRole(kUnquoted, ',', ByteRole::EndsField);
-        std::copy(std::begin(m_roles[kUnquoted]), std::end(m_roles[kUnquoted]),
-                  std::begin(m_roles[kAfterQuotes]));
-        setRole(kUnquoted, '"', ByteRole::Quote);
+    explicit QuotedScanner(GridState& state) : m_state(state) {}
 
-        for (ByteRole& role : m_roles[kInQuotes]) {
-            role = ByteRole::Ordinary;
-        }
-        for (ByteRole& role : m_roles[kQuoteInQuotes]) {
-            role = ByteRole::Decides;
-        }
-        for (const Where where : {kInQuotes, kQuoteInQuotes}) {
-            setRole(where, '\r', ByteRole::Skipped);
-            setRole(where, '\t', ByteRole::Skipped);
-            setRole(where, '"', ByteRole::Quote);
-        }
-    }
-
+    // A byte at a time, by the rules as they are written: CR and TAB count
+    // for nothing anywhere; inside quotes every other byte is data, a quote
+    // ends them or, doubled, stands for one; after a field's closing quote
+    // or outside quotes, a comma ends the field, a line feed the record.
     ParseFailure scan(std::string_view text) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        const std::size_t size = text.size();
-        std::size_t i = 0;
-        while (i < size) {
-            const ByteRole* roles = m_roles[m_where];
-            i = grid_steps::takeOrdinaryRun(roles, ByteRole::Ordinary, bytes, i, size, m_field,
-                                            m_position);
-            if (m_position == kFieldBuffer) {
-                return ParseFailure::CannotProcess;
+        for (const char byte : text) {
+            if (byte == '\r' || byte == '\t') {
+                continue;
             }
-            if (i == size) {
-                break;
+            if (m_where == kQuoteInQuotes) {
+                if (byte == '"') {
+                    // The second of "": one quote, still inside the quotes.
+                    m_where = kInQuotes;
+                    if (!store(byte)) {
+                        return ParseFailure::CannotProcess;
+                    }
+                    continue;
+                }
+                // The quote before closed the quotes: this byte comes after them.
+                m_where = kAfterQuotes;
             }
             ParseFailure failure = ParseFailure::None;
-            switch (roles[bytes[i]]) {
-                case ByteRole::EndsField:
-                    ++i;
-                    failure = endFieldAtSeparator();
-                    break;
-                case ByteRole::EndsRecord:
-                    ++i;
-                    failure = endRecord();
-                    break;
-                case ByteRole::Quote:
-                    ++i;
-                    failure = takeQuote();
-                    break;
-                case ByteRole::Decides:
-                    // The byte is looked at again after the closing quote.
-                    m_where = kAfterQuotes;
-                    break;
-                case ByteRole::Ordinary:
-                case ByteRole::Skipped:
-                    ++i;
-                    break;
+            if (m_where == kInQuotes) {
+                if (byte == '"') {
+                    m_where = kQuoteInQuotes;
+                }
+                failure = store(byte) ? ParseFailure::None : ParseFailure::CannotProcess;
+            } else if (byte == ',') {
+                failure = endFieldAtSeparator();
+            } else if (byte == '\n') {
+                failure = endRecord();
+            } else if (byte == '"' && m_where == kUnquoted) {
+                failure = takeQuote();
+            } else {
+                failure = store(byte) ? ParseFailure::None : ParseFailure::CannotProcess;
             }
             if (failure != ParseFailure::None) {
                 return failure;
@@ -113,22 +79,20 @@ public:
     }
 
 private:
-    void setRole(Where where, char byte, ByteRole role) {
-        m_roles[where][static_cast<unsigned char>(byte)] = role;
+    // Keeps a raw byte of the field; false where it fills the field's buffer.
+    bool store(char byte) noexcept {
+        m_field[m_position++] = byte;
+        return m_position < kFieldBuffer;
     }
 
+    // A quote outside quotes opens them where the field holds only bytes up
+    // to 0x20 so far; either way it is kept.
     ParseFailure takeQuote() {
-        if (m_where == kUnquoted) {
-            const bool opens = std::all_of(m_field, m_field + m_position, isBlankOrControl);
-            if (opens) {
-                m_where = kInQuotes;
-                m_quoted = true;
-            }
-        } else {
-            m_where = m_where == kInQuotes ? kQuoteInQuotes : kInQuotes;
+        if (std::all_of(m_field, m_field + m_position, isBlankOrControl)) {
+            m_where = kInQuotes;
+            m_quoted = true;
         }
-        m_field[m_position++] = '"';
-        return m_position == kFieldBuffer ? ParseFailure::CannotProcess : ParseFailure::None;
+        return store('"') ? ParseFailure::None : ParseFailure::CannotProcess;
     }
 
     FieldValue unquotedValue() const {
@@ -185,7 +149,7 @@ private:
             width = static_cast<std::int32_t>(value.widest);
         }
         m_recordHeight = std::max(m_recordHeight, value.lines);
-        // Room for the padding, the evening and the vertical line of a
+        // Room for the padding, the rounding to whole glyphs and the vertical line of a
         // single-line cell, so that it is written once and never moves.
         m_state.Cells.set(2 * m_state.RowCount + 1, 2 * m_fieldIndex + 1, value.text,
                           static_cast<std::size_t>(width) + kPaddingRoom);
@@ -215,7 +179,6 @@ private:
     }
 
     GridState& m_state;
-    ByteRole m_roles[kPlaces][256];
     char m_field[kFieldBuffer] = {};
     char m_value[kFieldBuffer] = {};
     std::size_t m_position = 0;
@@ -284,7 +247,7 @@ ParseResult parseQuotedIntoGrid(GridState& state) {
         return scan;
     }
     return guardedStep([&] {
-        grid_steps::evenWidths(state);
+        grid_steps::roundToWholeGlyphs(state);
         alignCells(state);
         return ParseFailure::None;
     });

@@ -34,11 +34,11 @@ void drawVerticals(GridState& state, int record, const GlyphSet& glyphs) {
 }  // namespace
 
 void drawGridRules(GridState& state, int lineType) {
-    drawGridRules(state, lineType, static_cast<int>(glyphsFor(lineType).topHorizontal.size()));
+    drawGridRules(state, lineType, static_cast<int>(glyphsFor(lineType)->topHorizontal.size()));
 }
 
 void drawGridRules(GridState& state, int lineType, int glyphWidth) {
-    const GlyphSet& glyphs = glyphsFor(lineType);
+    const GlyphSet& glyphs = *glyphsFor(lineType);
     drawRule(state, 0, {glyphs.topLeft, glyphs.topHorizontal, glyphs.topJoint, glyphs.topRight},
              glyphWidth);
     if (state.RowCount > 0) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/conversion_state.h"
 #include "tests/support/grid/cell_grid.h"
@@ -16,6 +19,17 @@ namespace ruleweave::test {
 // The conversion state with the grid of cells a conversion fills.
 struct GridState : ConversionState {
     CellGrid Cells;
+    // Text lines of each record, once a record is taller than one line (a
+    // quoted field holding line breaks); empty while every record is one
+    // line. Records past its end are one line.
+    std::vector<std::uint32_t> recordHeights;
+
+    int recordHeight(int record) const noexcept {
+        if (record < 0 || static_cast<std::size_t>(record) >= recordHeights.size()) {
+            return 1;
+        }
+        return static_cast<int>(recordHeights[static_cast<std::size_t>(record)]);
+    }
 
     // RowCount and ColCount to 0, every cell empty.
     void ClearCells() noexcept;

@@ -58,12 +58,12 @@ void padCells(GridState& state, const std::vector<MeasuredCell>& cells) {
 }  // namespace
 
 int ruleGlyphColumns(int lineType, AmbiguousWidth ambiguous) {
-    return static_cast<int>(displayColumns(glyphsFor(lineType).topHorizontal, ambiguous));
+    return static_cast<int>(displayColumns(glyphsFor(lineType)->topHorizontal, ambiguous));
 }
 
 // Glyphs two columns wide need even widths, as in the desktop layout.
 void evenTerminalWidths(GridState& state, AmbiguousWidth ambiguous) {
-    if (isValidLineType(state.LineType) && ruleGlyphColumns(state.LineType, ambiguous) == 2) {
+    if (glyphsFor(state.LineType) != nullptr && ruleGlyphColumns(state.LineType, ambiguous) == 2) {
         for (int column = 0; column < state.ColCount; ++column) {
             std::int32_t& width = state.ColWidth[static_cast<std::size_t>(column)];
             width += width % 2;

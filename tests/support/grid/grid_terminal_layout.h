@@ -10,9 +10,10 @@ namespace ruleweave::test {
 // as parseIntoGrid and drawGridRules, but every width counts the columns a terminal
 // draws (displayColumns) instead of Shift_JIS bytes, and each rule has one
 // horizontal glyph per glyph's worth of columns. Only when the box-drawing
-// glyphs take two columns (ambiguous characters wide) are widths evened.
+// glyphs take two columns (ambiguous characters wide) are widths rounded up to even.
 
-// As parseIntoGrid, with ColWidth in display columns. Reads LineType for the evening.
+// As parseIntoGrid, with ColWidth in display columns. Reads LineType for the rounding to whole
+// glyphs.
 ParseResult parseIntoGridForTerminal(GridState& state, InputFormat format,
                                      AmbiguousWidth ambiguous);
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/line_writer.h"
 #include "core/table_measure.h"
 #include "tests/support/core_support.h"
 #include "tests/support/grid/grid_parser.h"
@@ -50,21 +49,18 @@ std::string gridTable(std::string_view source, InputFormat format, int lineType,
     return table;
 }
 
-// The same table as the line writer gives it.
+// The same table as the driver writes it.
 std::string writtenTable(std::string_view source, InputFormat format, int lineType,
                          const Layout& layout = {}) {
     ConversionState state;
     prepare(state, source, lineType, layout);
     const WidthCounting counting =
         layout.terminal ? WidthCounting::terminalColumns(layout.ambiguous) : WidthCounting::bytes();
-    const ParseResult result = ParseSource(state, format, counting);
-    EXPECT_TRUE(result.ok()) << result.message();
-    WholeText whole(state);
-    LineWriter table(state, format, lineType, counting, whole);
     std::string text;
-    for (int row = 0; row < table.rows(); ++row) {
-        EXPECT_TRUE(table.appendRow(row, "\r\n", text));
-    }
+    const ConversionResult result =
+        convertedTable(state, writersBytes(format, counting, "\r\n"), text);
+    EXPECT_TRUE(result.parse.ok()) << result.parse.message();
+    EXPECT_EQ(result.outcome, ConversionResult::Outcome::TableWritten);
     return text;
 }
 
@@ -73,9 +69,9 @@ struct SourceCase {
     std::string text;
 };
 
-class LineWriterMatchesTheGrid : public ::testing::TestWithParam<SourceCase> {};
+class TableWriterMatchesTheGrid : public ::testing::TestWithParam<SourceCase> {};
 
-TEST_P(LineWriterMatchesTheGrid, InEveryFormatAndLineType) {
+TEST_P(TableWriterMatchesTheGrid, InEveryFormatAndLineType) {
     const std::string& text = GetParam().text;
     for (const InputFormat format : {InputFormat::csv(), InputFormat::tab(),
                                      InputFormat{true, true, false}, InputFormat::quotedCsv()}) {
@@ -89,7 +85,7 @@ TEST_P(LineWriterMatchesTheGrid, InEveryFormatAndLineType) {
     }
 }
 
-TEST_P(LineWriterMatchesTheGrid, InTheTerminalLayout) {
+TEST_P(TableWriterMatchesTheGrid, InTheTerminalLayout) {
     const std::string& text = GetParam().text;
     LookAlikeForms cent;  // the input held ¢, which prints one column narrower than ￠
     cent.note("\u00A2");
@@ -108,7 +104,7 @@ TEST_P(LineWriterMatchesTheGrid, InTheTerminalLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, LineWriterMatchesTheGrid,
+    Texts, TableWriterMatchesTheGrid,
     ::testing::Values(
         SourceCase{"Empty", ""}, SourceCase{"OnlyLineFeeds", "\n\n\n"},
         SourceCase{"NumbersRightTextLeft", "1,22,abc\n333,x,-1.5\n"},
@@ -145,15 +141,15 @@ TEST(MeasureSourceTest, RefusesWhatTheParseRefuses) {
             GridState grid;
             grid.SourceText = sourceBuffer(text);
             const ParseResult parsed = parseIntoGrid(grid, format);
-            ConversionState measured;
-            measured.SourceText = sourceBuffer(text);
-            const ParseResult result = ParseSource(measured, format);
-            EXPECT_EQ(result.failure, parsed.failure) << text.substr(0, 20);
+            ConversionState state;
+            state.SourceText = sourceBuffer(text);
+            const Measured result = measured(state, format);
+            EXPECT_EQ(result.parse.failure, parsed.failure) << text.substr(0, 20);
             if (parsed.ok()) {
-                EXPECT_EQ(measured.RowCount, grid.RowCount);
-                EXPECT_EQ(measured.ColCount, grid.ColCount);
-                EXPECT_EQ(measured.ColWidth, grid.ColWidth);
-                EXPECT_EQ(measured.recordHeights, grid.recordHeights);
+                EXPECT_EQ(state.RowCount, grid.RowCount);
+                EXPECT_EQ(state.ColCount, grid.ColCount);
+                EXPECT_EQ(state.ColWidth, grid.ColWidth);
+                EXPECT_EQ(result.table.heights, grid.recordHeights);
             }
         }
     }
@@ -199,7 +195,7 @@ TEST(MeasureSourceTest, SaysWhereTheTextWasRefused) {
     for (const Case& c : cases) {
         ConversionState state;
         state.SourceText = sourceBuffer(c.text);
-        const ParseResult result = ParseSource(state, c.format);
+        const ParseResult result = measured(state, c.format).parse;
         const std::string text = c.text.substr(0, 20);
         EXPECT_EQ(result.failure, c.failure) << text;
         EXPECT_EQ(result.record, c.record) << text;
@@ -212,8 +208,8 @@ TEST(MeasureSourceTest, SaysWhereTheTextWasRefused) {
 
 // Without limits, every count goes past the desktop's, in every format: the
 // widths of columns past the 256th and of fields past 255 bytes, records past
-// 4999. The line writer gives each record's cells whole: every line as long
-// as the rules.
+// 4999. The table gives each record's cells whole: every line as long as the
+// rules.
 TEST(MeasureSourceTest, WithoutLimitsTakesWhatTheDesktopRefuses) {
     struct Case {
         std::string text;
@@ -221,7 +217,7 @@ TEST(MeasureSourceTest, WithoutLimitsTakesWhatTheDesktopRefuses) {
         int records;
         int columns;
         std::size_t widestColumn;  // its index
-        std::int32_t width;        // before evening, line type 4
+        std::int32_t width;        // before rounding to whole glyphs, line type 4
     };
     const std::string longField = repeated("x", 1000);
     const Case cases[] = {
@@ -237,21 +233,16 @@ TEST(MeasureSourceTest, WithoutLimitsTakesWhatTheDesktopRefuses) {
         ConversionState state;
         state.LineType = 4;
         state.SourceText = sourceBuffer(c.text);
-        WholeText text(state);
-        const TableLimits limits = TableLimits::none();
-        const ParseResult result =
-            ParseSource(state, c.format, WidthCounting::bytes(), text, limits);
+        std::string lines;
+        const ConversionResult result = convertedTable(
+            state, writersBytes(c.format, WidthCounting::bytes(), "\n", TableLimits::none()),
+            lines);
         const std::string shown = c.text.substr(0, 20);
-        ASSERT_TRUE(result.ok()) << shown;
+        ASSERT_TRUE(result.parse.ok()) << shown;
+        ASSERT_EQ(result.outcome, ConversionResult::Outcome::TableWritten) << shown;
         EXPECT_EQ(state.RowCount, c.records) << shown;
         EXPECT_EQ(state.ColCount, c.columns) << shown;
         EXPECT_EQ(state.ColWidth[c.widestColumn], c.width) << shown;
-        text.rewind();
-        LineWriter writer(state, c.format, 4, WidthCounting::bytes(), text, limits);
-        std::string lines;
-        for (int row = 0; row < writer.rows(); ++row) {
-            ASSERT_TRUE(writer.appendRow(row, "\n", lines)) << shown << " row " << row;
-        }
         EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2 * c.records + 1) << shown;
         const std::size_t ruleLength = lines.find('\n') + 1;
         for (std::size_t start = 0; start < lines.size(); start += ruleLength) {
@@ -266,14 +257,15 @@ TEST(MeasureSourceTest, TakesItsLimits) {
     ConversionState state;
     state.SourceText = sourceBuffer("ab,c\nd\n");
     WholeText text(state);
-    const auto measured = [&](TableLimits limits) {
+    const auto failureWithin = [&](TableLimits limits) {
         text.rewind();
-        return ParseSource(state, InputFormat::csv(), WidthCounting::bytes(), text, limits).failure;
+        return measured(state, text, InputFormat::csv(), WidthCounting::bytes(), limits)
+            .parse.failure;
     };
-    EXPECT_EQ(measured({}), ParseFailure::None);
-    EXPECT_EQ(measured({1, 255, 255}), ParseFailure::TooManyRecords);
-    EXPECT_EQ(measured({2, 1, 255}), ParseFailure::TooManyColumns);
-    EXPECT_EQ(measured({2, 2, 1}), ParseFailure::CannotProcess);
+    EXPECT_EQ(failureWithin({}), ParseFailure::None);
+    EXPECT_EQ(failureWithin({1, 255, 255}), ParseFailure::TooManyRecords);
+    EXPECT_EQ(failureWithin({2, 1, 255}), ParseFailure::TooManyColumns);
+    EXPECT_EQ(failureWithin({2, 2, 1}), ParseFailure::CannotProcess);
 }
 
 // Each measure counts the text afresh, as a program measuring tables one after
@@ -281,8 +273,8 @@ TEST(MeasureSourceTest, TakesItsLimits) {
 TEST(MeasureSourceTest, CountsAfreshEachTime) {
     ConversionState state;
     state.SourceText = sourceBuffer(repeated("a,bb\n", 3000));
-    ASSERT_TRUE(ParseSource(state, InputFormat::csv()).ok());
-    ASSERT_TRUE(ParseSource(state, InputFormat::csv()).ok());
+    ASSERT_TRUE(measured(state, InputFormat::csv()).parse.ok());
+    ASSERT_TRUE(measured(state, InputFormat::csv()).parse.ok());
     EXPECT_EQ(state.RowCount, 3000);
     EXPECT_EQ(state.ColCount, 2);
 }
@@ -305,39 +297,19 @@ private:
     std::size_t m_next = 0;
 };
 
-TEST(LineWriterTest, ReadsQuotedCellsAcrossPieces) {
+TEST(TableWriterTest, ReadsQuotedCellsAcrossPieces) {
     const std::string source = sjis("\"品名\n(税込)\",数量\n\"ペン\",\"1\n\n2\"\n\"a,\nb\",3\n");
     for (int lineType = 1; lineType <= 4; ++lineType) {
         ConversionState state;
         state.LineType = lineType;
         LinePieces pieces(source);
-        ASSERT_TRUE(
-            ParseSource(state, InputFormat::quotedCsv(), WidthCounting::bytes(), pieces).ok());
-        pieces.rewind();
-        LineWriter table(state, InputFormat::quotedCsv(), lineType, WidthCounting::bytes(), pieces);
         std::string text;
-        for (int row = 0; row < table.rows(); ++row) {
-            ASSERT_TRUE(table.appendRow(row, "\r\n", text));
-        }
+        const ConversionResult result = convertedTable(
+            state, writersBytes(InputFormat::quotedCsv(), WidthCounting::bytes(), "\r\n"), pieces,
+            text);
+        ASSERT_EQ(result.outcome, ConversionResult::Outcome::TableWritten);
         EXPECT_EQ(text, gridTable(source, InputFormat::quotedCsv(), lineType));
     }
-}
-
-// Rule lines may be asked for in any order and any number of times.
-TEST(LineWriterTest, RulesCanBeAskedForAgain) {
-    ConversionState state;
-    state.LineType = 4;
-    state.SourceText = sourceBuffer("a,bb\nc,d\n");
-    ASSERT_TRUE(ParseSource(state, InputFormat::csv()).ok());
-    WholeText source(state);
-    LineWriter table(state, InputFormat::csv(), 4, WidthCounting::bytes(), source);
-    std::string first;
-    std::string again;
-    table.appendRow(2, "\n", first);
-    table.appendRow(0, "\n", again);
-    table.appendRow(2, "\n", again);
-    EXPECT_EQ(first, "+-+--+\n");
-    EXPECT_EQ(again, "+-+--+\n+-+--+\n");
 }
 
 }  // namespace
