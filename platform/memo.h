@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
@@ -7,6 +8,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+
+#include "platform/spilled_text.h"
 
 class QAction;
 class QContextMenuEvent;
@@ -38,6 +42,13 @@ public:
     // The same text as adding the lines one by one, inserted as one edit at
     // the end, without moving the caret.
     void addLines(const QStringList& lines, UndoStep step = UndoStep::New);
+
+    // Undo and redo of the text area. Undoing lines added as the only step
+    // there is gives their memory back to the system: the document keeps
+    // removed text for its redo as long as it keeps any undo step, so the
+    // lines are kept on disk instead (SpilledText), for redo to add them.
+    void undo();
+    void redo();
 
     // On: a line wider than the area continues on the next screen row.
     // Off: no line wraps, and the horizontal scroll bar scrolls.
@@ -88,7 +99,25 @@ private:
     // every character drawn as wide as its Shift_JIS bytes.
     void fitToFont();
 
+    // The lines last added, while no other edit has followed them.
+    struct AddedLines {
+        int start = -1;                 // where they begin; -1: none
+        int revision = 0;               // the document's revision once they were added
+        bool followsUndoSteps = false;  // edits before them can be undone
+    };
+    // Lines undone and kept for redo, while no other edit has followed.
+    struct UndoneLines {
+        SpilledText text;
+        int revision = 0;
+        bool modifiedBefore = false;  // as the text was before the undo
+    };
+    bool addedLinesAreTheOnlyStep() const;
+    std::optional<SpilledText> spillAddedLines() const;
+    void dropUndoneLines();
+
     EvenLineLayout* m_layout;
+    AddedLines m_added;
+    std::optional<UndoneLines> m_undone;
     QList<QKeySequence> m_menuShortcuts;
     QList<QAction*> m_contextItems;
 };
