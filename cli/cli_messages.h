@@ -53,6 +53,11 @@ inline constexpr Wording kTerminalShiftJis{
 inline constexpr Wording kMarkdownShiftJis{
     "--markdown prints UTF-8, not --output-encoding shift_jis",
     "--markdown は UTF-8 で出力します (--output-encoding shift_jis とは併用できません)"};
+inline constexpr Wording kMarkdownCells{
+    "--markdown writes a table, not --to csv or --to tab",
+    "--markdown は表を出力します (--to csv、--to tab とは併用できません)"};
+inline constexpr Wording kNoTable{"no ruled or Markdown table in {1}",
+                                  "{1} に罫線の表も Markdown の表もありません"};
 inline constexpr Wording kQuotedTab{"--quoted reads CSV only, not -f tab",
                                     "--quoted は CSV 専用です (-f tab とは併用できません)"};
 

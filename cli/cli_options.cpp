@@ -12,7 +12,7 @@ const char* const kUsage =
     "Turns CSV or TAB-separated text into a table framed with ruled lines.\n"
     "Reads FILE, or standard input when FILE is absent or \"-\".\n"
     "\n"
-    "  -f, --format csv|tab|auto         input format (default csv); auto, from the\n"
+    "  -f, --format csv|tab|auto|table   input format (default csv); auto, from the\n"
     "                                    first 50 records within 64 KiB: TAB when\n"
     "                                    splitting them at TABs gives each the same\n"
     "                                    number of fields (2 or more) and splitting\n"
@@ -23,7 +23,13 @@ const char* const kUsage =
     "                                    between digits; otherwise CSV, quoted as\n"
     "                                    --quoted reads it when a field opens with a\n"
     "                                    quote that closes after a comma, a doubled\n"
-    "                                    quote or a line break\n"
+    "                                    quote or a line break; table: the first\n"
+    "                                    ruled or Markdown table in the text, read\n"
+    "                                    back into its cells (to restyle it)\n"
+    "      --to table|csv|tab            output: a ruled table (default), or the\n"
+    "                                    cells alone as CSV (RFC 4180, quoted where a\n"
+    "                                    cell holds a comma, a quote or a line break)\n"
+    "                                    or as TAB text\n"
     "  -t, --line-type 1|2|3|4           1 heavy, 2 light, 3 heavy outer and light inner,\n"
     "                                    4 ASCII (default 1)\n"
     "      --input-encoding auto|shift_jis|utf-8|utf-16\n"
@@ -55,7 +61,8 @@ const char* const kUsage =
     "                                    first record\n"
     "      --markdown                    a Markdown (GitHub) pipe table in UTF-8: the\n"
     "                                    first record as its heading, numbers aligned\n"
-    "                                    right; -t, --rules and --max-width do not apply\n"
+    "                                    right; -t, --rules, --max-width and --fit do\n"
+    "                                    not apply\n"
     "      --max-width N                 wrap a cell wider than N (2 or more, in the\n"
     "                                    layout's units) onto further lines, at a\n"
     "                                    space where it has one; numbers never wrap\n"
@@ -103,14 +110,28 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptionSpecs[] = {
-    {"format", 'f', "csv, tab, auto",
+    {"format", 'f', "csv, tab, auto, table",
      [](Options& options, std::string_view value) {
-         if (value != "csv" && value != "tab" && value != "auto") {
+         if (value != "csv" && value != "tab" && value != "auto" && value != "table") {
              return false;
          }
          options.format.csvMarked = value != "tab";
          options.format.tabMarked = value == "tab";
          options.autoFormat = value == "auto";
+         options.tableSource = value == "table";
+         return true;
+     }},
+    {"to", 0, "table, csv, tab",
+     [](Options& options, std::string_view value) {
+         if (value == "table") {
+             options.form.cells = TableForm::Cells::Table;
+         } else if (value == "csv") {
+             options.form.cells = TableForm::Cells::Csv;
+         } else if (value == "tab") {
+             options.form.cells = TableForm::Cells::Tab;
+         } else {
+             return false;
+         }
          return true;
      }},
     {"line-type", 't', "1, 2, 3, 4",
@@ -281,6 +302,9 @@ std::string conflictIn(const Options& options, Language language) {
     }
     if (options.form.markdown && options.outputEncoding == OutputEncoding::ShiftJis) {
         return worded(language, wording::kMarkdownShiftJis);
+    }
+    if (options.form.markdown && options.form.cells != TableForm::Cells::Table) {
+        return worded(language, wording::kMarkdownCells);
     }
     return {};
 }

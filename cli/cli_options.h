@@ -21,6 +21,8 @@ struct Options {
     InputFormat format = InputFormat::csv();
     // -f auto: TAB or CSV, quoted or not, by the text's shape (recogniseFormat).
     bool autoFormat = false;
+    // -f table: a ruled or Markdown table, read back into its cells.
+    bool tableSource = false;
     int lineType = 1;
     InputEncoding inputEncoding = InputEncoding::Auto;
     OutputEncoding outputEncoding = OutputEncoding::Utf8;
@@ -32,7 +34,7 @@ struct Options {
     // length, kept in a temporary file.
     bool noLimits = false;
     // The rules between the records, the widest a cell may be, Markdown,
-    // which cells are numbers.
+    // which cells are numbers; with --to, the cells alone as CSV or TAB.
     TableForm form;
     // The characters a Japanese mail breaks replaced before measuring.
     bool mailSafe = false;

@@ -99,9 +99,10 @@ ConversionRequest requestFor(const Options& options, std::FILE* out) {
     request.output = options.outputEncoding;
     // Where nothing measures or writes Shift_JIS, every character stays.
     // The mail's characters are told in Shift_JIS, as the mail's encoding knows them.
-    request.keepUnicode = (terminal || options.form.markdown) &&
+    request.keepUnicode = (terminal || !options.form.drawsRules()) &&
                           options.outputEncoding == OutputEncoding::Utf8 && !options.mailSafe;
     request.mailSafe = options.mailSafe;
+    request.tableSource = options.tableSource;
     request.lineEnd = options.crlf ? "\r\n" : "\n";
     request.limits = limitsOf(options);
     request.spoolStreams = options.noLimits;
@@ -179,6 +180,14 @@ int reported(const ConversionResult& result, StreamOutput& output, const Options
                 {source, result.temporaryFolder, readFailureReason(language, result.systemError)});
             std::fprintf(err, "ruleweave-cli: %s\n", line.c_str());
             return kUsageOrFile;
+        }
+        case Outcome::NoTable: {
+            const std::string source = fromStandardInput(options)
+                                           ? worded(language, wording::kStandardInput)
+                                           : "'" + options.file + "'";
+            std::fprintf(err, "ruleweave-cli: %s\n",
+                         worded(language, wording::kNoTable, {source}).c_str());
+            return kTextRejected;
         }
         case Outcome::WriteFailed:
             break;

@@ -18,6 +18,7 @@
 #include "source_pieces.h"
 #include "stream_spool.h"
 #include "table_measure.h"
+#include "table_source.h"
 #include "table_writers.h"
 #include "text_place.h"
 
@@ -260,27 +261,63 @@ bool isStream(int fd) {
     return ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
+// Why a stream could not be kept in a temporary file.
+ConversionResult spoolingFailed(const SpooledStream& spooled) {
+    ConversionResult result;
+    result.systemError = spooled.systemError;
+    if (spooled.failure == SpooledStream::Failure::Reading) {
+        result.outcome = Outcome::Unreadable;
+        result.fileError = FileError::Unreported;
+    } else {
+        result.outcome = Outcome::NoTemporaryFile;
+        result.temporaryFolder = spooled.folder;
+    }
+    return result;
+}
+
 // The stream kept in a temporary file, then converted from there.
 ConversionResult convertSpooledStream(ConversionState& state, const ConversionRequest& request,
                                       int fd, TableOutput& output) {
     const SpooledStream spooled = spoolStream(fd, request.encoding);
     if (spooled.failure != SpooledStream::Failure::None) {
-        ConversionResult result;
-        result.systemError = spooled.systemError;
-        if (spooled.failure == SpooledStream::Failure::Reading) {
-            result.outcome = Outcome::Unreadable;
-            result.fileError = FileError::Unreported;
-        } else {
-            result.outcome = Outcome::NoTemporaryFile;
-            result.temporaryFolder = spooled.folder;
-        }
-        return result;
+        return spoolingFailed(spooled);
     }
     ConversionResult result = convertFile(state, request, spooled.file.get(), output);
     if (result.outcome == Outcome::TableWritten) {
         result.nulLine = spooled.nulLine;
     }
     return result;
+}
+
+// A table is read whole, as a file: a stream's cut at its 5000th line could
+// end it early, so a stream is kept in a temporary file first.
+ConversionResult convertTableFile(ConversionState& state, const ConversionRequest& request, int fd,
+                                  TableOutput& output) {
+    SpooledStream spooled;
+    if (isStream(fd)) {
+        spooled = spoolStream(fd, request.encoding);
+        if (spooled.failure != SpooledStream::Failure::None) {
+            return spoolingFailed(spooled);
+        }
+        fd = spooled.file.get();
+    }
+    const TextCode unicodeAs = request.keepUnicode ? TextCode::Utf8 : TextCode::Cp932;
+    const LoadResult loaded = loadOpenFile(fd, state, request.encoding, false, unicodeAs);
+    ConversionResult result;
+    if (!loaded.ok()) {
+        result.outcome = Outcome::Unreadable;
+        result.fileError = loaded.error;
+        result.systemError = loaded.systemError;
+        return result;
+    }
+    if (!takeFirstTableCells(state)) {
+        result.outcome = Outcome::NoTable;
+        return result;
+    }
+    ConversionRequest cells = request;
+    cells.format = InputFormat::quotedCsv();
+    cells.recogniseFormat = false;
+    return convertLoadedText(state, cells, loaded.decodedFromUnicode, output);
 }
 
 }  // namespace
@@ -329,6 +366,9 @@ ConversionResult convertLoadedText(ConversionState& state, const ConversionReque
 
 ConversionResult convertFile(ConversionState& state, const ConversionRequest& request, int fd,
                              TableOutput& output) {
+    if (request.tableSource) {
+        return convertTableFile(state, request, fd, output);
+    }
     const TextCode unicodeAs = request.keepUnicode ? TextCode::Utf8 : TextCode::Cp932;
     // The mail's check reads the text whole.
     if (isRegularFile(fd) && !request.countMailUnsafe && !request.mailSafe) {

@@ -45,6 +45,10 @@ struct ConversionRequest {
     // a regular file is, with no cut of its length or its lines; otherwise
     // it is loaded whole, as the window loads it.
     bool spoolStreams = false;
+    // The source is a ruled or Markdown table, whose first table's cells are
+    // converted (as quoted CSV); a stream is kept in a temporary file and
+    // read whole.
+    bool tableSource = false;
     // A long regular file in a plain format is measured and written on
     // several threads, in stretches; the bytes are those of one pass.
     ParallelWork parallel;
@@ -92,6 +96,8 @@ struct ConversionResult {
         // A stream could not be kept in a temporary file in
         // `temporaryFolder`: `systemError` says why.
         NoTemporaryFile,
+        // A table was asked for as the source and the text holds none.
+        NoTable,
     };
     Outcome outcome = Outcome::TableWritten;
     // The format the text was read in.

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "width_table.h"
 
 namespace ruleweave {
 
@@ -19,31 +20,24 @@ enum class AmbiguousWidth { Narrow, Wide };
 // the point where the text was cut.
 int codePointColumns(char32_t codePoint, AmbiguousWidth ambiguous) noexcept;
 
-// codePointColumns for every code point, built once and looked up in two
-// steps (the code point's block of 256, then its place in the block): for
-// counting long texts. About 16 KiB, as most blocks are alike.
+// codePointColumns for every code point, made while building and looked up
+// in two steps (the code point's block of 256, then its place in the block):
+// for counting long texts. About 16 KiB, as most blocks are alike.
 class CodePointColumnTable {
 public:
-    static const CodePointColumnTable& get();
+    static const CodePointColumnTable& get() {
+        static constexpr CodePointColumnTable table;
+        return table;
+    }
 
     // `codePoint` is at most U+10FFFF.
     int columns(char32_t codePoint, AmbiguousWidth ambiguous) const noexcept {
-        const std::uint8_t* block = m_blocks[m_blockOf[codePoint >> 8]].kinds;
+        const std::uint8_t* block = width_table::kBlockKinds[width_table::kBlockOf[codePoint >> 8]];
         const unsigned kind = (block[(codePoint & 0xFF) >> 2] >> (codePoint & 3) * 2) & 3;
         // Columns of each kind, two bits each: none, one, two, ambiguous.
         const unsigned byKind = ambiguous == AmbiguousWidth::Wide ? 0b10'10'01'00 : 0b01'10'01'00;
         return static_cast<int>((byKind >> kind * 2) & 3);
     }
-
-private:
-    CodePointColumnTable();
-
-    // The kinds of 256 code points, four to a byte.
-    struct Block {
-        std::uint8_t kinds[64];
-    };
-    std::uint16_t m_blockOf[0x110000 >> 8];
-    std::vector<Block> m_blocks;
 };
 
 }  // namespace ruleweave

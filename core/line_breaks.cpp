@@ -71,10 +71,14 @@ RoleTable makeRoles(TextCode code) {
     return roles;
 }
 
-const RoleTable& rolesFor(TextCode code) {
-    static const RoleTable utf8 = makeRoles(TextCode::Utf8);
-    static const RoleTable cp932 = makeRoles(TextCode::Cp932);
-    return code == TextCode::Utf8 ? utf8 : cp932;
+const BreakRole* utf8Roles() noexcept {
+    static const RoleTable roles = makeRoles(TextCode::Utf8);
+    return roles.data();
+}
+
+const BreakRole* cp932Roles() noexcept {
+    static const RoleTable roles = makeRoles(TextCode::Cp932);
+    return roles.data();
 }
 
 BreakRole roleOf(char32_t code, const BreakRole* roles) noexcept {
@@ -118,7 +122,7 @@ Cluster ClusterReader::utf8ClusterAt(std::string_view text, std::size_t at) cons
     // too. Every ASCII character takes a column.
     const bool control = bytes[at] < 0x20 || bytes[at] == 0x7F;
     if (control || (bytes[at] < 0x80 && (at + 1 == size || bytes[at + 1] < 0x80))) {
-        return {1, m_roles[bytes[at]], control && m_showsControls ? 2u : 1u};
+        return {1, roles()[bytes[at]], control && m_showsControls ? 2u : 1u};
     }
     const auto next = [&](std::size_t i) {
         const CodePoint character = utf8At(bytes, i, size);
@@ -153,17 +157,20 @@ Cluster ClusterReader::utf8ClusterAt(std::string_view text, std::size_t at) cons
         end += following.length;
     }
     // A space that marks are written on is no space a line may drop.
-    const BreakRole role = roleOf(base.code, m_roles);
+    const BreakRole role = roleOf(base.code, roles());
     const bool marked = end - at != base.length;
     return {end - at, role == BreakRole::Space && marked ? BreakRole::Other : role, columns};
 }
 
 ClusterReader::ClusterReader(TextCode code, AmbiguousWidth ambiguous, bool showsControls)
     : m_code(code),
-      m_roles(rolesFor(code).data()),
       m_columns(CodePointColumnTable::get()),
       m_ambiguous(ambiguous),
       m_showsControls(showsControls) {}
+
+const BreakRole* breakRoles(TextCode code) noexcept {
+    return code == TextCode::Utf8 ? utf8Roles() : cp932Roles();
+}
 
 Cluster clusterAt(std::string_view text, std::size_t at, TextCode code) {
     return ClusterReader(code, AmbiguousWidth::Narrow).at(text, at);

@@ -27,6 +27,10 @@ struct Cluster {
 
 // Reads the clusters of text held in one code. Code page 932 is read inline,
 // a table lookup a character, as the desktop layout wraps at memory speed.
+// The break roles of characters by an index of 16 bits: the code point in
+// UTF-8, the one or two bytes (lead byte first) in code page 932.
+const BreakRole* breakRoles(TextCode code) noexcept;
+
 class ClusterReader {
 public:
     // `ambiguous` counts the columns of UTF-8 clusters, `showsControls`
@@ -54,7 +58,7 @@ public:
         while (end < text.size() && (bytes[end] == 0xDE || bytes[end] == 0xDF)) {
             ++end;
         }
-        const BreakRole role = m_roles[index];
+        const BreakRole role = roles()[index];
         return {end - at,
                 role == BreakRole::Space && end != characterEnd ? BreakRole::Other : role};
     }
@@ -62,9 +66,10 @@ public:
 private:
     Cluster utf8ClusterAt(std::string_view text, std::size_t at) const noexcept;
 
+    // Made at the first look, so a table with no cell to wrap pays nothing.
+    const BreakRole* roles() const noexcept { return breakRoles(m_code); }
+
     TextCode m_code;
-    // By the code point in UTF-8, by the one or two bytes in code page 932.
-    const BreakRole* m_roles;
     const CodePointColumnTable& m_columns;
     AmbiguousWidth m_ambiguous;
     bool m_showsControls;

@@ -463,7 +463,7 @@ bool canConvertInParts(const ConversionRequest& request, const TableRequest& tab
                        const SourcePieces& pieces) {
     return pieces.length() >= request.parallel.fromBytes && pieces.length() > 0 &&
            pieces.length() != UINT64_MAX && pieces.endsLinesWithLineFeeds() &&
-           !table.format.readsQuotes() && !table.form.markdown && table.form.fitWidth == 0 &&
+           !table.format.readsQuotes() && table.form.drawsRules() && table.form.fitWidth == 0 &&
            table.form.rules == TableForm::Rules::All && table.writable();
 }
 

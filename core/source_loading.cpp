@@ -473,9 +473,9 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding, 
 }
 
 LoadResult loadStreamText(std::string_view text, const TextEnd& end, ConversionState& state,
-                          InputEncoding encoding) {
+                          InputEncoding encoding, std::size_t longest) {
     clearSource(state);
-    if (text.size() > kStreamTextLimit) {
+    if (text.size() > longest) {
         return {FileError::TextTooLong, 0};
     }
     SourceBuffer buffer(new char[text.size() + 2]);

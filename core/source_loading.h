@@ -244,9 +244,10 @@ LoadResult loadOpenFile(int fd, ConversionState& state, InputEncoding encoding, 
 
 // Gives state.SourceText a stream's text read elsewhere (without blocking,
 // say), as loadOpenFile would: `text` is what was read, cut where `end`
-// found the text's end.
+// found the text's end. A text longer than `longest` is refused as too long:
+// a stream's limit, or for a regular file read through a pipe, its size.
 LoadResult loadStreamText(std::string_view text, const TextEnd& end, ConversionState& state,
-                          InputEncoding encoding);
+                          InputEncoding encoding, std::size_t longest = kStreamTextLimit);
 
 // The clipboard as the loader sees it; the window supplies the real one.
 class ClipboardAccess {

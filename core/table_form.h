@@ -8,7 +8,7 @@ namespace ruleweave {
 
 // What a table looks like beyond its line type: which rules run between the
 // records, how wide a column may grow, and whether it is written as a
-// Markdown table. The defaults give the table as it always was.
+// Markdown table or as its cells alone. The defaults give the table as it always was.
 struct TableForm {
     enum class Rules {
         All,          // a rule between every two records
@@ -28,6 +28,12 @@ struct TableForm {
     bool markdown = false;
     // Which cells are numbers, aligned right (and in Markdown's alignment row).
     NumberRule numbers = NumberRule::Plain;
+    // The cells alone, as CSV or as TAB text, in place of a table.
+    enum class Cells { Table, Csv, Tab };
+    Cells cells = Cells::Table;
+
+    // Whether the form is drawn in a line type: neither Markdown nor cells.
+    bool drawsRules() const noexcept { return !markdown && cells == Cells::Table; }
 };
 
 }  // namespace ruleweave

@@ -182,11 +182,11 @@ private:
         for (std::size_t group = 0; group < groups.size(); ++group) {
             if (headingOnly && group == 1) {
                 for (const LineCells& line : groups[group]) {
-                    table.records.push_back(recordOf({line}));
+                    addRecord({line}, table);
                     table.ruleBelow.push_back(false);
                 }
             } else {
-                table.records.push_back(recordOf(groups[group]));
+                addRecord(groups[group], table);
                 table.ruleBelow.push_back(true);
             }
         }
@@ -195,8 +195,9 @@ private:
         for (const auto& record : table.records) {
             columns = std::max(columns, record.size());
         }
-        for (auto& record : table.records) {
-            record.resize(columns);
+        for (std::size_t record = 0; record < table.records.size(); ++record) {
+            table.records[record].resize(columns);
+            table.padding[record].resize(columns, ReadTable::Padding::None);
         }
         return table;
     }
@@ -274,26 +275,37 @@ private:
 
     // One record from its lines: each cell's lines, padding removed, joined
     // by line feeds, without the empty lines under a cell shorter than its
-    // record.
-    static std::vector<std::string> recordOf(const std::vector<LineCells>& lines) {
+    // record; and where the padding of its lines stood.
+    static void addRecord(const std::vector<LineCells>& lines, ReadTable& table) {
         std::size_t columns = 0;
         for (const LineCells& line : lines) {
             columns = std::max(columns, line.size());
         }
         std::vector<std::string> record(columns);
+        std::vector<ReadTable::Padding> padding(columns, ReadTable::Padding::None);
         for (std::size_t column = 0; column < columns; ++column) {
             std::string& cell = record[column];
             for (std::size_t line = 0; line < lines.size(); ++line) {
                 if (line > 0) {
                     cell += '\n';
                 }
-                if (column < lines[line].size()) {
-                    cell += trimmedSpaces(lines[line][column]);
+                if (column >= lines[line].size()) {
+                    continue;
+                }
+                const std::string_view text = lines[line][column];
+                const std::string_view trimmed = trimmedSpaces(text);
+                cell += trimmed;
+                if (!trimmed.empty() && padding[column] == ReadTable::Padding::None &&
+                    trimmed.size() < text.size()) {
+                    padding[column] = text.front() == ' ' && text.back() != ' '
+                                          ? ReadTable::Padding::InFront
+                                          : ReadTable::Padding::Behind;
                 }
             }
             cell.erase(cell.find_last_not_of('\n') + 1);
         }
-        return record;
+        table.records.push_back(std::move(record));
+        table.padding.push_back(std::move(padding));
     }
 
     const std::vector<std::string_view>& m_lines;
@@ -380,6 +392,11 @@ std::optional<ReadTable> readMarkdownFrom(const std::vector<std::string_view>& l
     ReadTable table;
     table.firstLine = first;
     const std::size_t columns = alignment->size();
+    std::vector<ReadTable::Padding> columnPadding;
+    for (const std::string_view cell : *alignment) {
+        columnPadding.push_back(trimmedSpaces(cell).back() == ':' ? ReadTable::Padding::InFront
+                                                                  : ReadTable::Padding::Behind);
+    }
     auto addRecord = [&](const std::vector<std::string_view>& cells) {
         std::vector<std::string> record;
         for (const std::string_view cell : cells) {
@@ -387,6 +404,7 @@ std::optional<ReadTable> readMarkdownFrom(const std::vector<std::string_view>& l
         }
         record.resize(columns);
         table.records.push_back(std::move(record));
+        table.padding.push_back(columnPadding);
         table.ruleBelow.push_back(false);
     };
     addRecord(*heading);

@@ -24,6 +24,11 @@ struct ReadTable {
     // Whether a rule runs under each record but the last (the frame is
     // below the last).
     std::vector<bool> ruleBelow;
+    // Where each cell's padding stood, which tells how it was aligned: in
+    // front (right), behind (left), or nowhere (a cell as wide as its
+    // column). A Markdown column aligned right ("---:") is padded in front.
+    enum class Padding : unsigned char { None, Behind, InFront };
+    std::vector<std::vector<Padding>> padding;
 
     bool markdown() const noexcept { return lineType == kMarkdownTable; }
     std::size_t columns() const noexcept { return records.empty() ? 0 : records.front().size(); }

@@ -46,8 +46,9 @@ struct TableRequest {
         return wrapWidth > 0 || std::any_of(columnWraps.begin(), columnWraps.end(),
                                             [](std::size_t wrap) { return wrap > 0; });
     }
-    // Whether the table can be written: a ruled table needs its line type.
-    bool writable() const noexcept { return form.markdown || glyphs != nullptr; }
+    // Whether the table can be written: a ruled table needs its line type;
+    // Markdown and the cells alone need none.
+    bool writable() const noexcept { return !form.drawsRules() || glyphs != nullptr; }
     // `width` rounded up to whole glyphs.
     std::int32_t wholeGlyphs(std::int32_t width) const noexcept {
         return width + (glyphWidth - width % glyphWidth) % glyphWidth;

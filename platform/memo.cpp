@@ -1,18 +1,22 @@
 #include "memo.h"
 
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
+
+#include <malloc.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/even_line_layout.h"
-#include "platform/preformatted_html.h"
+#include "platform/selection_mime_data.h"
 
 namespace ruleweave {
 
@@ -31,6 +35,12 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(false);  // Tab types a tab character
     fitToFont();
+    // Any other edit ends the chance to redo undone lines.
+    connect(text, &QTextDocument::contentsChanged, this, [this] {
+        if (m_undone && document()->revision() != m_undone->revision) {
+            dropUndoneLines();
+        }
+    });
 }
 
 void Memo::changeEvent(QEvent* event) {
@@ -81,14 +91,114 @@ void Memo::addLines(const QStringList& lines, UndoStep step) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     if (step == UndoStep::JoinPrevious) {
+        if (doc->revision() != m_added.revision) {
+            m_added.start = -1;  // where the step begins is not known
+        }
         cursor.joinPreviousEditBlock();
     } else {
+        m_added.start = cursor.position();
+        m_added.followsUndoSteps = doc->availableUndoSteps() > 0;
         cursor.beginEditBlock();
     }
     cursor.insertText(added);
     cursor.endEditBlock();
     if (!handEdited) {
         doc->setModified(false);
+    }
+    m_added.revision = doc->revision();
+}
+
+bool Memo::addedLinesAreTheOnlyStep() const {
+    const QTextDocument* doc = document();
+    return m_added.start >= 0 && !m_added.followsUndoSteps && doc->revision() == m_added.revision &&
+           doc->availableRedoSteps() == 0;
+}
+
+std::optional<SpilledText> Memo::spillAddedLines() const {
+    std::optional<SpilledText> spilled = SpilledText::create();
+    if (!spilled) {
+        return std::nullopt;
+    }
+    constexpr qsizetype kWriteBytes = 1 << 20;
+    QByteArray utf8;
+    QTextBlock block = document()->findBlock(m_added.start);
+    int from = m_added.start - block.position();
+    for (; block.isValid(); block = block.next()) {
+        if (block.position() > m_added.start) {
+            utf8 += '\n';
+        }
+        utf8 += QStringView(block.text()).mid(from).toUtf8();
+        from = 0;
+        if (utf8.size() >= kWriteBytes) {
+            if (!spilled->append(utf8)) {
+                return std::nullopt;
+            }
+            utf8.clear();
+        }
+    }
+    if (!spilled->append(utf8)) {
+        return std::nullopt;
+    }
+    return spilled;
+}
+
+void Memo::undo() {
+    std::optional<SpilledText> spilled;
+    if (addedLinesAreTheOnlyStep()) {
+        spilled = spillAddedLines();
+    }
+    if (!spilled) {  // the document keeps them itself
+        QPlainTextEdit::undo();
+        return;
+    }
+    UndoneLines undone{std::move(*spilled), 0, document()->isModified()};
+    QPlainTextEdit::undo();
+    const bool modified = document()->isModified();
+    // The document keeps every character it ever held while it can undo:
+    // the text left, set anew, starts a document of its own size (the
+    // undo history was the undone lines alone), and malloc_trim hands the
+    // freed pages back.
+    const int caret = textCursor().position();
+    setPlainText(toPlainText());
+    QTextCursor cursor(document());
+    cursor.setPosition(caret);
+    setTextCursor(cursor);
+    document()->setModified(modified);
+    m_added = {};
+    ::malloc_trim(0);
+    undone.revision = document()->revision();
+    m_undone = std::move(undone);
+    emit redoAvailable(true);
+}
+
+void Memo::redo() {
+    if (!m_undone) {
+        QPlainTextEdit::redo();
+        return;
+    }
+    const std::optional<QString> text = m_undone->text.read();
+    const bool modifiedBefore = m_undone->modifiedBefore;
+    dropUndoneLines();
+    if (!text) {
+        return;  // the file could not be read back: nothing to redo
+    }
+    QTextDocument* doc = document();
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    m_added.start = cursor.position();
+    m_added.followsUndoSteps = false;
+    cursor.insertText(*text);
+    cursor.endEditBlock();
+    doc->setModified(modifiedBefore);
+    m_added.revision = doc->revision();
+    setTextCursor(cursor);
+}
+
+void Memo::dropUndoneLines() {
+    if (m_undone) {
+        m_undone.reset();
+        emit redoAvailable(false);
     }
 }
 
@@ -101,12 +211,31 @@ bool Memo::wordWrap() const {
 }
 
 // The caller (the clipboard, a drag) takes the data over.
+// The selected text is taken as it stands, without the copy of the
+// document a fragment would make; its HTML is made only when asked for.
 QMimeData* Memo::createMimeDataFromSelection() const {
-    const QString text = textCursor().selection().toPlainText();
-    auto* data = new QMimeData;
-    data->setText(text);
-    data->setHtml(preformattedHtml(text, font()));
-    return data;
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return new SelectionMimeData(text, font());
+}
+
+void Memo::setContextItems(const QList<QAction*>& items) {
+    m_contextItems = items;
+}
+
+QMenu* Memo::createContextMenu() {
+    emit contextMenuAboutToShow();
+    QMenu* menu = createStandardContextMenu();
+    if (!m_contextItems.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(m_contextItems);
+    }
+    return menu;
+}
+
+void Memo::contextMenuEvent(QContextMenuEvent* event) {
+    const std::unique_ptr<QMenu> menu(createContextMenu());
+    menu->exec(event->globalPos());
 }
 
 int Memo::lineCount() const {

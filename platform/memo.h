@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
@@ -7,7 +8,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
+#include "platform/spilled_text.h"
+
+class QAction;
+class QContextMenuEvent;
+class QMenu;
 class QMimeData;
 
 namespace ruleweave {
@@ -36,6 +43,13 @@ public:
     // the end, without moving the caret.
     void addLines(const QStringList& lines, UndoStep step = UndoStep::New);
 
+    // Undo and redo of the text area. Undoing lines added as the only step
+    // there is gives their memory back to the system: the document keeps
+    // removed text for its redo as long as it keeps any undo step, so the
+    // lines are kept on disk instead (SpilledText), for redo to add them.
+    void undo();
+    void redo();
+
     // On: a line wider than the area continues on the next screen row.
     // Off: no line wraps, and the horizontal scroll bar scrolls.
     void setWordWrap(bool on);
@@ -60,11 +74,22 @@ public:
     // handling, so a disabled menu item's key does nothing at all.
     void setMenuShortcuts(const QList<QKeySequence>& shortcuts);
 
+    // Items the context menu shows after the text area's own.
+    void setContextItems(const QList<QAction*>& items);
+    // The context menu as it shows: the text area's own items, then those
+    // given. The caller owns it.
+    QMenu* createContextMenu();
+
+signals:
+    // Before the context menu is made: its items may be brought up to date.
+    void contextMenuAboutToShow();
+
 protected:
     // What copy, cut and dragging offer: the selected text as plain text, and
     // the same text as preformatted HTML in the text area's font.
     QMimeData* createMimeDataFromSelection() const override;
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -74,8 +99,27 @@ private:
     // every character drawn as wide as its Shift_JIS bytes.
     void fitToFont();
 
+    // The lines last added, while no other edit has followed them.
+    struct AddedLines {
+        int start = -1;                 // where they begin; -1: none
+        int revision = 0;               // the document's revision once they were added
+        bool followsUndoSteps = false;  // edits before them can be undone
+    };
+    // Lines undone and kept for redo, while no other edit has followed.
+    struct UndoneLines {
+        SpilledText text;
+        int revision = 0;
+        bool modifiedBefore = false;  // as the text was before the undo
+    };
+    bool addedLinesAreTheOnlyStep() const;
+    std::optional<SpilledText> spillAddedLines() const;
+    void dropUndoneLines();
+
     EvenLineLayout* m_layout;
+    AddedLines m_added;
+    std::optional<UndoneLines> m_undone;
     QList<QKeySequence> m_menuShortcuts;
+    QList<QAction*> m_contextItems;
 };
 
 }  // namespace ruleweave

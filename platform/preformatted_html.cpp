@@ -23,7 +23,9 @@ QString cssString(QString text) {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-QString fontFamilies(const QFont& font) {
+}  // namespace
+
+QString cssFontFamilies(const QFont& font) {
     QStringList faces{font.family()};
     for (const QString& face : kMonospacedCjkFaces) {
         if (!faces.contains(face)) {
@@ -38,24 +40,29 @@ QString fontFamilies(const QFont& font) {
     return families.join(QLatin1String(", "));
 }
 
-QString fontSize(const QFont& font) {
+QString cssFontSize(const QFont& font) {
     if (font.pointSizeF() > 0) {
         return QString::number(font.pointSizeF()) + QLatin1String("pt");
     }
     return QString::number(font.pixelSize()) + QLatin1String("px");
 }
 
-}  // namespace
-
-QString preformattedHtml(const QString& text, const QFont& font) {
+QString preformattedBlock(const QString& text, const QFont& font) {
     const QString style = QStringLiteral("white-space: pre; font-family: %1; font-size: %2")
-                              .arg(fontFamilies(font), fontSize(font));
+                              .arg(cssFontFamilies(font), cssFontSize(font));
     // A line break right after <pre> is dropped by HTML parsers: this one
     // keeps a text's own first line break, where it starts with one.
-    return QStringLiteral(
-               "<html><head><meta charset=\"utf-8\"></head><body>"
-               "<pre style=\"%1\">\n%2</pre></body></html>")
+    return QStringLiteral("<pre style=\"%1\">\n%2</pre>")
         .arg(style.toHtmlEscaped(), text.toHtmlEscaped());
+}
+
+QString htmlDocument(const QString& body) {
+    return QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>%1</body></html>")
+        .arg(body);
+}
+
+QString preformattedHtml(const QString& text, const QFont& font) {
+    return htmlDocument(preformattedBlock(text, font));
 }
 
 }  // namespace ruleweave

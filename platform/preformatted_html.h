@@ -12,4 +12,13 @@ namespace ruleweave {
 // size. A ruled table drawn in a proportional font falls apart.
 QString preformattedHtml(const QString& text, const QFont& font);
 
+// The same block alone, for a document that holds more than it.
+QString preformattedBlock(const QString& text, const QFont& font);
+// An HTML document in UTF-8 whose body is `body`.
+QString htmlDocument(const QString& body);
+// `font`'s family and the monospaced CJK faces after it, as a CSS font
+// list, and its size.
+QString cssFontFamilies(const QFont& font);
+QString cssFontSize(const QFont& font);
+
 }  // namespace ruleweave

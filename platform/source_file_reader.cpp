@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -47,18 +48,46 @@ private:
     bool m_hadFocus;
 };
 
-// What the child tells the window besides the text, once, before it ends.
+// What the child tells the window besides the text: a regular file's size
+// before its text, and why it stopped, once, before it ends.
 struct ChildReport {
-    enum Kind : int { OpenFailed = 1, Folder, ReadFailed };
+    enum Kind : int { OpenFailed = 1, Folder, ReadFailed, RegularFile };
     int kind = 0;
     int error = 0;
+    std::uint64_t size = 0;
 };
 
 [[noreturn]] void reportAndExit(int status, ChildReport::Kind kind, int error) {
-    const ChildReport report{kind, error};
+    const ChildReport report{kind, error, 0};
     [[maybe_unused]] const ssize_t told = ::write(status, &report, sizeof report);
     ::_exit(1);
 }
+
+// The reports read so far from the child's status pipe, which never blocks.
+class ChildReports {
+public:
+    explicit ChildReports(int fd) : m_fd(fd) {}
+
+    // Takes what the child has told since the last look.
+    void take() {
+        ChildReport report;
+        while (::read(m_fd, &report, sizeof report) == sizeof report) {
+            if (report.kind == ChildReport::RegularFile) {
+                m_regularSize = report.size;
+            } else if (!m_failure) {
+                m_failure = report;
+            }
+        }
+    }
+    // The size of the regular file being read, once the child has told it.
+    const std::optional<std::uint64_t>& regularSize() const { return m_regularSize; }
+    const std::optional<ChildReport>& failure() const { return m_failure; }
+
+private:
+    int m_fd;
+    std::optional<std::uint64_t> m_regularSize;
+    std::optional<ChildReport> m_failure;
+};
 
 // The child that opens and reads a source for the window, into `out`: a
 // regular file from its start and no further than its size when opened, a
@@ -88,6 +117,11 @@ struct ChildReport {
     // A file that says it is empty may have text (/proc): the window's limits end it.
     const std::size_t limit = regular && info.st_size > 0 ? static_cast<std::size_t>(info.st_size)
                                                           : std::numeric_limits<std::size_t>::max();
+    if (limit != std::numeric_limits<std::size_t>::max()) {
+        // Told before the text, so the window knows how much to take.
+        const ChildReport sized{ChildReport::RegularFile, 0, static_cast<std::uint64_t>(limit)};
+        [[maybe_unused]] const ssize_t told = ::write(status, &sized, sizeof sized);
+    }
     // Nothing of the window's (its X connection, its files) is kept open.
     const int file = ::fcntl(fd, F_DUPFD, 100);
     const int text = ::fcntl(out, F_DUPFD, 100);
@@ -164,10 +198,15 @@ LoadResult SourceFileReader::load(ConversionState& state, InputEncoding encoding
     // Fewer, larger steps for a large file.
     ::fcntl(textFromChild.get(), F_SETPIPE_SZ, 1 << 20);
 
-    LoadResult loaded = loadStream(textFromChild.get(), state, encoding, quoted);
+    ChildReports reports(statusFromChild.get());
+    LoadResult loaded = loadStream(textFromChild.get(), state, encoding, quoted, [&reports] {
+        reports.take();
+        return reports.regularSize();
+    });
     // The child said why, if it did, before the text ended.
-    ChildReport report;
-    if (loaded.ok() && ::read(statusFromChild.get(), &report, sizeof report) == sizeof report) {
+    reports.take();
+    if (loaded.ok() && reports.failure()) {
+        const ChildReport report = *reports.failure();
         state.SourceText.reset();
         switch (report.kind) {
             case ChildReport::OpenFailed:
@@ -218,7 +257,7 @@ void SourceFileReader::waitWithEventLoop(QEventLoop& loop) {
 }
 
 LoadResult SourceFileReader::loadStream(int fd, ConversionState& state, InputEncoding encoding,
-                                        bool quoted) {
+                                        bool quoted, const RegularSize& regularSize) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
         return {FileError::Unreported, errno};
@@ -241,9 +280,19 @@ LoadResult SourceFileReader::loadStream(int fd, ConversionState& state, InputEnc
     };
     // Reads what the stream has, one step; a FIFO without a writer, or whose
     // writer has gone, is at its end.
+    // A regular file read through the child is as long as it was when
+    // opened, as the loader reads it; a stream is held to a stream's length.
+    std::size_t longest = kStreamTextLimit;
+    bool sizeKnown = !regularSize;
     const auto readMore = [&] {
+        if (!sizeKnown) {
+            if (const std::optional<std::uint64_t> size = regularSize()) {
+                longest = static_cast<std::size_t>(*size);
+                sizeKnown = true;
+            }
+        }
         const StreamStep step = readStreamStep(
-            text, kStreamTextLimit + 1, end,
+            text, longest + 1, end,
             [fd](char* into, std::size_t count, std::size_t) { return ::read(fd, into, count); });
         switch (step.outcome) {
             case StreamStep::Outcome::Failed:
@@ -278,7 +327,7 @@ LoadResult SourceFileReader::loadStream(int fd, ConversionState& state, InputEnc
     if (failed) {
         return *failed;
     }
-    return loadStreamText(text, end, state, encoding);
+    return loadStreamText(text, end, state, encoding, longest);
 }
 
 bool SourceFileReader::eventFilter(QObject* watched, QEvent* event) {

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/conversion_state.h"
@@ -31,8 +33,8 @@ namespace ruleweave {
 //
 // A regular file is read no further than the size it had when it was
 // opened (a file that grows meanwhile is read as it was then), and every
-// source within a stream's limits: through its 5000th line feed, where the
-// records overflow, and no more than kStreamTextLimit bytes.
+// source through its 5000th line feed at most, where the records overflow;
+// a stream no more than kStreamTextLimit bytes, a regular file its size.
 class SourceFileReader : public QObject {
     Q_OBJECT
 
@@ -55,7 +57,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    LoadResult loadStream(int fd, ConversionState& state, InputEncoding encoding, bool quoted);
+    // `regularSize`, where a child reads the source, tells a regular file's
+    // size once the child has said it.
+    using RegularSize = std::function<std::optional<std::uint64_t>()>;
+    LoadResult loadStream(int fd, ConversionState& state, InputEncoding encoding, bool quoted,
+                          const RegularSize& regularSize = {});
     LoadResult loadHere(ConversionState& state, InputEncoding encoding, bool quoted);
     // Runs the event loop until `finished` is called or the window closes;
     // the text area is out of use meanwhile.

@@ -67,6 +67,7 @@ TF_Main::TF_Main(Options options, QWidget* parent) : QMainWindow(parent) {
     createPaneAndTextArea(options.makeBrowser);
     createStatusBar();
     connectHandlers();
+    createTableItems();
     createFileDrop();
     m_fileReader = new SourceFileReader(
         this, Memo1, options.streamSilenceLimit.value_or(std::chrono::seconds(5)));

@@ -52,7 +52,7 @@ class WindowPlacement;
 // command group: conversion_commands.cpp, edit_commands.cpp, settings.cpp,
 // about_command.cpp,
 // line_type_command.cpp, font_command.cpp, word_wrap_command.cpp,
-// table_form_commands.cpp, closing.cpp,
+// table_form_commands.cpp, table_commands.cpp, closing.cpp,
 // files_from_outside.cpp, encoding_commands.cpp and web_pane_commands.cpp.
 class TF_Main : public QMainWindow {
     Q_OBJECT
@@ -138,6 +138,9 @@ public:
     QAction* MaxColumnWidth1;   // 列の最大幅: the widest a column may be before cells wrap
     QAction* JapaneseNumbers1;  // 通貨・割合・日付も右寄せ: office numbers aligned right
     QAction* MarkdownCopy1;  // Markdownの表としてコピー: the last table again, as Markdown
+    QAction* CsvCopy1;       // 表をCSVとしてコピー: the cells of the table at the cursor
+    QAction* TabCopy1;       // 表をTab区切りでコピー: the same as TAB text
+    QAction* Redraw1;        // 表を作り直す: the table drawn again in place
     QAction* MailWidth1;     // メールの折り返し幅: the width a mail's lines wrap at
     QAction* FitToMail1;  // メール幅に収める: columns narrowed so the table fits that width
     QAction* MailSafe1;   // メール向けの文字にする: characters mail breaks in safe forms
@@ -209,6 +212,12 @@ public:
     // The widest a column may be before its cells wrap, 0 for no limit.
     void selectMaxColumnWidth(int width);
     void MarkdownCopy1Click();
+    // The tables at the cursor (table_commands.cpp); their items are enabled
+    // only where the cursor or the selection meets a table.
+    void CsvCopy1Click();
+    void TabCopy1Click();
+    void Redraw1Click();
+    void UpdateTableItems();
     // The mail's width and the characters mail breaks (mail_commands.cpp).
     void MailWidth1Click();
     void FitToMail1Click();
@@ -273,6 +282,7 @@ private:
     void createStatusBar();
     void connectHandlers();
     void createFileDrop();
+    void createTableItems();
     // Runs `handler` for `item` only while every menu above the item is enabled.
     void onMenuItem(QAction* item, QAction* topLevel, void (TF_Main::*handler)());
 

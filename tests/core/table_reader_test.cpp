@@ -98,6 +98,12 @@ TEST_F(TableReaderTest, ReadsBackEveryFormTheWriterMakes) {
                     EXPECT_EQ(tables[0].ruleBelow,
                               headingOnly ? (std::vector<bool>{true, false, false, false})
                                           : (std::vector<bool>{true, true, true, false}));
+                    // How each cell was aligned: a number padded in front, text
+                    // behind, the widest cell of its column not at all.
+                    using Padding = ReadTable::Padding;
+                    EXPECT_EQ(tables[0].padding[1][2], Padding::InFront);
+                    EXPECT_EQ(tables[0].padding[2][0], Padding::Behind);
+                    EXPECT_EQ(tables[0].padding[1][0], Padding::None);
                 }
             }
         }
@@ -114,6 +120,9 @@ TEST_F(TableReaderTest, ReadsBackMarkdown) {
     EXPECT_TRUE(tables[0].markdown());
     EXPECT_EQ(tables[0].records, cells) << text;
     EXPECT_EQ(tables[0].ruleBelow, (std::vector<bool>{true, false, false, false}));
+    // The number column's alignment row, "---:", pads it in front.
+    EXPECT_EQ(tables[0].padding[3][2], ReadTable::Padding::InFront);
+    EXPECT_EQ(tables[0].padding[3][1], ReadTable::Padding::Behind);
 }
 
 // A cell cut at the maximum width comes back with a line feed where each cut was.
@@ -229,6 +238,19 @@ TEST(TableReaderEditsTest, NeverSplitsInsideAShiftJisCharacter) {
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_EQ(tables[0].records, inCp932({{"ソポ"}}));
     EXPECT_EQ(tables[1].records, inCp932({{"ソ|ポ", "x"}, {"a", "b"}}));
+}
+
+// Quoted only where the delimiter, a quote or a line break would end the cell.
+TEST(DelimitedTextTest, QuotesWhatWouldEndACell) {
+    const std::vector<std::string> cells = {"plain", "a,b",   "say \"hi\"", "two\nlines",
+                                            "cr\r",  "t\tab", "",           "ｶﾅ 漢字"};
+    std::string csv;
+    appendCsvRecord(cells, "\r\n", csv);
+    EXPECT_EQ(csv, "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\"cr\r\",t\tab,,ｶﾅ 漢字\r\n");
+    std::string tab;
+    appendTabRecord(cells, "\n", tab);
+    EXPECT_EQ(tab,
+              "plain\ta,b\t\"say \"\"hi\"\"\"\t\"two\nlines\"\t\"cr\r\"\t\"t\tab\"\t\tｶﾅ 漢字\n");
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -83,6 +86,42 @@ private slots:
         ReaderFixture fixture(std::chrono::seconds(5));
         QVERIFY(fixture.load(writtenFile(folder, bytes)).ok());
         QCOMPARE(QByteArray::fromStdString(fixture.text()), text);
+    }
+
+    // A regular file longer than a stream may be is read to its end, as the
+    // loader reads it: the largest table the limits take is far longer.
+    void aRegularFileLongerThanAStreamIsReadWhole() {
+        QTemporaryDir folder;
+        QByteArray bytes(static_cast<int>(kStreamTextLimit) + 4096, 'x');
+        bytes += "\na,b\n";
+        ReaderFixture fixture(std::chrono::seconds(5));
+        QVERIFY(fixture.load(writtenFile(folder, bytes)).ok());
+        QCOMPARE(fixture.text().size(), std::size_t(bytes.size()));
+        QCOMPARE(fixture.text().substr(fixture.text().size() - 4), std::string("a,b\n"));
+    }
+
+    // A FIFO is a stream: held to a stream's length, and refused past it.
+    void aStreamLongerThanAStreamMayBeIsRefused() {
+        QTemporaryDir folder;
+        const QByteArray fifo = QFile::encodeName(folder.filePath(QStringLiteral("fifo")));
+        QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            const int out = ::open(fifo.constData(), O_WRONLY);
+            static char block[1 << 16];
+            std::memset(block, 'x', sizeof block);
+            for (std::size_t sent = 0; sent <= kStreamTextLimit; sent += sizeof block) {
+                if (::write(out, block, sizeof block) < 0) {
+                    ::_exit(0);
+                }
+            }
+            ::_exit(0);
+        }
+        ReaderFixture fixture(std::chrono::seconds(5));
+        const LoadResult loaded = fixture.load(QFile::decodeName(fifo));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        QCOMPARE(loaded.error, FileError::TextTooLong);
     }
 
     // Another program keeps appending while the file is read (each read

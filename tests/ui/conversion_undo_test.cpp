@@ -8,6 +8,9 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include <malloc.h>
+
+#include <cstddef>
 #include <memory>
 
 #include "platform/memo.h"
@@ -27,6 +30,13 @@ QByteArray table(int records) {
         text += "行" + QByteArray::number(i) + ",値\n";
     }
     return text;
+}
+
+// The bytes the program has taken from the heap, those of large blocks
+// mapped on their own included.
+std::size_t heapInUse() {
+    const struct mallinfo2 heap = ::mallinfo2();
+    return heap.uordblks + heap.hblkhd;
 }
 
 void undoByKey(Memo* memo) {
@@ -98,6 +108,94 @@ private slots:
         memo->redo();
         memo->redo();
         QCOMPARE(memo->toPlainText(), converted);
+    }
+
+    // A table that is the only step (the window's first conversion, or one
+    // after text with no undo behind it) is undone and redone as any other,
+    // by the keys and by the menu items, however often, the text before it
+    // untouched; its lines are no hand edit, undoing them is one.
+    void theOnlyStepIsUndoneAndRedone_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("Ctrl+Z, Ctrl+Y") << true << QString();
+        QTest::newRow("元に戻す, やり直し") << false << QString();
+        QTest::newRow("after a line of text") << true << QStringLiteral("前の行");
+    }
+    void theOnlyStepIsUndoneAndRedone() {
+        QFETCH(bool, byKeys);
+        QFETCH(QString, before);
+        TF_Main& window = *m_fixture->window;
+        Memo* memo = window.Memo1;
+        memo->setPlainText(before);
+        QVERIFY(!memo->document()->isUndoAvailable());
+        WindowFixture::putOnClipboard(table(1500));
+        QTest::keyClick(memo, Qt::Key_I, Qt::ControlModifier);
+        const QString converted = memo->toPlainText();
+        QVERIFY(converted.startsWith(before.isEmpty() ? QStringLiteral("┏") : before + "\n┏"));
+        QVERIFY(!memo->holdsHandEdits());
+        const auto undo = [&] {
+            byKeys ? QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier)
+                   : window.Undo1->trigger();
+        };
+        const auto redo = [&] {
+            byKeys ? QTest::keyClick(memo, Qt::Key_Y, Qt::ControlModifier)
+                   : window.Redo1->trigger();
+        };
+        for (int round = 0; round < 2; ++round) {
+            undo();
+            QCOMPARE(memo->toPlainText(), before);
+            QVERIFY(!window.Undo1->isEnabled() && window.Redo1->isEnabled());
+            QVERIFY(memo->holdsHandEdits());
+            redo();
+            QCOMPARE(memo->toPlainText(), converted);
+            QVERIFY(window.Undo1->isEnabled() && !window.Redo1->isEnabled());
+            QVERIFY(!memo->holdsHandEdits());
+        }
+    }
+
+    // Undoing a table that is the only step gives its memory back: the heap
+    // holds less more than before the conversion than the table's text,
+    // where the document's own undo keeps several times that for its redo.
+    void undoingTheOnlyStepGivesItsMemoryBack() {
+        TF_Main& window = *m_fixture->window;
+        Memo* memo = window.Memo1;
+        memo->clear();
+        QByteArray text;
+        for (int i = 0; i < 4999; ++i) {
+            text += QByteArray::number(i) + ',' + QByteArray(200, 'v') + '\n';
+        }
+        const std::size_t before = heapInUse();
+        WindowFixture::putOnClipboard(text);
+        window.N13Click();
+        QGuiApplication::clipboard()->clear();
+        const auto tableBytes = static_cast<std::size_t>(memo->toPlainText().size()) * 2;
+        QVERIFY(tableBytes > 2000000);
+        window.Undo1Click();
+        QCOMPARE(memo->toPlainText(), QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const std::size_t after = heapInUse();
+        QVERIFY2(after < before + tableBytes,
+                 qPrintable(QStringLiteral("%1 bytes more").arg(qint64(after) - qint64(before))));
+        window.Redo1Click();
+        QCOMPARE(memo->toPlainText().size() * 2, qsizetype(tableBytes));
+    }
+
+    // Typing after the undo ends the redo, as after any undo.
+    void anEditAfterTheUndoEndsItsRedo() {
+        TF_Main& window = *m_fixture->window;
+        Memo* memo = window.Memo1;
+        memo->clear();
+        WindowFixture::putOnClipboard(table(2));
+        window.N13Click();
+        window.Undo1Click();
+        QVERIFY(window.Redo1->isEnabled());
+        QTest::keyClicks(memo, QStringLiteral("x"));
+        QVERIFY(!window.Redo1->isEnabled());
+        window.Redo1Click();
+        QCOMPARE(memo->toPlainText(), QStringLiteral("x"));
+        window.Undo1Click();
+        QCOMPARE(memo->toPlainText(), QString());
     }
 
     // Two conversions are two steps.

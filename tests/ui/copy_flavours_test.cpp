@@ -13,6 +13,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QtTest>
 
 #include <memory>
@@ -205,7 +207,7 @@ private slots:
             font.setPointSizeF(points);
             window.Memo1->setFont(font);
         }
-        window.N10->trigger();
+        selectAfterTheFirstLine(window.Memo1);
         window.N8->trigger();
         const QString html = QGuiApplication::clipboard()->mimeData()->html();
         QVERIFY2(html.contains(QStringLiteral("<pre style=\"white-space: pre; ")),
@@ -215,7 +217,73 @@ private slots:
         QCOMPARE(format.fontPointSize(), points);
     }
 
+    // Whole tables in the selection come as HTML tables with the same cells,
+    // escaped, in the text area's font; the text around them preformatted;
+    // a table the selection cuts into stays text.
+    void wholeTablesAreHtmlTables() {
+        TF_Main& window = *m_fixture->window;
+        const QString heavy = window.Memo1->toPlainText();
+        window.Memo1->clear();
+        window.Conversion.LineType = 4;
+        WindowFixture::putOnClipboard(kSource);
+        window.N13Click();
+        const QString ascii = window.Memo1->toPlainText();
+        const QString text = QStringLiteral("前文 <i>\n") + heavy + QStringLiteral("間\n") + ascii +
+                             QStringLiteral("後文");
+        window.Memo1->setPlainText(text);
+        const QList<QStringList> cells = {{"品名", "数量"}, {"<b>&amp;</b>", "x"}, {"ﾐｶﾝ", "3"}};
+
+        window.N10->trigger();
+        window.N8->trigger();
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(copied->text(), text);
+        QCOMPARE(tablesIn(copied->html()), QList<QList<QStringList>>({cells, cells}));
+        QTextDocument parsed;
+        parsed.setHtml(copied->html());
+        QVERIFY(parsed.toPlainText().startsWith(QStringLiteral("前文 <i>\n")));
+        QVERIFY(parsed.toPlainText().contains(QStringLiteral("\n間\n")));
+        QVERIFY(parsed.toPlainText().endsWith(QStringLiteral("後文")));
+        QTextCursor inTable(&parsed);
+        inTable.setPosition(parsed.toPlainText().indexOf(QStringLiteral("品名")));
+        QCOMPARE(inTable.charFormat().fontFamilies().toStringList(), kFallbackFaces);
+
+        // From the first table's second line on: only the second is whole.
+        QTextCursor cursor(window.Memo1->document()->findBlockByNumber(2));
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        window.Memo1->setTextCursor(cursor);
+        window.N8->trigger();
+        QCOMPARE(tablesIn(QGuiApplication::clipboard()->mimeData()->html()),
+                 QList<QList<QStringList>>({cells}));
+    }
+
 private:
+    // The cells of each table an HTML reader finds in `html`.
+    static QList<QList<QStringList>> tablesIn(const QString& html) {
+        QTextDocument parsed;
+        parsed.setHtml(html);
+        QList<QList<QStringList>> tables;
+        for (QTextFrame* frame : parsed.rootFrame()->childFrames()) {
+            const auto* table = qobject_cast<QTextTable*>(frame);
+            if (table == nullptr) {
+                continue;
+            }
+            QList<QStringList> rows;
+            for (int row = 0; row < table->rows(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < table->columns(); ++column) {
+                    const QTextTableCell cell = table->cellAt(row, column);
+                    QTextCursor selection = cell.firstCursorPosition();
+                    selection.setPosition(cell.lastCursorPosition().position(),
+                                          QTextCursor::KeepAnchor);
+                    cells.append(selection.selectedText());
+                }
+                rows.append(cells);
+            }
+            tables.append(rows);
+        }
+        return tables;
+    }
+
     std::unique_ptr<WindowFixture> m_fixture;
 };
 
