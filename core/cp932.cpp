@@ -423,7 +423,7 @@ inline bool isLeadByte(unsigned char byte) noexcept {
 // the `size` bytes, one at a time; returns where the next character starts
 // (to, or to + 1 where the last pair reaches past it).
 std::size_t markLoneLeadBytesFrom(unsigned char* bytes, std::size_t from, std::size_t to,
-                                  std::size_t size) noexcept {
+                                  std::size_t size, bool& marked) noexcept {
     std::size_t i = from;
     while (i < to) {
         i = asciiRunEnd(bytes, i, to);
@@ -439,6 +439,7 @@ std::size_t markLoneLeadBytesFrom(unsigned char* bytes, std::size_t from, std::s
                 continue;
             }
             bytes[i++] = '?';
+            marked = true;
         }
     }
     return i;
@@ -700,8 +701,9 @@ bool isShiftJisLeadByte(char byte) noexcept {
     return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
 }
 
-void markLoneLeadBytes(char* cp932, std::size_t size) noexcept {
+bool markLoneLeadBytes(char* cp932, std::size_t size) noexcept {
     auto* const bytes = reinterpret_cast<unsigned char*>(cp932);
+    bool marked = false;
     std::size_t i = 0;
 #if defined(__SSE2__)
     // A block whose pairs all make characters is passed over whole.
@@ -719,8 +721,8 @@ void markLoneLeadBytes(char* cp932, std::size_t size) noexcept {
             continue;
         }
         // Some lead byte is alone: the block is marked byte by byte.
-        const std::size_t end =
-            markLoneLeadBytesFrom(bytes, i + (startsWithSecondByte ? 1 : 0), i + kBlock, size);
+        const std::size_t end = markLoneLeadBytesFrom(bytes, i + (startsWithSecondByte ? 1 : 0),
+                                                      i + kBlock, size, marked);
         startsWithSecondByte = end > i + kBlock;
         i += kBlock;
     }
@@ -728,7 +730,8 @@ void markLoneLeadBytes(char* cp932, std::size_t size) noexcept {
         ++i;
     }
 #endif
-    markLoneLeadBytesFrom(bytes, i, size, size);
+    markLoneLeadBytesFrom(bytes, i, size, size, marked);
+    return marked;
 }
 
 std::string_view leadingCharacters(std::string_view cp932, std::size_t maxBytes) noexcept {

@@ -103,8 +103,8 @@ bool isShiftJisLeadByte(char byte) noexcept;
 // byte; some pairs are unassigned; or it is the last byte). The byte after it
 // then keeps its own meaning: a lone lead byte never takes a separator with
 // it, nor the first byte of a rule written after its cell. Valid text is left
-// byte for byte.
-void markLoneLeadBytes(char* cp932, std::size_t size) noexcept;
+// byte for byte. Returns whether it marked any.
+bool markLoneLeadBytes(char* cp932, std::size_t size) noexcept;
 
 // The longest start of the code page 932 text within `maxBytes` that splits
 // no double-byte character.

@@ -7,7 +7,7 @@ namespace ruleweave {
 
 std::size_t SourceForm::make(std::string_view bytes, char* out, bool first, bool last,
                              Cp932Replacements& replaced, InvalidUtf8& invalid,
-                             std::uint64_t offset) const {
+                             std::uint64_t offset, LeadBytes* leads) const {
     std::size_t size = 0;
     if (!m_utf8) {
         if (out != bytes.data() && !bytes.empty()) {
@@ -15,7 +15,11 @@ std::size_t SourceForm::make(std::string_view bytes, char* out, bool first, bool
         }
         size = bytes.size();
         // A piece ends with a line end, so no character runs on into the next.
-        markLoneLeadBytes(out, size);
+        if (leads == nullptr) {
+            markLoneLeadBytes(out, size);
+        } else if (!leads->knownPaired && markLoneLeadBytes(out, size)) {
+            leads->markedAny = true;
+        }
     } else {
         if (first && hasUtf8Bom(bytes)) {
             bytes.remove_prefix(3);

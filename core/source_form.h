@@ -9,6 +9,14 @@
 
 namespace ruleweave {
 
+// What a reader of a Shift_JIS text knows of its lead bytes.
+struct LeadBytes {
+    // An earlier reading of the same, unchanged text marked none.
+    bool knownPaired = false;
+    // This reading has marked one.
+    bool markedAny = false;
+};
+
 // The loaders' form, written once for the whole-text loader and the piece
 // reader alike: a UTF-8 text without its byte-order mark, converted to code
 // page 932 (or, where Unicode is kept, made valid UTF-8); a Shift_JIS text
@@ -39,10 +47,12 @@ public:
     // a line feed is added where it has none. `replaced` learns what code
     // page 932 could not hold, and `invalid` the bytes that were no UTF-8,
     // counted from `offset`, the bytes the earlier pieces became. Returns
-    // the size made.
+    // the size made. `leads`, where given, tells whether a Shift_JIS text's
+    // lead bytes are already known to pair (then none is looked at) and
+    // learns whether this piece had one alone.
     std::size_t make(std::string_view bytes, char* out, bool first, bool last,
-                     Cp932Replacements& replaced, InvalidUtf8& invalid,
-                     std::uint64_t offset = 0) const;
+                     Cp932Replacements& replaced, InvalidUtf8& invalid, std::uint64_t offset = 0,
+                     LeadBytes* leads = nullptr) const;
 
 private:
     bool m_utf8;

@@ -31,12 +31,15 @@ SourcePieces::SourcePieces(const SourcePieces& surveyed, std::uint64_t from, std
       m_length(length),
       m_form(surveyed.m_form),
       m_lineEnd(surveyed.m_lineEnd),
-      m_atTextStart(from == 0) {}
+      m_atTextStart(from == 0),
+      m_wholeText(false) {}
 
 void SourcePieces::moveToStretch(std::uint64_t from, std::uint64_t length) noexcept {
     m_start = m_textStart + static_cast<off_t>(from);
     m_length = length;
     m_atTextStart = from == 0;
+    m_wholeText = false;
+    m_leads = {};
     m_sawLineFeed = false;
     m_readError = 0;
     m_shortened = false;
@@ -107,6 +110,7 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
     // Only UTF-8 given as such, or marked, can hold bytes that are none.
     const bool checksUtf8 = encoding == InputEncoding::Utf8 || hasUtf8Bom(first);
     m_form.emplace(survey.utf8, m_unicodeAs, carriageReturnsEndLines, checksUtf8);
+    m_leads = {};
     if (code() == TextCode::Utf8) {
         // Every character stays as the source had it: no form to give back.
         survey.forms = {};
@@ -118,6 +122,7 @@ bool SourcePieces::survey(InputEncoding encoding, SourceSurvey& survey) {
 void SourcePieces::takeSurvey(SourceSurvey& survey) noexcept {
     m_length = survey.length;
     m_form.emplace(survey.utf8, m_unicodeAs, false);
+    m_leads = {};
     m_lineEnd = '\n';
     m_sawLineFeed = true;
     m_readError = 0;
@@ -142,6 +147,7 @@ void SourcePieces::rewind() noexcept {
     m_givenTotal = 0;
     m_replaced = {};
     m_invalid = {};
+    m_leads.markedAny = false;
 }
 
 std::string_view SourcePieces::next() {
@@ -163,9 +169,12 @@ std::string_view SourcePieces::next() {
         searched = m_filled;
         if (m_ended) {
             if (m_filled == 0 && m_gaveAny) {
+                noteLeadsOfWholeText();
                 return {};
             }
-            return give(m_filled, true);
+            const std::string_view last = give(m_filled, true);
+            noteLeadsOfWholeText();
+            return last;
         }
         readMore();
     }
@@ -213,7 +222,7 @@ std::string_view SourcePieces::give(std::size_t size, bool last) {
     m_given = size;
     if (m_form) {
         size = m_form->make({text, size}, text, !m_gaveAny && m_atTextStart, last, m_replaced,
-                            m_invalid, m_givenTotal);
+                            m_invalid, m_givenTotal, &m_leads);
     } else if (last) {
         // Not surveyed: the bytes as they are, ended by a line feed.
         text[size++] = '\n';
@@ -221,6 +230,15 @@ std::string_view SourcePieces::give(std::size_t size, bool last) {
     m_gaveAny = true;
     m_givenTotal += size;
     return {text, size};
+}
+
+// A whole text read with every lead byte paired is read so again (the file
+// watch tells where it changed): its lead bytes need no look again.
+void SourcePieces::noteLeadsOfWholeText() noexcept {
+    if (m_form && m_wholeText && m_read == m_length && m_readError == 0 && !m_shortened &&
+        !m_leads.markedAny) {
+        m_leads.knownPaired = true;
+    }
 }
 
 std::uint64_t SourcePieces::nulLine() {

@@ -96,6 +96,8 @@ private:
     // Hands out the first `size` bytes of the buffer in the loaders' form;
     // `last`: they end the text.
     std::string_view give(std::size_t size, bool last);
+    // At the end of a reading: what it found of the lead bytes holds for the next.
+    void noteLeadsOfWholeText() noexcept;
 
     const int m_fd;
     const off_t m_textStart;  // where the whole text starts in the file
@@ -118,6 +120,8 @@ private:
     bool m_ended = false;      // no more text to read
     bool m_gaveAny = false;
     bool m_atTextStart = true;       // the first piece starts the text: a BOM there is left out
+    bool m_wholeText = true;         // the pieces read the whole text, not a stretch of it
+    LeadBytes m_leads;               // of a Shift_JIS text: whether they pair, as read so far
     std::uint64_t m_givenTotal = 0;  // bytes of text given since starting again
     Cp932Replacements m_replaced;
     InvalidUtf8 m_invalid;

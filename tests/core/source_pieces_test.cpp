@@ -114,6 +114,24 @@ TEST(SourcePiecesTest, TellATextCutShortAfterTheSurvey) {
     EXPECT_TRUE(source.shortened());
 }
 
+// A reading that stops before the text's end, as the look at its format
+// does, tells nothing of the lead bytes after it: every later reading still
+// marks a lone one there, as does the one after a reading that marked it.
+TEST(SourcePiecesTest, MarkALoneLeadByteInEveryReadingThatReachesIt) {
+    const TempDir dir;
+    const std::string head = repeated("\x8a\xbf,a\n", 10);  // 漢,a
+    const FileDescriptor file(openForReading(dir.write("lone.csv", head + "b\x84,c\n")));
+    SourcePieces source(file.get(), 16);
+    SourceSurvey survey;
+    ASSERT_TRUE(source.survey(InputEncoding::ShiftJis, survey));
+    EXPECT_EQ(source.next().find('\x84'), std::string_view::npos);
+    source.rewind();
+    for (int reading = 0; reading < 3; ++reading) {
+        EXPECT_EQ(allPieces(source), head + "b?,c\n") << "reading " << reading;
+        source.rewind();
+    }
+}
+
 // Gives one text to the driver's look at its format and to the measure, and
 // another after that, as a file written to between the measure and the
 // table's lines would.
