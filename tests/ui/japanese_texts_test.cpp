@@ -23,7 +23,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,9 +39,6 @@
 namespace ruleweave::test {
 
 namespace {
-
-// Set in the process that runs the tests: the LANG it runs under.
-constexpr const char* kLocaleOfRun = "RULEWEAVE_TEST_LANG";
 
 // Words in Latin letters that Japanese user interfaces write as they are:
 // the program's name, its formats and encodings, OK, key names, unit symbols
@@ -405,14 +401,7 @@ int main(int argc, char** argv) {
     using namespace ruleweave::test;
     if (!qEnvironmentVariableIsSet(kLocaleOfRun)) {
         // LANG alone decides the user's locale in each run.
-        bool passed = true;
-        for (const std::string lang : {"C", "ja_JP.UTF-8"}) {
-            const bool passedHere = runAgain(
-                argv, {"LC_", "LANG"}, {"LANG=" + lang, std::string(kLocaleOfRun) + "=" + lang});
-            std::printf("LANG=%s: %s\n", lang.c_str(), passedHere ? "passed" : "FAILED");
-            passed = passed && passedHere;
-        }
-        return passed ? 0 : 1;
+        return passedInEachLanguage(argv) ? 0 : 1;
     }
     // Qt's own settings start empty, as on a first start: the file dialogs
     // keep their column widths there.
