@@ -15,31 +15,17 @@
 #include <cstring>
 #include <optional>
 
+#include "bench/idle_browser.h"
 #include "platform/fonts.h"
 #include "platform/memo.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialogs.h"
 #include "platform/source_file_reader.h"
 #include "ui/U_ruleweave.h"
-#include "web/browser_control.h"
 
 namespace {
 
 using namespace ruleweave;
-
-class IdleBrowser : public BrowserControl {
-public:
-    explicit IdleBrowser(QWidget* parent) : BrowserControl(parent), m_view(new QWidget(parent)) {}
-    QWidget* widget() override { return m_view; }
-    void Navigate(const QString&) override {}
-    void GoBack() override {}
-    void GoForward() override {}
-    void Refresh() override {}
-    void scrollToTop() override {}
-
-private:
-    QWidget* m_view;
-};
 
 // Restarts `clock` when the watched text area is disabled for the output.
 class OutputStartWatch : public QObject {

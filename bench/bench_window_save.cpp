@@ -17,31 +17,17 @@
 #include <optional>
 #include <string>
 
+#include "bench/idle_browser.h"
 #include "core/cp932.h"
 #include "platform/file_replacing.h"
 #include "platform/memo.h"
 #include "platform/message_box.h"
 #include "platform/modal_dialogs.h"
 #include "ui/U_ruleweave.h"
-#include "web/browser_control.h"
 
 namespace {
 
 using namespace ruleweave;
-
-class IdleBrowser : public BrowserControl {
-public:
-    explicit IdleBrowser(QWidget* parent) : BrowserControl(parent), m_view(new QWidget(parent)) {}
-    QWidget* widget() override { return m_view; }
-    void Navigate(const QString&) override {}
-    void GoBack() override {}
-    void GoForward() override {}
-    void Refresh() override {}
-    void scrollToTop() override {}
-
-private:
-    QWidget* m_view;
-};
 
 // A field of /proc/self/status in MiB.
 double statusMiB(const char* field) {

@@ -42,14 +42,7 @@ if [ ${#missing[@]} -gt 0 ]; then
         --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if [ -n "${CLI:-}" ]; then
-    cli=$CLI
-else
-    echo "== building ruleweave-cli (Release, $build)"
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRULEWEAVE_DESKTOP=OFF >/dev/null
-    cmake --build "$build" -j 2 --target ruleweave-cli >/dev/null
-    cli=$build/cli/ruleweave-cli
-fi
+source bench/cli_to_time.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -16,14 +16,7 @@ rounds=${ROUNDS:-5}
 
 [ -x /usr/bin/time ] || { echo "mail.sh needs GNU time (Debian package: time)" >&2; exit 2; }
 
-if [ -n "${CLI:-}" ]; then
-    cli=$CLI
-else
-    echo "== building ruleweave-cli (Release, $build)"
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRULEWEAVE_DESKTOP=OFF >/dev/null
-    cmake --build "$build" -j 2 --target ruleweave-cli >/dev/null
-    cli=$build/cli/ruleweave-cli
-fi
+source bench/cli_to_time.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

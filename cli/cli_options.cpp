@@ -99,6 +99,24 @@ const char* const kUsage =
 
 namespace {
 
+// A width given in decimal digits; -1 for an empty value or one with any
+// other character. Past any column's width a larger one changes nothing, so
+// it is kept small.
+int widthValue(std::string_view value) {
+    constexpr int kLargest = 100000;
+    if (value.empty()) {
+        return -1;
+    }
+    int width = 0;
+    for (const char digit : value) {
+        if (digit < '0' || digit > '9') {
+            return -1;
+        }
+        width = std::min(width * 10 + (digit - '0'), kLargest);
+    }
+    return width;
+}
+
 // One option: its long name, its short letter (0 for none), the values it
 // takes as messages list them (nullptr for an option without a value), and
 // what it does; `apply` is false where the value is not one it takes.
@@ -197,16 +215,8 @@ const OptionSpec kOptionSpecs[] = {
      }},
     {"max-width", 0, "2, 3, 4, ...",
      [](Options& options, std::string_view value) {
-         // Past any column's width a larger limit changes nothing: it is kept small.
-         constexpr int kLargest = 100000;
-         int width = 0;
-         for (const char digit : value) {
-             if (digit < '0' || digit > '9') {
-                 return false;
-             }
-             width = std::min(width * 10 + (digit - '0'), kLargest);
-         }
-         if (value.empty() || width < 2) {
+         const int width = widthValue(value);
+         if (width < 2) {
              return false;
          }
          options.form.maxColumnWidth = width;
@@ -214,15 +224,8 @@ const OptionSpec kOptionSpecs[] = {
      }},
     {"fit", 0, "76, 72, ...",
      [](Options& options, std::string_view value) {
-         constexpr int kLargest = 100000;
-         int width = 0;
-         for (const char digit : value) {
-             if (digit < '0' || digit > '9') {
-                 return false;
-             }
-             width = std::min(width * 10 + (digit - '0'), kLargest);
-         }
-         if (value.empty() || width < 1) {
+         const int width = widthValue(value);
+         if (width < 1) {
              return false;
          }
          options.form.fitWidth = width;

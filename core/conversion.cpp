@@ -36,8 +36,8 @@ class SlicedOutput {
 public:
     SlicedOutput(TextCode code, const OutputForm& form, TableOutput& output)
         : m_code(code), m_form(form), m_output(output) {
-        m_lines.reserve(kSlice + 4096);
-        m_encoded.reserve(2 * kSlice);
+        m_lines.reserve(kOutputSlice + 4096);
+        m_encoded.reserve(2 * kOutputSlice);
     }
 
     // Where the writer appends its lines, not yet encoded.
@@ -54,7 +54,7 @@ public:
     // Writes the slice out once it is full, or where it is the `last`: false
     // where the output took no more.
     bool flush(bool last) {
-        if (m_lines.size() + m_encoded.size() < kSlice && !last) {
+        if (m_lines.size() + m_encoded.size() < kOutputSlice && !last) {
             return true;
         }
         encodeLines();
@@ -73,8 +73,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSlice = 16 * 1024;
-
     void encodeLines() {
         encode(m_lines, m_encoded);
         m_lines.clear();

@@ -28,6 +28,8 @@ struct ConversionRequest {
     InputFormat format = InputFormat::csv();
     // The format is recognised from the text's first records (recogniseFormat).
     bool recogniseFormat = false;
+    // How convertFile reads the source's bytes. A text given to
+    // convertLoadedText was read already, by a loader given this choice.
     InputEncoding encoding = InputEncoding::Auto;
     // 1 to 4; any other gives no table (NoLineType) but for Markdown.
     int lineType = 1;

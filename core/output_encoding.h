@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,10 @@
 #include "text_code.h"
 
 namespace ruleweave {
+
+// A table's lines are encoded and written out this many bytes at a time, by
+// the one pass and by the threads alike: every slice ends with a line end.
+inline constexpr std::size_t kOutputSlice = 16 * 1024;
 
 // How the table's code page 932 bytes are written out.
 struct OutputForm {

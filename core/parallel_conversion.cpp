@@ -31,8 +31,6 @@ using Outcome = ConversionResult::Outcome;
 constexpr std::size_t kPieceBytes = 64 * 1024;
 // A stretch this many times its usual length holds a line too long to share out.
 constexpr std::uint64_t kLongLineStretches = 8;
-// Lines are encoded this many bytes at a time, as the one pass does.
-constexpr std::size_t kSlice = 16 * 1024;
 
 struct Stretch {
     std::uint64_t from = 0;
@@ -409,7 +407,7 @@ private:
                 encodeLines(lines, out);
                 return false;
             }
-            if (lines.size() >= kSlice) {
+            if (lines.size() >= kOutputSlice) {
                 encodeLines(lines, out);
                 lines.clear();
             }

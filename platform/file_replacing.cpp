@@ -219,25 +219,12 @@ public:
                 return errno;
             }
         }
-        for (;;) {
-            const std::string name = newName();
-            std::optional<WriteRecord> record = WriteRecord::create(m_kind, name, m_target);
+        return takeFreshName(nullptr, [this](const std::string& name) {
             writeStep("open");
             m_file = FileDescriptor(
                 ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-            if (m_file.get() >= 0) {
-                m_name = name;
-                m_record = std::move(record);
-                return 0;
-            }
-            const int error = errno;
-            if (record) {
-                record->remove();
-            }
-            if (error != EEXIST) {
-                return error;
-            }
-        }
+            return m_file.get() >= 0;
+        });
     }
 
     int fd() const { return m_file.get(); }
@@ -254,23 +241,10 @@ public:
             return m_record ? m_record->identify(info) : 0;
         }
         const std::string self = "/proc/self/fd/" + std::to_string(fd());
-        for (;;) {
-            const std::string name = newName();
-            std::optional<WriteRecord> record = WriteRecord::create(m_kind, name, m_target, &info);
+        return takeFreshName(&info, [&self](const std::string& name) {
             writeStep("linkat");
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                m_name = name;
-                m_record = std::move(record);
-                return 0;
-            }
-            const int error = errno;
-            if (record) {
-                record->remove();
-            }
-            if (error != EEXIST) {
-                return error;
-            }
-        }
+            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        });
     }
 
     // The name now names nothing: the file took the target's place. The
@@ -295,6 +269,30 @@ public:
 
 private:
     std::string newName() const { return m_folder + '/' + m_prefix + randomNamePart(6); }
+
+    // Gives the file a fresh name, recorded before `made` makes it appear
+    // (false with errno set where it does not): a name another file took
+    // meanwhile is passed over for the next. 0 or the errno.
+    template <typename Made>
+    int takeFreshName(const struct stat* info, const Made& made) {
+        for (;;) {
+            const std::string name = newName();
+            std::optional<WriteRecord> record = WriteRecord::create(m_kind, name, m_target, info);
+            if (made(name)) {
+                m_name = name;
+                m_record = std::move(record);
+                return 0;
+            }
+            const int error = errno;
+            if (record) {
+                record->remove();
+            }
+            if (error != EEXIST) {
+                return error;
+            }
+        }
+    }
+
     void forget() {
         if (m_record) {
             m_record->remove();

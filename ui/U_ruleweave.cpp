@@ -111,7 +111,6 @@ void TF_Main::createMenus() {
     N11 = addItem(N2, QStringLiteral("削除(&D)"), QKeySequence(Qt::Key_Delete), false);
     N2->addSeparator();
     MarkdownCopy1 = addItem(N2, QStringLiteral("Markdownの表としてコピー(&M)"), {}, false);
-    MailSafeTables1 = addItem(N2, QStringLiteral("メール向けの文字に置き換える(&K)"));
 
     S1 = MainMenu1->addMenu(QStringLiteral("設定(&S)"));
     N15 = S1->addMenu(QStringLiteral("入力形式(&D)"));
@@ -287,7 +286,6 @@ void TF_Main::connectHandlers() {
     onMenuItem(FitToMail1, settings, &TF_Main::FitToMail1Click);
     onMenuItem(MailSafe1, settings, &TF_Main::MailSafe1Click);
     onMenuItem(MarkdownCopy1, edit, &TF_Main::MarkdownCopy1Click);
-    onMenuItem(MailSafeTables1, edit, &TF_Main::MailSafeTables1Click);
     onMenuItem(F1, settings, &TF_Main::F1Click);
     onMenuItem(WordWrap1, settings, &TF_Main::WordWrap1Click);
     QAction* const help = H1->menuAction();

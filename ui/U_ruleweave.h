@@ -41,6 +41,7 @@ namespace ruleweave {
 
 class BrowserControl;
 class CloseGuard;
+struct ReadTable;
 class SourceFileReader;
 class Memo;
 class StatusBar;
@@ -217,6 +218,11 @@ public:
     void CsvCopy1Click();
     void TabCopy1Click();
     void Redraw1Click();
+    // The tables at the cursor or in the selection converted again from
+    // their cells, each with the request `requestFor` makes for it, in place,
+    // as one undo step; the characters outside JIS X 0208 the new tables hold.
+    std::uint64_t redrawTables(
+        const std::function<ConversionRequest(const ReadTable&)>& requestFor);
     void UpdateTableItems();
     // The mail's width and the characters mail breaks (mail_commands.cpp).
     void MailWidth1Click();

@@ -1,24 +1,20 @@
 #include "ui/column_width_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include "platform/modal_run.h"
+#include "ui/width_dialog_parts.h"
 
 namespace ruleweave {
 
 ColumnWidthDialog::ColumnWidthDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("列の最大幅"));
 
-    m_width = new QSpinBox(this);
-    m_width->setRange(0, kLargest);
-    // Shown in place of 0.
-    m_width->setSpecialValueText(QStringLiteral("制限なし"));
+    m_width = newWidthBox(this, kLargest, QStringLiteral("制限なし"));
     m_fullWidth = new QLabel(this);
     m_fullWidth->setMinimumWidth(
         m_fullWidth->fontMetrics().horizontalAdvance(fullWidthText(kLargest - 1)));
@@ -35,22 +31,11 @@ ColumnWidthDialog::ColumnWidthDialog(QWidget* parent) : QDialog(parent) {
                                            "数値は折り返しません。0 で制限なし。"),
                             this);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_ok->setDefault(true);
-    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_ok = layOutWidthDialog(*this, fields, hint);
     connect(m_width, &QSpinBox::valueChanged, this, [this](int width) {
         m_ok->setEnabled(width != 1);
         m_fullWidth->setText(fullWidthText(width));
     });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(hint);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QString ColumnWidthDialog::fullWidthText(int width) {

@@ -249,6 +249,7 @@ void TF_Main::RunConversion(Source source) {
         ConversionRequest request;
         request.format = inputFormat();
         request.recogniseFormat = AutoFormat1->isChecked();
+        request.encoding = inputEncoding();
         request.lineType = Conversion.LineType;
         request.form = tableForm();
         request.countMailUnsafe = true;

@@ -1,23 +1,19 @@
 #include "ui/mail_width_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include "platform/modal_run.h"
+#include "ui/width_dialog_parts.h"
 
 namespace ruleweave {
 
 MailWidthDialog::MailWidthDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("メールの折り返し幅"));
 
-    m_width = new QSpinBox(this);
-    m_width->setRange(0, kLargest);
-    // Shown in place of 0.
-    m_width->setSpecialValueText(QStringLiteral("確かめない"));
+    m_width = newWidthBox(this, kLargest, QStringLiteral("確かめない"));
 
     auto* fields = new QFormLayout;
     auto* label = new QLabel(QStringLiteral("折り返し幅(&W):"), this);
@@ -28,18 +24,7 @@ MailWidthDialog::MailWidthDialog(QWidget* parent) : QDialog(parent) {
                        "表がこれより広いと、ステータスバーがそう知らせます。0 で確かめない。"),
         this);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_ok->setDefault(true);
-    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(hint);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_ok = layOutWidthDialog(*this, fields, hint);
 }
 
 std::optional<int> MailWidthDialog::ask(int width) {

@@ -1,7 +1,8 @@
 // The items of the Edit menu and of the text area's context menu for the
 // tables the text holds: the cells of the table at the cursor (or of the
 // tables in the selection) copied as CSV or as TAB text, or the tables
-// written again in place as a conversion would now draw them.
+// written again in place as a conversion would now draw them (or with the
+// characters a mail breaks replaced, mail_commands.cpp).
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -138,11 +139,13 @@ void TF_Main::createTableItems() {
     CsvCopy1 = N2->addAction(QStringLiteral("表をCSVとしてコピー(&V)"));
     TabCopy1 = N2->addAction(QStringLiteral("表をTab区切りでコピー(&B)"));
     Redraw1 = N2->addAction(QStringLiteral("表を作り直す(&W)"));
+    MailSafeTables1 = N2->addAction(QStringLiteral("メール向けの文字に置き換える(&K)"));
     QAction* const edit = N2->menuAction();
     onMenuItem(CsvCopy1, edit, &TF_Main::CsvCopy1Click);
     onMenuItem(TabCopy1, edit, &TF_Main::TabCopy1Click);
     onMenuItem(Redraw1, edit, &TF_Main::Redraw1Click);
-    Memo1->setContextItems({CsvCopy1, TabCopy1, Redraw1});
+    onMenuItem(MailSafeTables1, edit, &TF_Main::MailSafeTables1Click);
+    Memo1->setContextItems({CsvCopy1, TabCopy1, Redraw1, MailSafeTables1});
     connect(N2, &QMenu::aboutToShow, this, &TF_Main::UpdateTableItems);
     connect(Memo1, &Memo::contextMenuAboutToShow, this, &TF_Main::UpdateTableItems);
     UpdateTableItems();
@@ -151,7 +154,7 @@ void TF_Main::createTableItems() {
 void TF_Main::UpdateTableItems() {
     const LinesAround lines = linesAround(Memo1->textCursor());
     const bool atTable = lines.count() > kLinesReadForTheMenu || !tablesAt(lines).tables.empty();
-    for (QAction* item : {CsvCopy1, TabCopy1, Redraw1}) {
+    for (QAction* item : {CsvCopy1, TabCopy1, Redraw1, MailSafeTables1}) {
         item->setEnabled(atTable);
     }
 }
@@ -174,8 +177,19 @@ void TF_Main::TabCopy1Click() {
 // and the table's form now set; the new lines take the old ones' place, all
 // of them one undo step.
 void TF_Main::Redraw1Click() {
+    redrawTables([this](const ReadTable&) {
+        ConversionRequest request;
+        request.lineType = Conversion.LineType;
+        request.form = tableForm();
+        return request;
+    });
+}
+
+std::uint64_t TF_Main::redrawTables(
+    const std::function<ConversionRequest(const ReadTable&)>& requestFor) {
     const TablesAtCursor found = tablesAt(Memo1->textCursor());
     QTextDocument* document = Memo1->document();
+    std::uint64_t mailUnsafe = 0;
     QTextCursor edit(document);
     edit.beginEditBlock();
     // From the last table up, so that the lines above keep their numbers.
@@ -186,10 +200,8 @@ void TF_Main::Redraw1Click() {
         }
         ConversionState state;
         state.SourceText = makeSourceText(source, InputEncoding::Utf8, &state.sourceForms);
-        ConversionRequest request;
+        ConversionRequest request = requestFor(*table);
         request.format = InputFormat::quotedCsv();
-        request.lineType = Conversion.LineType;
-        request.form = tableForm();
         TableLines lines;
         const ConversionResult converted = convertLoadedText(state, request, true, lines);
         if (converted.outcome == ConversionResult::Outcome::Rejected) {
@@ -199,6 +211,7 @@ void TF_Main::Redraw1Click() {
         if (converted.outcome != ConversionResult::Outcome::TableWritten) {
             continue;
         }
+        mailUnsafe += converted.mailUnsafe.count;
         const QTextBlock first =
             document->findBlockByNumber(found.firstBlock + static_cast<int>(table->firstLine));
         const QTextBlock last =
@@ -208,6 +221,7 @@ void TF_Main::Redraw1Click() {
         edit.insertText(lines.text());
     }
     edit.endEditBlock();
+    return mailUnsafe;
 }
 
 }  // namespace ruleweave

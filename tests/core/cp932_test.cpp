@@ -6,6 +6,7 @@
 
 #include "core/utf8_sequence.h"
 #include "tests/support/core_support.h"
+#include "tests/support/lone_lead_bytes.h"
 
 namespace ruleweave::test {
 namespace {
@@ -185,23 +186,6 @@ TEST(Cp932Test, WhatEncodingWritesTheRoundTripKeeps) {
         }
     }
     EXPECT_EQ(changed, "");
-}
-
-// Lone lead bytes as the conversion to Unicode finds them, one character at
-// a time: a lead byte whose pair does not decode stands alone, as "?".
-std::string markedOneByOne(std::string text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!isShiftJisLeadByte(text[i])) {
-            continue;
-        }
-        const std::string pair = text.substr(i, 2);
-        if (pair.size() == 2 && cp932ToUtf8(pair).compare(0, 3, "\xEF\xBF\xBD") != 0) {
-            ++i;
-        } else {
-            text[i] = '?';
-        }
-    }
-    return text;
 }
 
 std::string marked(std::string text) {

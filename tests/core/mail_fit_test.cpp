@@ -9,19 +9,11 @@
 #include "core/mail_fit.h"
 #include "core/rules.h"
 #include "core/table_request.h"
+#include "tests/support/converted_table.h"
 #include "tests/support/core_support.h"
 
 namespace ruleweave::test {
 namespace {
-
-class StringOutput final : public TableOutput {
-public:
-    bool write(std::string_view bytes) override {
-        text.append(bytes);
-        return true;
-    }
-    std::string text;
-};
 
 // The table written in Shift_JIS, one string a text line; `width` the
 // table's width as the driver found it.
@@ -39,13 +31,7 @@ std::vector<std::string> convertedLines(ConversionState& state, std::string_view
     if (width != nullptr) {
         *width = result.width;
     }
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < out.text.size();) {
-        const std::size_t end = out.text.find('\n', start);
-        lines.push_back(out.text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
+    return linesOf(out.text);
 }
 
 std::string withoutSpaces(std::string text) {

@@ -9,6 +9,7 @@
 #include "core/conversion.h"
 #include "core/cp932.h"
 #include "core/mail_safe.h"
+#include "tests/support/converted_table.h"
 #include "tests/support/core_support.h"
 
 namespace ruleweave::test {
@@ -121,15 +122,6 @@ TEST(MailSafeTest, AgreesWithIso2022JpOverTheWholeCodePage) {
     // NEC's row 13, the IBM extensions twice, the user-defined area, half-width katakana.
     EXPECT_GT(unsafe, 83 + 2 * 388 + 63);
 }
-
-class StringOutput final : public TableOutput {
-public:
-    bool write(std::string_view bytes) override {
-        text.append(bytes);
-        return true;
-    }
-    std::string text;
-};
 
 // Through the driver: replaced before the measure, so the columns even out
 // on the safe forms, and written in the forms ISO-2022-JP carries.

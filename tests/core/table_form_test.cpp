@@ -6,23 +6,13 @@
 
 #include "core/cell_text.h"
 #include "tests/support/core_support.h"
+#include "tests/support/width_countings.h"
 
 namespace ruleweave::test {
 namespace {
 
 // Kanji, half-width katakana, numbers and a cell of two lines.
 const std::string kFruit = sjis("品名,備考,数量\nりんご,\"赤い\n青森産\",12\nﾐｶﾝ,ｱﾏｲ,3\n");
-
-struct LayoutCase {
-    const char* name;
-    WidthCounting counting;
-};
-
-const LayoutCase kLayouts[] = {
-    {"desktop", WidthCounting::bytes()},
-    {"terminal", WidthCounting::terminalColumns(AmbiguousWidth::Narrow)},
-    {"terminal, ambiguous wide", WidthCounting::terminalColumns(AmbiguousWidth::Wide)},
-};
 
 class HeadingRuleTest : public ConversionTest {
 protected:
@@ -38,7 +28,7 @@ protected:
 // The rule under the heading only is the table with every rule between
 // records left out but the first: same frame, widths and alignment.
 TEST_F(HeadingRuleTest, LeavesOutEveryRuleButTheFirst) {
-    for (const LayoutCase& layout : kLayouts) {
+    for (const NamedCounting& layout : kCountings) {
         for (int lineType = 1; lineType <= 4; ++lineType) {
             SCOPED_TRACE(std::string(layout.name) + " line type " + std::to_string(lineType));
             std::vector<std::string> expected =
@@ -106,7 +96,7 @@ protected:
 // columns within the limit, the number column as wide as its number, and
 // the records as tall as their tallest cell.
 TEST_F(MaxWidthTest, ColumnsStayWithinTheLimit) {
-    for (const LayoutCase& layout : kLayouts) {
+    for (const NamedCounting& layout : kCountings) {
         for (int lineType = 1; lineType <= 4; ++lineType) {
             for (const int maxWidth : {2, 3, 8, 11}) {
                 SCOPED_TRACE(std::string(layout.name) + " line type " + std::to_string(lineType) +

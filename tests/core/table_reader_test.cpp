@@ -7,6 +7,7 @@
 
 #include "core/delimited_text.h"
 #include "tests/support/core_support.h"
+#include "tests/support/width_countings.h"
 
 namespace ruleweave::test {
 namespace {
@@ -64,22 +65,11 @@ protected:
     }
 };
 
-struct LayoutCase {
-    const char* name;
-    WidthCounting counting;
-};
-
-const LayoutCase kLayouts[] = {
-    {"desktop", WidthCounting::bytes()},
-    {"terminal", WidthCounting::terminalColumns(AmbiguousWidth::Narrow)},
-    {"terminal, ambiguous wide", WidthCounting::terminalColumns(AmbiguousWidth::Wide)},
-};
-
 // Every table the writer makes comes back as the cells it was made of, in
 // the line type it was drawn in, with the rules where they were drawn.
 TEST_F(TableReaderTest, ReadsBackEveryFormTheWriterMakes) {
     const TableForm::Rules kRules[] = {TableForm::Rules::All, TableForm::Rules::HeadingOnly};
-    for (const LayoutCase& layout : kLayouts) {
+    for (const NamedCounting& layout : kCountings) {
         for (const TableForm::Rules rules : kRules) {
             for (const TextCode code : {TextCode::Cp932, TextCode::Utf8}) {
                 for (int lineType = 1; lineType <= 4; ++lineType) {

@@ -8,6 +8,7 @@
 #include "core/cp932.h"
 #include "core/file_descriptor.h"
 #include "core/source_loading.h"
+#include "tests/support/converted_table.h"
 #include "tests/support/glibc_width.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,29 +37,12 @@ bool ambiguousInScripts(wchar_t character) {
            (character >= 0x410 && character <= 0x44F);
 }
 
-class StringOutput final : public TableOutput {
-public:
-    bool write(std::string_view bytes) override {
-        text.append(bytes);
-        return true;
-    }
-    std::string text;
-};
-
 enum class Source { File, Pipe };
 
 struct Converted {
     ConversionResult result;
     std::string table;
-    Lines lines() const {
-        Lines lines;
-        for (std::size_t start = 0; start < table.size();) {
-            const std::size_t end = table.find('\n', start);
-            lines.push_back(table.substr(start, end - start));
-            start = end + 1;
-        }
-        return lines;
-    }
+    Lines lines() const { return linesOf(table); }
 };
 
 // Converts `bytes` from a regular file (read in pieces) or a pipe (loaded whole).

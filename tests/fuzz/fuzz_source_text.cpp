@@ -18,6 +18,7 @@
 #include "core/source_pieces.h"
 #include "core/utf16.h"
 #include "tests/support/fuzz_check.h"
+#include "tests/support/lone_lead_bytes.h"
 
 using namespace ruleweave;
 
@@ -57,24 +58,6 @@ void checkNoSeparatorIsLost(std::string_view text, std::string_view input) {
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
-}
-
-// Shift_JIS text as the loaders give it: each lead byte that makes no
-// character with the byte after it written as "?".
-std::string withLoneLeadBytesMarked(std::string text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (!((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC))) {
-            continue;
-        }
-        const std::string pair = text.substr(i, 2);
-        if (pair.size() == 2 && cp932ToUtf8(pair).compare(0, 3, "\xEF\xBF\xBD") != 0) {
-            ++i;
-        } else {
-            text[i] = '?';
-        }
-    }
-    return text;
 }
 
 // A text whose lines CR alone ends, with line feeds in their place and one at the end.
@@ -178,8 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             encoding == InputEncoding::Utf8 ||
             (encoding == InputEncoding::Auto && recogniseEncoding(prefix) == TextEncoding::Utf8);
         if (!decoded || (isAscii(prefix) && !hasUtf8Bom(prefix))) {
-            FUZZ_CHECK(text ==
-                       withLoneLeadBytesMarked(crLines ? withLineFeeds(prefix) : asShiftJis));
+            FUZZ_CHECK(text == test::markedOneByOne(crLines ? withLineFeeds(prefix) : asShiftJis));
         }
     }
 

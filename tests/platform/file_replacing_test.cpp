@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "platform/file_replacing.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/unprivileged.h"
@@ -26,16 +27,6 @@ const QString kDiskFull = QStringLiteral("ディスクの空き領域が不足�
 const QString kTooLarge = QStringLiteral("ファイルが大きすぎます。");
 const QString kNotRegular = QStringLiteral("通常のファイルではありません。");
 const QString kAccessDenied = QStringLiteral("アクセスが拒否されました。");
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 struct stat statOf(const QString& path) {
     struct stat info {};
@@ -91,7 +82,7 @@ private slots:
     // with the old one's permissions.
     void replacesAnExistingFileKeepingItsPermissions() {
         const QString path = m_dir.filePath(QStringLiteral("old.txt"));
-        QVERIFY(write(path, "old text, longer than the new one"));
+        QVERIFY(writeFile(path, "old text, longer than the new one"));
         QVERIFY(::chmod(native(path).constData(), 0640) == 0);
         const struct stat before = statOf(path);
 
@@ -107,7 +98,7 @@ private slots:
     void replacesTheFileALinkNamesAndKeepsTheLink() {
         const QString target = m_dir.filePath(QStringLiteral("target.txt"));
         const QString link = m_dir.filePath(QStringLiteral("link.txt"));
-        QVERIFY(write(target, "old"));
+        QVERIFY(writeFile(target, "old"));
         QVERIFY(QFile::link(QStringLiteral("target.txt"), link));
 
         QVERIFY(replaceFileContents(link, "new").ok());
@@ -121,7 +112,7 @@ private slots:
     void aFileWithOtherHardLinksIsWrittenInPlace() {
         const QString path = m_dir.filePath(QStringLiteral("one.txt"));
         const QString other = m_dir.filePath(QStringLiteral("other.txt"));
-        QVERIFY(write(path, "old text, longer than the new one"));
+        QVERIFY(writeFile(path, "old text, longer than the new one"));
         QVERIFY(::link(native(path).constData(), native(other).constData()) == 0);
         const ino_t before = statOf(path).st_ino;
 
@@ -171,7 +162,7 @@ private slots:
         QFETCH(int, size);
         const QString path = m_dir.filePath(QStringLiteral("kept.txt"));
         const QByteArray old = "old text\r\n";
-        QVERIFY(write(path, old));
+        QVERIFY(writeFile(path, old));
         FileReplaceResult result;
         {
             const FileSizeLimit limit(64);
@@ -207,7 +198,7 @@ private slots:
         QVERIFY(QDir().mkdir(folder));
         const QString path = folder + QStringLiteral("/open.txt");
         const QByteArray old = "old text, longer than the new one";
-        QVERIFY(write(path, old));
+        QVERIFY(writeFile(path, old));
         QVERIFY(::chown(native(path).constData(), nobodyUid(), nobodyGid()) == 0);
         QVERIFY(::chmod(native(folder).constData(), 0555) == 0);
         const QString cache = m_dir.filePath(QStringLiteral("cache"));
@@ -247,7 +238,7 @@ private slots:
             const QString existing = disk + QStringLiteral("/old.txt");
             const QString linked = disk + QStringLiteral("/linked.txt");
             const QString fresh = disk + QStringLiteral("/new.txt");
-            if (!write(existing, old) || !write(linked, old) ||
+            if (!writeFile(existing, old) || !writeFile(linked, old) ||
                 ::link(native(linked).constData(), native(linked + "2").constData()) != 0) {
                 return false;
             }
@@ -269,7 +260,7 @@ private slots:
     // The superuser saving another user's file leaves it theirs, setuid bit and all.
     void ownerGroupAndSetuidBitAreKept() {
         const QString path = m_dir.filePath(QStringLiteral("theirs.txt"));
-        QVERIFY(write(path, "old"));
+        QVERIFY(writeFile(path, "old"));
         QVERIFY(::chown(native(path).constData(), nobodyUid(), nobodyGid()) == 0);
         QVERIFY(::chmod(native(path).constData(), 06755) == 0);
 
@@ -290,7 +281,7 @@ private slots:
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(::chmod(native(folder).constData(), 0777) == 0);
         const QString path = folder + QStringLiteral("/theirs.txt");
-        QVERIFY(write(path, "old"));
+        QVERIFY(writeFile(path, "old"));
         QVERIFY(::chmod(native(path).constData(), 0666) == 0);
         const ino_t before = statOf(path).st_ino;
 
@@ -341,7 +332,7 @@ private slots:
         QVERIFY(::chown(native(home).constData(), nobodyUid(), nobodyGid()) == 0);
         QVERIFY(::chmod(native(home).constData(), 0700) == 0);
         const QString victim = home + QStringLiteral("/victim.txt");
-        QVERIFY(write(victim, "private"));
+        QVERIFY(writeFile(victim, "private"));
         QVERIFY(::chown(native(victim).constData(), nobodyUid(), nobodyGid()) == 0);
         const QString report = shared + QStringLiteral("/report.txt");
         QString reached = victim;
@@ -349,7 +340,7 @@ private slots:
             QVERIFY(QFile::link(victim, report));
             QVERIFY(::lchown(native(report).constData(), plantedBy, plantedBy) == 0);
         } else {
-            QVERIFY(write(report, "theirs"));
+            QVERIFY(writeFile(report, "theirs"));
             QVERIFY(::chmod(native(report).constData(), 0666) == 0);
             QVERIFY(::chown(native(report).constData(), plantedBy, plantedBy) == 0);
             QVERIFY(::link(native(report).constData(), native(shared + "/mine.txt").constData()) ==
@@ -378,7 +369,7 @@ private slots:
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(::chown(native(folder).constData(), nobodyUid(), nobodyGid()) == 0);
         const QString path = folder + QStringLiteral("/read-only.txt");
-        QVERIFY(write(path, "old"));
+        QVERIFY(writeFile(path, "old"));
         QVERIFY(::chown(native(path).constData(), nobodyUid(), nobodyGid()) == 0);
         QVERIFY(::chmod(native(path).constData(), 0444) == 0);
 
@@ -396,7 +387,7 @@ private slots:
     // the file and its folder as they were.
     void aWriterThatGivesUpChangesNothing() {
         const QString path = m_dir.filePath(QStringLiteral("kept.txt"));
-        QVERIFY(write(path, "old"));
+        QVERIFY(writeFile(path, "old"));
         const FileReplaceResult result = replaceFileContents(path, [](ContentSink& sink) {
             return sink.write(QByteArray(3 * 1024 * 1024, 'n').toStdString()) && false;
         });

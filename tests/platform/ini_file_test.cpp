@@ -17,6 +17,7 @@
 #include "core/cp932.h"
 #include "platform/ini_file.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/refused_settings_file.h"
 #include "tests/support/unprivileged.h"
 
 namespace ruleweave::test {
@@ -385,31 +386,18 @@ private slots:
     // (endless) and a huge file are never read: the defaults, a reason, and
     // no write.
     void whatIsNoSettingsFileIsNeitherReadNorWritten_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason");
-        const QString notAFile =
-            QStringLiteral("通常のファイルではありません (FIFO やデバイスなど)。");
-        QTest::newRow("FIFO") << "FIFO" << notAFile;
-        QTest::newRow("link to /dev/zero") << "/dev/zero" << notAFile;
-        QTest::newRow("folder") << "folder" << notAFile;
-        QTest::newRow("huge") << "huge"
-                              << QStringLiteral(
-                                     "設定ファイルとしては大きすぎます (1048576 "
-                                     "バイトを超えています)。");
+        addRefusedSettingsFileRows();
+        QTest::newRow("folder") << "folder" << notAFileReason();
     }
     void whatIsNoSettingsFileIsNeitherReadNorWritten() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         const QByteArray path = QFile::encodeName(m_path);
-        if (kind == QLatin1String("FIFO")) {
-            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
-        } else if (kind == QLatin1String("/dev/zero")) {
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_path));
-        } else if (kind == QLatin1String("folder")) {
+        if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(m_path));
         } else {
-            writeBytes(m_path, "[Form]\r\nTop=5\r\n");
-            QCOMPARE(::truncate(path.constData(), (off_t{1} << 20) + 1), 0);
+            QVERIFY(makeRefusedSettingsFile(kind, m_path, "[Form]\r\nTop=5\r\n",
+                                            (qint64{1} << 20) + 1));
         }
         struct stat before {};
         QCOMPARE(::lstat(path.constData(), &before), 0);

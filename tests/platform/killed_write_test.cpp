@@ -16,6 +16,7 @@
 #include "platform/ini_file.h"
 #include "platform/write_journal.h"
 #include "platform/write_steps.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/unprivileged.h"
 
 namespace ruleweave::test {
@@ -38,16 +39,6 @@ void stopAtChosenStep(const char*) {
 
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QStringList namesIn(const QString& folder) {
@@ -166,7 +157,7 @@ private slots:
         for (; !finished && step < 500; ++step) {
             ::chmod(native(folder).constData(), 0755);
             QFile::remove(otherName);
-            QVERIFY(write(path, old));
+            QVERIFY(writeFile(path, old));
             QVERIFY(::chown(native(path).constData(), uid, uid) == 0);
             if (way == QLatin1String("hard link")) {
                 QVERIFY(::link(native(path).constData(), native(otherName).constData()) == 0);
@@ -218,7 +209,7 @@ private slots:
         QTemporaryDir dir;
         qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
         const QString path = dir.filePath(QStringLiteral("table.txt"));
-        QVERIFY(write(path, "old"));
+        QVERIFY(writeFile(path, "old"));
         setWriteStepHook(noteStep);
 
         g_stepNames.clear();

@@ -1,7 +1,6 @@
 #include <QFontInfo>
 #include <QtTest>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/table_fonts.h"
@@ -10,9 +9,6 @@
 namespace ruleweave::test {
 
 namespace {
-
-// Set in the process that runs the tests: the LANG it runs under.
-constexpr const char* kLocaleOfRun = "RULEWEAVE_TEST_LANG";
 
 // The name Qt lists a family under, which follows the locale: "IPAゴシック"
 // under ja_JP.
@@ -76,14 +72,7 @@ int main(int argc, char** argv) {
     using namespace ruleweave::test;
     if (!qEnvironmentVariableIsSet(kLocaleOfRun)) {
         // LANG alone decides the names fontconfig gives, in each run.
-        bool passed = true;
-        for (const std::string lang : {"C", "ja_JP.UTF-8"}) {
-            const bool passedHere = runAgain(
-                argv, {"LC_", "LANG"}, {"LANG=" + lang, std::string(kLocaleOfRun) + "=" + lang});
-            std::printf("LANG=%s: %s\n", lang.c_str(), passedHere ? "passed" : "FAILED");
-            passed = passed && passedHere;
-        }
-        return passed ? 0 : 1;
+        return passedInEachLanguage(argv) ? 0 : 1;
     }
     QApplication application(argc, argv);
     TableFontsTest test;

@@ -9,15 +9,11 @@
 #include "platform/unfinished_writes.h"
 #include "platform/write_journal.h"
 #include "tests/support/answer_scope.h"
+#include "tests/support/file_bytes.h"
 
 namespace ruleweave::test {
 
 namespace {
-
-bool write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A kept copy as a write in place leaves it when the program is killed:
 // whole, named, and recorded with its identity.
@@ -47,8 +43,8 @@ private slots:
     void aKeptCopyIsReportedOnce() {
         const QString target = m_dir.filePath(QStringLiteral("table.txt"));
         const QString copy = m_dir.filePath(QStringLiteral("table.txt.kept-abc123"));
-        QVERIFY(write(target, "half written"));
-        QVERIFY(write(copy, "old"));
+        QVERIFY(writeFile(target, "half written"));
+        QVERIFY(writeFile(copy, "old"));
         // The record's lock goes with the killed program.
         QVERIFY(leaveKeptCopy(QFile::encodeName(copy).toStdString(),
                               QFile::encodeName(target).toStdString()));
@@ -75,7 +71,7 @@ private slots:
     void aWriteStillRunningIsLeftAlone() {
         const QString target = m_dir.filePath(QStringLiteral("busy.txt"));
         const QString copy = m_dir.filePath(QStringLiteral("busy.txt.kept-abc123"));
-        QVERIFY(write(copy, "old"));
+        QVERIFY(writeFile(copy, "old"));
         std::optional<WriteRecord> running = leaveKeptCopy(QFile::encodeName(copy).toStdString(),
                                                            QFile::encodeName(target).toStdString());
         QVERIFY(running);
@@ -95,7 +91,7 @@ private slots:
     // A name that is no longer the recorded file is the user's: it stays.
     void aNameTakenSinceIsNotTouched() {
         const QString left = m_dir.filePath(QStringLiteral("table.txt.Ab12Cd"));
-        QVERIFY(write(left, "temporary"));
+        QVERIFY(writeFile(left, "temporary"));
         {
             std::optional<WriteRecord> record =
                 WriteRecord::create(LeftName::Temporary, QFile::encodeName(left).toStdString(),
@@ -106,9 +102,9 @@ private slots:
         }
         // The user's own file under that name since.
         QVERIFY(QFile::remove(left));
-        QVERIFY(write(left, "the user's"));
+        QVERIFY(writeFile(left, "the user's"));
         const QString other = m_dir.filePath(QStringLiteral("report.txt.Zz99Yy"));
-        QVERIFY(write(other, "temporary"));
+        QVERIFY(writeFile(other, "temporary"));
         {
             std::optional<WriteRecord> record =
                 WriteRecord::create(LeftName::Temporary, QFile::encodeName(other).toStdString(),

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,23 @@ inline bool runAgain(char** argv, const std::vector<std::string>& dropped,
     int status = 0;
     return posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) == 0 &&
            ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Set in each run of passedInEachLanguage: the LANG it runs under.
+inline constexpr const char* kLocaleOfRun = "RULEWEAVE_TEST_LANG";
+
+// Runs this program with `argv` again under LANG=C and under
+// LANG=ja_JP.UTF-8, with no LC_ variable, and prints how each run went.
+// True when both pass.
+inline bool passedInEachLanguage(char** argv) {
+    bool passed = true;
+    for (const std::string lang : {"C", "ja_JP.UTF-8"}) {
+        const bool passedHere = runAgain(argv, {"LC_", "LANG"},
+                                         {"LANG=" + lang, std::string(kLocaleOfRun) + "=" + lang});
+        std::printf("LANG=%s: %s\n", lang.c_str(), passedHere ? "passed" : "FAILED");
+        passed = passed && passedHere;
+    }
+    return passed;
 }
 
 }  // namespace ruleweave::test

@@ -19,6 +19,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/memo.h"
+#include "tests/support/refused_settings_file.h"
 #include "tests/support/window_fixture.h"
 
 namespace ruleweave::test {
@@ -157,35 +158,15 @@ private slots:
     // A settings file that is a FIFO, a device or far too large is neither
     // read nor written: the window starts at once with the defaults, says so
     // once it runs, and ends without touching the file.
-    void noSettingsFileIsNeitherReadNorWritten_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason");
-        const QString notAFile =
-            QStringLiteral("通常のファイルではありません (FIFO やデバイスなど)。");
-        QTest::newRow("FIFO") << "FIFO" << notAFile;
-        QTest::newRow("link to /dev/zero") << "/dev/zero" << notAFile;
-        QTest::newRow("huge file") << "huge"
-                                   << QStringLiteral(
-                                          "設定ファイルとしては大きすぎます (1048576 "
-                                          "バイトを超えています)。");
-    }
+    void noSettingsFileIsNeitherReadNorWritten_data() { addRefusedSettingsFileRows(); }
     void noSettingsFileIsNeitherReadNorWritten() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         QString settingsPath;
         WindowFixture fixture({}, {}, [&](TF_Main::Options& options) {
             settingsPath = options.settingsPath;
-            const QByteArray path = QFile::encodeName(settingsPath);
-            if (kind == QLatin1String("FIFO")) {
-                QCOMPARE(::mkfifo(path.constData(), 0600), 0);
-            } else if (kind == QLatin1String("/dev/zero")) {
-                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), settingsPath));
-            } else {
-                QFile huge(settingsPath);
-                QVERIFY(huge.open(QIODevice::WriteOnly));
-                huge.write("[Attribute]\r\nLineType=3\r\n");
-                QVERIFY(huge.resize(qint64{1} << 32));
-            }
+            QVERIFY(makeRefusedSettingsFile(kind, settingsPath, "[Attribute]\r\nLineType=3\r\n",
+                                            qint64{1} << 32));
         });
         const PathState before(settingsPath);
         QCOMPARE(fixture.window->Conversion.LineType, 1);

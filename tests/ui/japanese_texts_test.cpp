@@ -23,7 +23,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,9 +39,6 @@
 namespace ruleweave::test {
 
 namespace {
-
-// Set in the process that runs the tests: the LANG it runs under.
-constexpr const char* kLocaleOfRun = "RULEWEAVE_TEST_LANG";
 
 // Words in Latin letters that Japanese user interfaces write as they are:
 // the program's name, its formats and encodings, OK, key names, unit symbols
@@ -193,19 +189,29 @@ bool typesShown(const QTreeView& list) {
     return true;
 }
 
+// Shows the sample files of `folder` in `dialog`, in detail view with every
+// file listed (not only the type chosen first), once the list shows every
+// file's type; `list` the list they are in.
+void showSampleFiles(QFileDialog& dialog, const QString& folder, QTreeView*& list) {
+    dialog.setDirectory(folder);
+    dialog.setViewMode(QFileDialog::Detail);
+    QTest::keyClick(dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
+    list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 5);
+    QTRY_VERIFY(typesShown(*list));
+}
+
 // A file dialog as the window opens it, in detail view on the sample files
 // with every file listed, once the list shows every column; with the file
 // list's and the file name's context menus.
 void addFileDialog(Texts& texts, WindowFixture& fixture, QAction* item) {
     addSampleFiles(fixture);
     const auto read = [&](QFileDialog& dialog) {
-        dialog.setDirectory(fixture.folder.path());
-        dialog.setViewMode(QFileDialog::Detail);
-        QTest::keyClick(dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")),
-                        Qt::Key_Down);
-        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-        QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 5);
-        QTRY_VERIFY(typesShown(*list));
+        QTreeView* list = nullptr;
+        showSampleFiles(dialog, fixture.folder.path(), list);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         addWindow(texts, dialog);
         addFileColumns(texts, *list);
         // Over a file, the menu offers renaming and deleting it too.
@@ -307,13 +313,11 @@ private slots:
         const bool ran = scriptModal<QFileDialog>(
             [&] { (save ? fixture.window->N3 : fixture.window->N1)->trigger(); },
             [&](QFileDialog& dialog) {
-                dialog.setDirectory(fixture.folder.path());
-                dialog.setViewMode(QFileDialog::Detail);
-                QTest::keyClick(dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")),
-                                Qt::Key_Down);
-                auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-                QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 5);
-                QTRY_VERIFY(typesShown(*list));
+                QTreeView* list = nullptr;
+                showSampleFiles(dialog, fixture.folder.path(), list);
+                if (QTest::currentTestFailed()) {
+                    return;
+                }
                 cut = cutFileColumns(*list);
             });
         QVERIFY(ran);
@@ -405,14 +409,7 @@ int main(int argc, char** argv) {
     using namespace ruleweave::test;
     if (!qEnvironmentVariableIsSet(kLocaleOfRun)) {
         // LANG alone decides the user's locale in each run.
-        bool passed = true;
-        for (const std::string lang : {"C", "ja_JP.UTF-8"}) {
-            const bool passedHere = runAgain(
-                argv, {"LC_", "LANG"}, {"LANG=" + lang, std::string(kLocaleOfRun) + "=" + lang});
-            std::printf("LANG=%s: %s\n", lang.c_str(), passedHere ? "passed" : "FAILED");
-            passed = passed && passedHere;
-        }
-        return passed ? 0 : 1;
+        return passedInEachLanguage(argv) ? 0 : 1;
     }
     // Qt's own settings start empty, as on a first start: the file dialogs
     // keep their column widths there.

@@ -3,10 +3,13 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QSpinBox>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <memory>
 
 #include "platform/memo.h"
 #include "platform/status_bar.h"
@@ -38,6 +41,12 @@ int widestLine(const QString& text) {
         widest = std::max(widest, width);
     }
     return widest;
+}
+
+// As the Edit menu opens: the table items enabled where the cursor meets a table.
+void chooseFromEditMenu(TF_Main& window, QAction* item) {
+    emit window.N2->aboutToShow();
+    item->trigger();
 }
 
 bool typeMailWidth(TF_Main& window, const QString& typed) {
@@ -154,7 +163,7 @@ private slots:
 
         QCOMPARE(window.MailSafeTables1->text(),
                  QStringLiteral("メール向けの文字に置き換える(&K)"));
-        window.MailSafeTables1->trigger();
+        chooseFromEditMenu(window, window.MailSafeTables1);
         QCOMPARE(window.Memo1->toPlainText(), QStringLiteral("宛先各位\n"
                                                              "+----+------+\n"
                                                              "| (1)|テスト|\n"
@@ -174,7 +183,7 @@ private slots:
         // The cursor in the heavy table: its glyphs, and nothing else, change.
         cursor.setPosition(before.indexOf(QStringLiteral("㍉")));
         window.Memo1->setTextCursor(cursor);
-        window.MailSafeTables1->trigger();
+        chooseFromEditMenu(window, window.MailSafeTables1);
         QVERIFY(
             window.Memo1->toPlainText().endsWith(QStringLiteral("以上\n"
                                                                 "┏━━┓\n"
@@ -182,6 +191,14 @@ private slots:
                                                                 "┗━━┛\n")));
         QVERIFY(window.Memo1->toPlainText().startsWith(
             before.left(before.indexOf(QStringLiteral("以上")))));
+
+        // Outside every table the item is greyed, as the other table items are.
+        cursor.setPosition(before.indexOf(QStringLiteral("以上")));
+        window.Memo1->setTextCursor(cursor);
+        emit window.N2->aboutToShow();
+        QVERIFY(!window.MailSafeTables1->isEnabled());
+        const std::unique_ptr<QMenu> menu(window.Memo1->createContextMenu());
+        QVERIFY(menu->actions().contains(window.MailSafeTables1));
     }
 };
 
