@@ -2,7 +2,7 @@
 
 namespace ruleweave {
 
-std::string_view StripQuotes(std::string_view field) noexcept {
+std::string_view trimmedOfBlanksAndQuotes(std::string_view field) noexcept {
     while (!field.empty() && isBlankOrControl(field.front())) {
         field.remove_prefix(1);
     }

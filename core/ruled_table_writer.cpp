@@ -75,7 +75,7 @@ inline void RuledTableWriter::startRecord(int record, std::string& out) {
 inline void RuledTableWriter::addField(int column, std::string_view text) {
     // A record of one line holds no cell that wraps: the measure made it taller.
     if (m_height == 1 && !(m_cellsMayBreak && holdsLineFeed(text))) {
-        appendCell(column, CellLine{text});
+        appendCell(column, text);
         return;
     }
     // A cell of a tall record is kept until the record has ended.
@@ -91,7 +91,7 @@ inline bool RuledTableWriter::endRecord(int lastField) {
     if (m_height == 1) {
         // A record with fewer fields than the table has columns gets empty cells.
         for (int column = lastField + 1; column < m_table.columns; ++column) {
-            appendCell(column, CellLine());
+            appendCell(column, {});
         }
         finishLine();
     } else {
@@ -116,7 +116,8 @@ void RuledTableWriter::writeTallRecord() {
     for (int line = 0; line < m_height; ++line) {
         startLine();
         for (int column = 0; column < m_table.columns; ++column) {
-            appendCell(column, column < m_fields ? lineOf(column, line) : CellLine());
+            const CellLine cell = column < m_fields ? lineOf(column, line) : CellLine();
+            appendCell(column, cell.text, cell.wrapped);
         }
         finishLine();
     }
@@ -159,8 +160,7 @@ inline std::string_view RuledTableWriter::shown(std::string_view text) {
     return m_shownText;
 }
 
-inline void RuledTableWriter::appendCell(int column, CellLine line) {
-    const std::string_view text = line.text;
+inline void RuledTableWriter::appendCell(int column, std::string_view text, bool wrapped) {
     if (column >= m_table.columns) {
         m_fitted = false;
         return;
@@ -175,8 +175,8 @@ inline void RuledTableWriter::appendCell(int column, CellLine line) {
         return;
     }
     const std::size_t fill = columnWidth - taken;
-    const bool padInFront = fill > 0 && alignmentOf(text, m_numbers, m_counting.code(),
-                                                    line.wrapped) == Alignment::Right;
+    const bool padInFront =
+        fill > 0 && alignmentOf(text, m_numbers, m_counting.code(), wrapped) == Alignment::Right;
     const std::string_view written = controls.any() ? shown(text) : text;
     const std::string_view vertical = verticalAfter(column);
     char* at = take(fill + written.size() + vertical.size());

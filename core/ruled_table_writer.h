@@ -47,7 +47,9 @@ private:
     void startLine();
     void finishLine();
     char* take(std::size_t count);
-    void appendCell(int column, CellLine line);
+    // A cell's line comes apart, not as a CellLine: the call then passes it in
+    // registers, never through memory a byte of which has just been written.
+    void appendCell(int column, std::string_view text, bool wrapped = false);
     std::string_view shown(std::string_view text);
 
     const TableRequest& m_request;

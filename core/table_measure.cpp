@@ -29,22 +29,33 @@ public:
           m_cellsMayBreak(request.format.readsQuotes()),
           m_cellLines(m_counting, forms, request.wrapWidth, m_cellsMayBreak, request.form.numbers),
           m_notesNumbers(request.form.fitWidth > 0),
+          m_fieldsOnlyWiden(!m_cellsMayBreak && !m_notesNumbers && !request.form.markdown),
           m_numberColumns(request.form.numbers, m_counting.code()) {}
 
+    // Most fields of a table only widen their column, if that: they are
+    // measured here, in the scanner's loop, the others by a call.
     void endField(int fieldIndex, std::string_view text) {
+        const auto field = static_cast<std::size_t>(fieldIndex);
+        if (m_fieldsOnlyWiden && field < m_widths.size()) {
+            const std::size_t roughly = m_counting.atMostUnseen(text.size());
+            if (roughly <= roomIn(field)) {
+                m_lastFieldLine = m_fieldLine;
+                m_widths[field] = roughly;
+                m_fields = fieldIndex + 1;
+                return;
+            }
+        }
+        endFieldLookingCloser(fieldIndex, text);
+    }
+
+    [[gnu::noinline]] void endFieldLookingCloser(int fieldIndex, std::string_view text) {
         const auto field = static_cast<std::size_t>(fieldIndex);
         if (field >= m_widths.size()) {
             addColumns(field);
         }
         m_lastFieldLine = m_fieldLine;
-        // A text that cannot be wider than its column already is, nor than
-        // the wrap width, needs no closer look: after the first records,
-        // that is most of them.
-        std::size_t roomy = static_cast<std::size_t>(m_table.widths[field]);
+        const std::size_t roomy = roomIn(field);
         const std::size_t wrapWidth = m_request.wrapWidthOf(field);
-        if (wrapWidth > 0) {
-            roomy = std::min(roomy, wrapWidth);
-        }
         // Where controls are shown, a text well within its column is not even
         // looked at for them.
         const std::size_t roughly = m_counting.atMostUnseen(text.size());
@@ -129,6 +140,15 @@ public:
     }
 
 private:
+    // A text that cannot be wider than its column already is, nor than the
+    // wrap width, needs no closer look: after the first records, that is
+    // most of them.
+    std::size_t roomIn(std::size_t field) const noexcept {
+        const auto roomy = static_cast<std::size_t>(m_table.widths[field]);
+        const std::size_t wrapWidth = m_request.wrapWidthOf(field);
+        return wrapWidth > 0 ? std::min(roomy, wrapWidth) : roomy;
+    }
+
     // A number never wraps: the narrowest its column can be made.
     void noteNumberWidth(std::size_t field, std::string_view text) {
         auto& widths = m_table.numberWidths;
@@ -186,6 +206,8 @@ private:
     const bool m_cellsMayBreak;
     const CellLines m_cellLines;
     const bool m_notesNumbers;
+    // No field may hold a line feed, and none is noted as a number.
+    const bool m_fieldsOnlyWiden;
     std::vector<CellLine> m_lines;  // kept for its room
     std::vector<std::size_t> m_widths = std::vector<std::size_t>(kFirstColumns);
     // For Markdown: the columns that stand right.

@@ -9,10 +9,8 @@ namespace ruleweave {
 
 // ASCII printed as it is takes a column a byte in both layouts: most fields
 // of a table need no look at their characters.
-std::size_t WidthCounting::ofCharacters(std::string_view text, const LookAlikeForms& forms) const {
-    if (!m_terminal && m_code == TextCode::Cp932) {
-        return text.size();
-    }
+std::size_t WidthCounting::ofLookedAtCharacters(std::string_view text,
+                                                const LookAlikeForms& forms) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const bool restores = m_code == TextCode::Cp932 && forms.restoresAny();
     if (!restores && asciiRunEnd(bytes, 0, text.size()) == text.size()) {

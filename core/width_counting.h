@@ -45,7 +45,14 @@ public:
     }
     // The same, counting control characters as they are, not as they are
     // shown: for a writer that has found what showing them adds.
-    std::size_t ofCharacters(std::string_view text, const LookAlikeForms& forms) const;
+    std::size_t ofCharacters(std::string_view text, const LookAlikeForms& forms) const {
+        // Code page 932 bytes counted: a text is as wide as it is long. Every
+        // cell of the desktop layout asks, so no call is made for it.
+        if (!m_terminal && m_code == TextCode::Cp932) {
+            return text.size();
+        }
+        return ofLookedAtCharacters(text, forms);
+    }
     // The most `text` can take, from its length alone: a byte of code page
     // 932 is never printed wider than a column, or two with ambiguous
     // characters wide; no character of UTF-8 is wider than its bytes, in
@@ -68,6 +75,9 @@ public:
     AmbiguousWidth ambiguous() const noexcept { return m_ambiguous; }
 
 private:
+    // The same, where the characters must be looked at.
+    std::size_t ofLookedAtCharacters(std::string_view text, const LookAlikeForms& forms) const;
+
     WidthCounting(bool terminal, AmbiguousWidth ambiguous)
         : m_terminal(terminal), m_ambiguous(ambiguous) {}
 

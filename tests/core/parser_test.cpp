@@ -135,6 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CleaningCase{"QuotedWithSpaces", " \"x\" ", "x"},
                       CleaningCase{"LoneQuote", "\"", ""}, CleaningCase{"TwoQuotes", "\"\"", ""},
                       CleaningCase{"NoClosingQuote", "\"a", "\"a"},
+                      // Either end alone may call for cleaning.
+                      CleaningCase{"TrailingBlanksOnly", "a\t ", "a"},
+                      CleaningCase{"LeadingBlankOnly", " a", "a"},
+                      CleaningCase{"NoOpeningQuote", "a\"", "a\""},
+                      CleaningCase{"QuotedAfterText", "a \"b\"", "a \"b\""},
                       CleaningCase{"InnerSpacesKept", "\" a \"", " a "},
                       CleaningCase{"DoubledQuotesNotMerged", "\"a\"\"b\"", "a\"\"b"},
                       CleaningCase{"SpacesOnly", "   ", ""},
