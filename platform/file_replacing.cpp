@@ -130,24 +130,6 @@ int syncFile(int fd, const Meanwhile& meanwhile) {
     });
 }
 
-// Writes all of `size` bytes at `offset`; 0 or the error number.
-int writeAt(int fd, const char* bytes, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        writeStep("pwrite");
-        const ssize_t wrote = ::pwrite(fd, bytes + done, std::min(size - done, kChunk),
-                                       offset + static_cast<off_t>(done));
-        if (wrote < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return 0;
-}
-
 // Copies the first `size` bytes of `from` over the start of `to`, doing
 // what there is to do meanwhile between pieces; 0 or the error number.
 int copyContent(int from, int to, off_t size, const Meanwhile& meanwhile) {
@@ -165,7 +147,8 @@ int copyContent(int from, int to, off_t size, const Meanwhile& meanwhile) {
         if (got == 0) {
             return EIO;  // shorter than it was
         }
-        if (const int error = writeAt(to, buffer.data(), static_cast<std::size_t>(got), done)) {
+        if (const int error =
+                writeAt(to, buffer.data(), static_cast<std::size_t>(got), done, "pwrite")) {
             return error;
         }
         done += got;
@@ -315,7 +298,7 @@ public:
     explicit FileSink(int fd) : m_fd(fd) {}
     bool write(std::string_view bytes) override {
         if (m_error == 0) {
-            m_error = writeAt(m_fd, bytes.data(), bytes.size(), m_size);
+            m_error = writeAt(m_fd, bytes.data(), bytes.size(), m_size, "pwrite");
             m_size += static_cast<off_t>(bytes.size());
         }
         return m_error == 0;

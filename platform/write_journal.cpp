@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -59,22 +60,6 @@ int syncFolder(const std::string& folder) {
     }
     writeStep("record fsync folder");
     return ::fsync(handle.get()) == 0 ? 0 : errno;
-}
-
-int writeWhole(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote =
-            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (wrote < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return 0;
 }
 
 void lock(int fd) {
@@ -161,6 +146,25 @@ void writeStep(const char* step) {
     }
 }
 
+int writeAt(int fd, const char* bytes, std::size_t size, off_t offset, const char* step) {
+    // Pieces of a size a write of a regular file takes whole.
+    constexpr std::size_t kPiece = 1024 * 1024;
+    std::size_t done = 0;
+    while (done < size) {
+        writeStep(step);
+        const ssize_t wrote = ::pwrite(fd, bytes + done, std::min(size - done, kPiece),
+                                       offset + static_cast<off_t>(done));
+        if (wrote < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return 0;
+}
+
 std::string writeRecordFolder() {
     return cacheHome() + "/ruleweave/writes";
 }
@@ -233,8 +237,7 @@ std::optional<WriteRecord> WriteRecord::create(LeftName kind, const std::string&
 int WriteRecord::store(const std::string& identity) {
     const std::string text = textOf({m_kind, m_left, m_target, identity});
     // One write, never shorter than the one before: a kill leaves either.
-    writeStep("record pwrite");
-    if (const int error = writeWhole(m_file.get(), text)) {
+    if (const int error = writeAt(m_file.get(), text.data(), text.size(), 0, "record pwrite")) {
         return error;
     }
     // A kill leaves what was written; a kept copy is to be found after a
