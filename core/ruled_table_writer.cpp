@@ -29,6 +29,7 @@ RuledTableWriter::RuledTableWriter(const TableRequest& request, const TableMeasu
                    request.form.numbers),
       m_numbers(request.form.numbers),
       m_cellsMayBreak(request.format.readsQuotes()),
+      m_showsControls(request.counting.showsControls() && table.mayHoldControls),
       m_lineEnd(lineEnd) {
     m_usualLength = m_glyphs.leftVertical.size();
     for (int column = 0; column < table.columns; ++column) {
@@ -168,7 +169,7 @@ inline void RuledTableWriter::appendCell(int column, std::string_view text, bool
     const std::size_t columnWidth = m_table.width(column);
     // Control characters are looked for once: for their width and their forms.
     const ShownControls controls =
-        m_counting.showsControls() ? shownControlsOf(text, m_counting.code()) : ShownControls{};
+        m_showsControls ? shownControlsOf(text, m_counting.code()) : ShownControls{};
     const std::size_t taken = m_counting.ofCharacters(text, m_forms) + controls.extraWidth;
     if (taken > columnWidth) {
         m_fitted = false;

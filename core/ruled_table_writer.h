@@ -63,6 +63,8 @@ private:
     std::string m_shownText;  // a cell's text with its controls shown
     const NumberRule m_numbers;
     const bool m_cellsMayBreak;
+    // Controls are shown, and the measure did not find the text free of them.
+    const bool m_showsControls;
     const std::string m_lineEnd;
     // Bytes of a line whose cells are as many bytes as columns wide.
     std::size_t m_usualLength = 0;

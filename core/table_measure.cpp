@@ -10,6 +10,7 @@
 #include "number_rule.h"
 #include "plain_scanner.h"
 #include "quoted_scanner.h"
+#include "visible_controls.h"
 
 namespace ruleweave {
 
@@ -30,6 +31,7 @@ public:
           m_cellLines(m_counting, forms, request.wrapWidth, m_cellsMayBreak, request.form.numbers),
           m_notesNumbers(request.form.fitWidth > 0),
           m_fieldsOnlyWiden(!m_cellsMayBreak && !m_notesNumbers && !request.form.markdown),
+          m_notesControls(!request.format.readsQuotes() && m_counting.showsControls()),
           m_numberColumns(request.form.numbers, m_counting.code()) {}
 
     // Most fields of a table only widen their column, if that: they are
@@ -37,7 +39,9 @@ public:
     void endField(int fieldIndex, std::string_view text) {
         const auto field = static_cast<std::size_t>(fieldIndex);
         if (m_fieldsOnlyWiden && field < m_widths.size()) {
-            const std::size_t roughly = m_counting.atMostUnseen(text.size());
+            const std::size_t roughly = m_pieceFreeOfControls
+                                            ? m_counting.atMostUnseenShowingNone(text.size())
+                                            : m_counting.atMostUnseen(text.size());
             if (roughly <= roomIn(field)) {
                 m_lastFieldLine = m_fieldLine;
                 m_widths[field] = roughly;
@@ -105,7 +109,16 @@ public:
         return ParseFailure::None;
     }
 
+    // Every piece of the text, as the scan reaches it.
+    void notePiece(std::string_view piece) {
+        m_pieceFreeOfControls = m_notesControls && !mayPutControlsInCells(piece, m_counting.code());
+        m_controlsSeen = m_controlsSeen || !m_pieceFreeOfControls;
+    }
+
     void endText() {
+        // Where controls are shown, the writer need look for none in a cell of a text that holds
+        // none.
+        m_table.mayHoldControls = !m_notesControls || m_controlsSeen;
         if (!m_counting.countsColumns()) {
             widenToRecord();
         }
@@ -208,7 +221,12 @@ private:
     const bool m_notesNumbers;
     // No field may hold a line feed, and none is noted as a number.
     const bool m_fieldsOnlyWiden;
-    std::vector<CellLine> m_lines;  // kept for its room
+    // Controls are shown, in plain text: its TABs, CRs and line feeds
+    // separate fields, are dropped or end records, never reach a cell.
+    const bool m_notesControls;
+    bool m_controlsSeen = false;
+    bool m_pieceFreeOfControls = false;  // the piece being scanned puts none in a cell
+    std::vector<CellLine> m_lines;       // kept for its room
     std::vector<std::size_t> m_widths = std::vector<std::size_t>(kFirstColumns);
     // For Markdown: the columns that stand right.
     NumberColumns m_numberColumns;
@@ -233,6 +251,7 @@ ParseResult measureWith(Scanner& scanner, Measure& measure, TextPieces& text) {
         if (piece.empty()) {
             break;
         }
+        measure.notePiece(piece);
         scanner.continueIn(piece);
     }
     const ParseFailure failure = scanner.finish();
@@ -257,7 +276,9 @@ Measured ParseSource(ConversionState& state, const TableRequest& request, TextPi
             QuotedScanner<Measure> scanner(text.next(), measure, request.limits, code);
             result = measureWith(scanner, measure, text);
         } else {
-            PlainScanner<Measure> scanner(format, text.next(), measure, request.limits, code);
+            const std::string_view first = text.next();
+            measure.notePiece(first);
+            PlainScanner<Measure> scanner(format, first, measure, request.limits, code);
             result = measureWith(scanner, measure, text);
         }
         return result;

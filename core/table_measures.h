@@ -30,6 +30,9 @@ struct TableMeasures {
     // Where the table is fitted to a width: the widest number of each
     // column, the narrowest the column can be made (a number never wraps).
     std::vector<std::int32_t> numberWidths;
+    // Whether a cell may hold a control character. Only a measure that read
+    // a plain text through and found no byte that can be one clears it.
+    bool mayHoldControls = true;
 
     std::size_t width(int column) const noexcept {
         return static_cast<std::size_t>(widths[static_cast<std::size_t>(column)]);

@@ -118,4 +118,44 @@ inline bool isShownControl(char32_t code) noexcept {
     return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
 
+// Whether a text of plain CSV or TAB (no quotes) may put a control in a
+// cell: a control byte other than the TAB, CR and line feed (which separate,
+// are dropped or end records there), DEL, or in UTF-8 a C2. Looked at once
+// for a whole text, sixteen bytes a step.
+inline bool mayPutControlsInCells(std::string_view text, TextCode code) noexcept {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    const unsigned char lead = code == TextCode::Utf8 ? 0xC2 : 0x7F;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i highestControl = _mm_set1_epi8(0x1F);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i leads = _mm_set1_epi8(static_cast<char>(lead));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, highestControl), v);
+        const __m128i lineBytes = _mm_or_si128(
+            _mm_cmpeq_epi8(v, tab),
+            _mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)));
+        const __m128i found =
+            _mm_or_si128(_mm_andnot_si128(lineBytes, control),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, leads)));
+        if (_mm_movemask_epi8(found) != 0) {
+            return true;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        const unsigned char byte = bytes[i];
+        const bool control = byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+        if (control || byte == 0x7F || byte == lead) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace ruleweave

@@ -71,6 +71,12 @@ public:
             m_terminal && m_ambiguous == AmbiguousWidth::Wide && m_code == TextCode::Cp932;
         return wideBytes || m_showsControls ? 2 * size : size;
     }
+    // The same for a text known to hold no control character.
+    std::size_t atMostUnseenShowingNone(std::size_t size) const noexcept {
+        const bool wideBytes =
+            m_terminal && m_ambiguous == AmbiguousWidth::Wide && m_code == TextCode::Cp932;
+        return wideBytes ? 2 * size : size;
+    }
     bool countsColumns() const noexcept { return m_terminal; }
     AmbiguousWidth ambiguous() const noexcept { return m_ambiguous; }
 

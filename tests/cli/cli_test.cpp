@@ -893,6 +893,32 @@ TEST(CliControls, ShownInTheTerminalLayoutNeverSent) {
     }
 }
 
+// Controls are looked for a piece of the text at a time: one far past the
+// first pieces, in a text of CR LFs and dropped TABs, is shown and widens its
+// column as its caret form does, from a file as from a pipe.
+TEST(CliControls, ShownAndCountedPastTheFirstPieces) {
+    std::string text;
+    for (int record = 0; record < 4000; ++record) {
+        text += std::string(30, 'x') + ",c\r\n";  // 136 KB in all
+    }
+    text += "a\x1b" + std::string(29, 'b') + "\t,c\r\n";
+    const TempDir folder;
+    const std::string file = folder.write("late-control.csv", text).string();
+    std::string rule;
+    for (int column = 0; column < 32; ++column) {
+        rule += "━";
+    }
+    const std::string ending = "┃a^[" + std::string(29, 'b') + "┃c┃\n┗" + rule + "┻━┛\n";
+    for (const bool throughPipe : {false, true}) {
+        const RunResult result = throughPipe ? runCli({"--layout", "terminal"}, "", text, true)
+                                             : runCli({"--layout", "terminal", file}, "", "");
+        EXPECT_EQ(result.exitCode, 0) << throughPipe;
+        ASSERT_GE(result.out.size(), ending.size());
+        EXPECT_EQ(result.out.substr(result.out.size() - ending.size()), ending) << throughPipe;
+        EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "┏" + rule + "┳━┓") << throughPipe;
+    }
+}
+
 TEST(CliControls, ShownInEveryLayoutOnATerminal) {
     const TempDir folder;
     const std::string file = folder.write("controls.csv", "a,x\x1b[31mb\n").string();
