@@ -14,7 +14,7 @@
 #    one pass (checked here against the older build where it has --no-limits,
 #    and always by the test suite).
 #
-#   BEFORE=/work/old/build/cli/ruleweave-cli bench/speed.sh
+#   BEFORE=../old-build/cli/ruleweave-cli bench/speed.sh   (an older build to compare with)
 #   CLI=build/cli/ruleweave-cli ROUNDS=40 SCALE_ROUNDS=5 bench/speed.sh
 #   SCALE_SIZES="100000" bench/speed.sh     SCALE=0 bench/speed.sh
 set -euo pipefail
