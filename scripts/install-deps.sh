@@ -14,7 +14,7 @@ packages=(
     fuse3 python3-fusepy
     qt6-translations-l10n
     librsvg2-bin desktop-file-utils appstream dpkg-dev groff-base
-    libreoffice-writer libreoffice-calc poppler-utils
+    libreoffice-writer libreoffice-calc poppler-utils xclip
 )
 
 missing=()
