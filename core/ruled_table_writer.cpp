@@ -172,7 +172,9 @@ inline void RuledTableWriter::appendCell(int column, std::string_view text, bool
         m_showsControls ? shownControlsOf(text, m_counting.code()) : ShownControls{};
     const std::size_t taken = m_counting.ofCharacters(text, m_forms) + controls.extraWidth;
     if (taken > columnWidth) {
-        m_fitted = false;
+        if (!appendCutToOneLine(column, text)) {
+            m_fitted = false;
+        }
         return;
     }
     const std::size_t fill = columnWidth - taken;
@@ -194,6 +196,18 @@ inline void RuledTableWriter::appendCell(int column, std::string_view text, bool
         at += fill;
     }
     std::memcpy(at, vertical.data(), vertical.size());
+}
+
+// A cell one run of spaces too wide for its wrap width is cut there to a
+// single line, the spaces left out: the measure found the record one line tall.
+bool RuledTableWriter::appendCutToOneLine(int column, std::string_view text) {
+    m_lineCutter.split(text, m_oneLine, m_request.wrapWidthOf(static_cast<std::size_t>(column)));
+    if (m_oneLine.size() != 1 || m_oneLine.front().text.size() >= text.size()) {
+        return false;
+    }
+    const CellLine line = m_oneLine.front();
+    appendCell(column, line.text, line.wrapped);
+    return true;
 }
 
 std::unique_ptr<RecordReader> RuledTableWriter::recordReader(TextPieces& text, InputFormat format,

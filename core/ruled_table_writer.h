@@ -51,6 +51,7 @@ private:
     // registers, never through memory a byte of which has just been written.
     void appendCell(int column, std::string_view text, bool wrapped = false);
     std::string_view shown(std::string_view text);
+    bool appendCutToOneLine(int column, std::string_view text);
 
     const TableRequest& m_request;
     const TableMeasures& m_table;
@@ -75,6 +76,7 @@ private:
     // The cells of a tall record, kept until it ends, and their lines.
     std::vector<std::string> m_cells;
     std::vector<std::vector<CellLine>> m_cellLines;
+    std::vector<CellLine> m_oneLine;
     int m_fields = 0;
 };
 

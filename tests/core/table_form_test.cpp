@@ -156,6 +156,20 @@ TEST_F(MaxWidthTest, WrittenOut) {
                            }));
 }
 
+// A quoted cell over the limit by its trailing spaces alone is cut there:
+// one line, the spaces left out, in a record of one line or of several.
+TEST_F(MaxWidthTest, ACellOverByItsTrailingSpacesStaysOneLine) {
+    for (const NamedCounting& layout : kCountings) {
+        SCOPED_TRACE(layout.name);
+        form.maxColumnWidth = 4;
+        convert("a,\"bcde \"\n", InputFormat::quotedCsv(), 4, layout.counting);
+        EXPECT_EQ(lines(), (std::vector<std::string>{"+-+----+", "|a|bcde|", "+-+----+"}));
+        convert("abcdefg,\"bcde  \"\n", InputFormat::quotedCsv(), 4, layout.counting);
+        EXPECT_EQ(lines(), (std::vector<std::string>{"+----+----+", "|abcd|bcde|", "|efg |    |",
+                                                     "+----+----+"}));
+    }
+}
+
 // With no limit, and with one no cell reaches, the table is as it always was.
 TEST_F(MaxWidthTest, ALimitNoCellReachesChangesNothing) {
     for (int lineType = 1; lineType <= 4; ++lineType) {
