@@ -329,60 +329,100 @@ std::uint32_t savedReplacement() {
     return savedEntryOf(cp932_entries::kByteSequences[std::size_t{bytes[0]} << 8 | bytes[1]]);
 }
 
+inline bool selfSavedSingle(unsigned char byte) noexcept {
+    return (cp932_entries::kSelfSavedSingleBytes[byte >> 5] >> (byte & 31) & 1) != 0;
+}
+
+inline bool selfSavedPair(unsigned char first, unsigned char second) noexcept {
+    const std::uint32_t bits =
+        cp932_entries::kSelfSavedSecondBytes[std::size_t{first} << 3 | second >> 5];
+    return (bits >> (second & 31) & 1) != 0;
+}
+
+// Where the run from `i` of characters that come back as themselves ends:
+// ASCII a word at a time, then single bytes and pairs by their bits.
+std::size_t selfSavedRunEnd(const unsigned char* bytes, std::size_t i, std::size_t size) noexcept {
+    while (i < size) {
+        if (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            const std::uint64_t high = word & 0x8080808080808080u;
+            if (high == 0) {
+                i += 8;
+                continue;
+            }
+            i += firstHighByte(high);
+        }
+        const unsigned char byte = bytes[i];
+        if (selfSavedSingle(byte)) {
+            ++i;
+        } else if (i + 1 < size && selfSavedPair(byte, bytes[i + 1])) {
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// What the character at `i` becomes through UTF-8 and back, as an entry, and
+// in `length` how many bytes it takes.
+std::uint32_t savedEntryAt(const unsigned char* bytes, std::size_t i, std::size_t size,
+                           std::size_t& length) {
+    const unsigned char byte = bytes[i];
+    std::uint32_t entry = g_savedSingleBytes[byte].load(std::memory_order_relaxed);
+    if (entry == 0) {
+        entry = learnSavedSingleByte(byte);
+        g_savedSingleBytes[byte].store(entry, std::memory_order_relaxed);
+    }
+    length = 1;
+    if (kindOf(entry) != kLeadByte) {
+        return entry;
+    }
+    // A lead byte at the very end is an incomplete sequence, refused like any other.
+    if (i + 1 >= size) {
+        return entryOfKind(kNoCharacter);
+    }
+    auto& slot = g_savedByteSequences[std::size_t{byte} << 8 | bytes[i + 1]];
+    entry = slot.load(std::memory_order_relaxed);
+    if (entry == 0) {
+        entry = learnSavedSequence(bytes + i);
+        slot.store(entry, std::memory_order_relaxed);
+    }
+    length = 2;
+    return entry;
+}
+
 // Appends `cp932` through UTF-8 and back from the tables; false when
-// one of them is unusual, with `out` then as it was.
+// one of them is unusual, with `out` then as it was. Most characters come
+// back as they are: their runs are copied whole.
 bool appendSavedFromEntries(std::string_view cp932, std::string& out) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(cp932.data());
     const std::size_t size = cp932.size();
     const std::size_t start = out.size();
     out.reserve(start + size);
-    OutputBuffer<1> buffer;
     std::size_t i = 0;
     while (i < size) {
-        const std::size_t chunkEnd = std::min(size, i + buffer.kChunk);
-        unsigned char* o = buffer.bytes;
-        while (i < chunkEnd) {
-            const unsigned char byte = bytes[i];
-            if (byte < 0x80) {
-                i = copyAsciiRun(bytes, i, chunkEnd, o);
-                continue;
-            }
-            std::uint32_t entry = g_savedSingleBytes[byte].load(std::memory_order_relaxed);
-            if (entry == 0) {
-                entry = learnSavedSingleByte(byte);
-                g_savedSingleBytes[byte].store(entry, std::memory_order_relaxed);
-            }
-            std::size_t length = 1;
-            if (kindOf(entry) == kLeadByte) {
-                // A lead byte at the very end is an incomplete sequence, refused like any other.
-                entry = entryOfKind(kNoCharacter);
-                if (i + 1 < size) {
-                    auto& slot = g_savedByteSequences[std::size_t{byte} << 8 | bytes[i + 1]];
-                    entry = slot.load(std::memory_order_relaxed);
-                    if (entry == 0) {
-                        entry = learnSavedSequence(bytes + i);
-                        slot.store(entry, std::memory_order_relaxed);
-                    }
-                    length = 2;
-                }
-            }
-            const std::uint32_t kind = kindOf(entry);
-            if (kind > 2) {
-                if (kind != kNoCharacter) {
-                    out.resize(start);
-                    return false;
-                }
-                entry = savedReplacement();
-                length = 1;  // only the byte iconv stopped at is replaced
-            }
-            // Both bytes written; only `kind` of them count (the buffer has room).
-            o[0] = static_cast<unsigned char>(entry);
-            o[1] = static_cast<unsigned char>(entry >> 8);
-            o += kindOf(entry);
-            i += length;
+        const std::size_t runEnd = selfSavedRunEnd(bytes, i, size);
+        out.append(cp932.data() + i, runEnd - i);
+        i = runEnd;
+        if (i == size) {
+            break;
         }
-        out.append(reinterpret_cast<const char*>(buffer.bytes),
-                   static_cast<std::size_t>(o - buffer.bytes));
+        std::size_t length = 1;
+        std::uint32_t entry = savedEntryAt(bytes, i, size, length);
+        const std::uint32_t kind = kindOf(entry);
+        if (kind > 2) {
+            if (kind != kNoCharacter) {
+                out.resize(start);
+                return false;
+            }
+            entry = savedReplacement();
+            length = 1;  // only the byte iconv stopped at is replaced
+        }
+        const char saved[2] = {static_cast<char>(entry), static_cast<char>(entry >> 8)};
+        out.append(saved, kindOf(entry));
+        i += length;
     }
     return true;
 }

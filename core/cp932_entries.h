@@ -124,5 +124,9 @@ extern const std::uint32_t kCodePoints[65536];
 // entry (first << 3 | second >> 5). Eight kilobytes, where kByteSequences
 // takes a quarter of a megabyte.
 extern const std::uint32_t kPairedSecondBytes[256 * 8];
+// Which two-byte sequences, in the same layout, and which single bytes (bit
+// (byte & 31) of entry (byte >> 5)) come back as themselves through UTF-8.
+extern const std::uint32_t kSelfSavedSecondBytes[256 * 8];
+extern const std::uint32_t kSelfSavedSingleBytes[8];
 
 }  // namespace ruleweave::cp932_entries

@@ -22,6 +22,26 @@ void writeTable(std::FILE* out, const char* name, std::size_t count, Entry entry
     std::fprintf(out, "};\n\n");
 }
 
+// Whether `decoded`, the UTF-8 entry of one character, encodes to `itself`.
+bool comesBackAs(Converter& toCp932, std::uint32_t decoded, std::uint32_t itself) {
+    const std::uint32_t length = kindOf(decoded);
+    if (length < 1 || length > 3) {
+        return false;
+    }
+    const unsigned char first = decoded & 0xFF;
+    const std::uint32_t expected = first < 0x80 ? 1 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
+    if (expected != length) {
+        return false;
+    }
+    char32_t code = first;
+    if (length == 2) {
+        code = (first & 0x1Fu) << 6 | (decoded >> 8 & 0x3Fu);
+    } else if (length == 3) {
+        code = (first & 0x0Fu) << 12 | (decoded >> 8 & 0x3Fu) << 6 | (decoded >> 16 & 0x3Fu);
+    }
+    return encodingByIconv(toCp932, code) == itself;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +89,34 @@ int main(int argc, char** argv) {
                 if (kind != 0 && kind != kNoCharacter) {
                     bits |= std::uint32_t{1} << bit;
                 }
+            }
+        }
+        return bits;
+    });
+    // For each first byte, a bit for each byte after it with which it comes
+    // back as itself through UTF-8 and back; single bytes likewise, at entry
+    // (byte >> 5).
+    writeTable(out, "kSelfSavedSecondBytes", 256 * 8, [&](std::size_t index) {
+        const std::size_t first = index >> 3;
+        std::uint32_t bits = 0;
+        if (kindOf(singleBytes[first]) == kLeadByte) {
+            for (std::size_t bit = 0; bit < 32; ++bit) {
+                const auto second = static_cast<unsigned char>((index & 7) << 5 | bit);
+                const char text[2] = {static_cast<char>(first), static_cast<char>(second)};
+                const std::uint32_t itself = entryOfKind(2) | first | std::uint32_t{second} << 8;
+                if (comesBackAs(toCp932, decodingByIconv(toUtf8, {text, 2}), itself)) {
+                    bits |= std::uint32_t{1} << bit;
+                }
+            }
+        }
+        return bits;
+    });
+    writeTable(out, "kSelfSavedSingleBytes", 8, [&](std::size_t index) {
+        std::uint32_t bits = 0;
+        for (std::size_t bit = 0; bit < 32; ++bit) {
+            const std::size_t byte = index << 5 | bit;
+            if (comesBackAs(toCp932, singleBytes[byte], entryOfKind(1) | byte)) {
+                bits |= std::uint32_t{1} << bit;
             }
         }
         return bits;
