@@ -26,9 +26,8 @@ std::optional<SpilledText> SpilledText::create() {
     return SpilledText(fd);
 }
 
-bool SpilledText::append(const QByteArray& utf8) {
-    const char* bytes = utf8.constData();
-    qsizetype left = utf8.size();
+bool SpilledText::append(const char* bytes, qsizetype size) {
+    qsizetype left = size;
     while (left > 0) {
         const ssize_t written = ::pwrite(m_fd.get(), bytes, static_cast<std::size_t>(left), m_size);
         if (written < 0 && errno == EINTR) {
@@ -46,10 +45,14 @@ bool SpilledText::append(const QByteArray& utf8) {
 
 std::optional<QString> SpilledText::read() const {
     QByteArray utf8(static_cast<qsizetype>(m_size), Qt::Uninitialized);
-    if (readFully(m_fd.get(), utf8.data(), static_cast<std::size_t>(m_size), 0) != m_size) {
+    if (!readInto(utf8.data())) {
         return std::nullopt;
     }
     return QString::fromUtf8(utf8);
+}
+
+bool SpilledText::readInto(char* into) const {
+    return readFully(m_fd.get(), into, static_cast<std::size_t>(m_size), 0) == m_size;
 }
 
 }  // namespace ruleweave

@@ -9,17 +9,21 @@
 
 namespace ruleweave {
 
-// Text kept out of memory, as UTF-8 in a temporary file that has no name
-// (it goes with its owner, whatever happens to the program).
+// Text kept out of memory, as UTF-8 (or any bytes) in a temporary file that
+// has no name (it goes with its owner, whatever happens to the program).
 class SpilledText {
 public:
     // A new, empty one in the system's temporary folder; none if it cannot be made.
     static std::optional<SpilledText> create();
 
     // Whether all of `utf8` was written.
-    bool append(const QByteArray& utf8);
+    bool append(const QByteArray& utf8) { return append(utf8.constData(), utf8.size()); }
+    bool append(const char* bytes, qsizetype size);
     // The whole text; none if it cannot be read back.
     std::optional<QString> read() const;
+    // The bytes as written, into the `size()` bytes at `into`; false if they cannot be read back.
+    bool readInto(char* into) const;
+    qint64 size() const noexcept { return m_size; }
 
 private:
     explicit SpilledText(int fd) : m_fd(fd) {}

@@ -29,6 +29,7 @@
 #include "core/table_form.h"
 #include "platform/image_list.h"
 #include "platform/modal_dialogs.h"
+#include "platform/spilled_text.h"
 
 class QAction;
 class QMenu;
@@ -306,8 +307,11 @@ private:
     int m_maxColumnWidth = 0;
     int m_mailWidth = kUsualMailWidth;
     // The text of the last conversion that wrote a table, for MarkdownCopy1Click.
+    // A large source waits in a temporary file: most tables are never
+    // copied as Markdown.
     struct ConvertedSource {
         std::string text;
+        std::optional<SpilledText> spilled;
         LookAlikeForms forms;
         InputFormat format;
         NumberRule numbers = NumberRule::Plain;

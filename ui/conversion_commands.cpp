@@ -41,6 +41,8 @@ const QString kOpenFilter = QStringLiteral("CSVファイル|*.csv|全てのフ�
 // Parser messages name the source; clipboard text has no file name.
 const QString kClipboardSourceName = QStringLiteral("クリップボード");
 // Lines added between two looks at the pending events while a table is output.
+// A source from this size on is kept for Markdown コピー in a temporary file.
+constexpr std::size_t kLargestSourceKeptInMemory = 1024 * 1024;
 constexpr int kOutputBatchLines = 1024;
 // A batch of long lines is cut short at about this many bytes.
 constexpr std::size_t kOutputBatchBytes = 4 * 1024 * 1024;
@@ -306,8 +308,18 @@ void TF_Main::RunConversion(Source source) {
 }
 
 void TF_Main::keepConvertedSource(InputFormat format, NumberRule numbers) {
-    m_lastConverted = {Conversion.SourceText ? Conversion.SourceText.get() : "",
-                       Conversion.sourceForms, format, numbers};
+    const std::string_view text = Conversion.SourceText ? Conversion.SourceText.get() : "";
+    m_lastConverted = {{}, std::nullopt, Conversion.sourceForms, format, numbers};
+    if (text.size() >= kLargestSourceKeptInMemory) {
+        m_lastConverted.spilled = SpilledText::create();
+    }
+    const bool spilled =
+        m_lastConverted.spilled &&
+        m_lastConverted.spilled->append(text.data(), static_cast<qsizetype>(text.size()));
+    if (!spilled) {
+        m_lastConverted.spilled.reset();
+        m_lastConverted.text = text;
+    }
     MarkdownCopy1->setEnabled(true);
 }
 
@@ -315,9 +327,19 @@ void TF_Main::keepConvertedSource(InputFormat format, NumberRule numbers) {
 // as a Markdown table; the text area stays as it is.
 void TF_Main::MarkdownCopy1Click() {
     ConversionState markdown;
-    markdown.SourceText = std::make_unique<char[]>(m_lastConverted.text.size() + 1);
-    std::memcpy(markdown.SourceText.get(), m_lastConverted.text.c_str(),
-                m_lastConverted.text.size() + 1);
+    const std::optional<SpilledText>& spilled = m_lastConverted.spilled;
+    const std::size_t size =
+        spilled ? static_cast<std::size_t>(spilled->size()) : m_lastConverted.text.size();
+    markdown.SourceText = std::make_unique<char[]>(size + 1);
+    if (spilled) {
+        // A temporary file that cannot be read back (an I/O error) leaves the clipboard as it was.
+        if (!spilled->readInto(markdown.SourceText.get())) {
+            return;
+        }
+    } else {
+        std::memcpy(markdown.SourceText.get(), m_lastConverted.text.data(), size);
+    }
+    markdown.SourceText[size] = '\0';
     markdown.sourceForms = m_lastConverted.forms;
     ConversionRequest request;
     request.format = m_lastConverted.format;

@@ -162,6 +162,27 @@ private slots:
         QCOMPARE(window.Memo1->toPlainText(), table);
     }
 
+    // A source of a megabyte and more waits in a temporary file: the copy
+    // is the same as from memory.
+    void markdownCopyOfALargeSource() {
+        WindowFixture fixture;
+        TF_Main& window = *fixture.window;
+        window.Tab1->trigger();
+        const QString cell(250, QLatin1Char('x'));
+        QString source = QStringLiteral("No\tメモ\n");
+        QString markdown = QStringLiteral("| No | メモ |\n| ---: | --- |\n");
+        for (int record = 1; record <= 4500; ++record) {
+            source += QString::number(record) + QLatin1Char('\t') + cell + QLatin1Char('\n');
+            markdown += QStringLiteral("| %1 | %2 |\n").arg(record).arg(cell);
+        }
+        QVERIFY(source.size() > 1024 * 1024);
+        importText(window, source);
+        QVERIFY(window.MarkdownCopy1->isEnabled());
+        QGuiApplication::clipboard()->clear();
+        window.MarkdownCopy1->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), markdown);
+    }
+
     // Checked on a first start: the office forms are numbers, the phone
     // number, the version and the lone sign text; unchecked, the plain rule
     // draws the table it always did. Markdown's copy follows the rule the
