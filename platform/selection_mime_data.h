@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "platform/spilled_text.h"
+
 namespace ruleweave {
 
 // What a selection of the text area offers when it leaves: its plain text,
@@ -19,9 +23,11 @@ class SelectionMimeData final : public QMimeData {
 
 public:
     static constexpr qsizetype kLargestForTables = 8 * 1024 * 1024;
+    static constexpr qsizetype kLargestKept = 1024 * 1024;
 
     SelectionMimeData(const QString& text, const QFont& font,
-                      qsizetype largestForTables = kLargestForTables);
+                      qsizetype largestForTables = kLargestForTables,
+                      qsizetype largestKept = kLargestKept);
 
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
@@ -31,6 +37,7 @@ protected:
 
 private:
     const QFont m_font;
+    std::optional<SpilledText> m_spilled;
     const qsizetype m_largestForTables;
     mutable QString m_html;
     mutable bool m_htmlMade = false;

@@ -42,6 +42,29 @@ private slots:
             }
         }
     }
+
+    // A text from the size kept in memory on is read back from its file for
+    // each flavour, the same as one kept.
+    void aLargeTextIsOfferedFromItsFile() {
+        const QString text = QStringLiteral("┌──┐\n│ab│\n└──┘\n");
+        const QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
+        const SelectionMimeData kept(text, font, text.size(), text.size() + 1);
+        const SelectionMimeData spilled(text, font, text.size(), text.size());
+        for (const SelectionMimeData* data : {&kept, &spilled}) {
+            QCOMPARE(data->formats(), QStringList({"text/plain", "text/html"}));
+            QVERIFY(data->hasText());
+            QCOMPARE(data->text(), text);
+            QCOMPARE(data->data(QStringLiteral("text/plain")), text.toUtf8());
+        }
+        QCOMPARE(spilled.html(), kept.html());
+        QVERIFY(spilled.html().contains(QStringLiteral("<table")));
+
+        // Written a megabyte of characters at a time: a character of two
+        // halves across the cut stays whole.
+        const QString longText =
+            QString(1024 * 1024 - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600b\n");
+        QCOMPARE(SelectionMimeData(longText, font, 0, 1).text(), longText);
+    }
 };
 
 }  // namespace ruleweave::test
