@@ -15,11 +15,27 @@ std::string_view trimmedOfBlanksAndQuotes(std::string_view field) noexcept {
     return field;
 }
 
+namespace {
+
+// The bytes of a number: digits, ',', '.', '+' and '-'; one look-up a byte.
+struct NumericBytes {
+    bool numeric[256] = {};
+    constexpr NumericBytes() {
+        for (char byte = '0'; byte <= '9'; ++byte) {
+            numeric[static_cast<unsigned char>(byte)] = true;
+        }
+        for (const char byte : {',', '.', '+', '-'}) {
+            numeric[static_cast<unsigned char>(byte)] = true;
+        }
+    }
+};
+constexpr NumericBytes kNumericBytes;
+
+}  // namespace
+
 bool IsNumericText(std::string_view text) noexcept {
     for (const char byte : text) {
-        const bool numeric = (byte >= '0' && byte <= '9') || byte == ',' || byte == '.' ||
-                             byte == '+' || byte == '-';
-        if (!numeric) {
+        if (!kNumericBytes.numeric[static_cast<unsigned char>(byte)]) {
             return false;
         }
     }

@@ -496,11 +496,15 @@ struct BlockMasks {
     std::uint64_t secondByte = 0;  // bytes that may end a pair: 0x40 to 0xFC but 0x7F
 };
 
-// The bytes of `block` from `low` to `high`.
-inline int inRange(__m128i block, unsigned char low, unsigned char high) noexcept {
+// Where the bytes of `block` are from `low` to `high`: 0xFF each.
+inline __m128i inRange(__m128i block, unsigned char low, unsigned char high) noexcept {
     const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
     const __m128i offset = _mm_sub_epi8(block, _mm_set1_epi8(static_cast<char>(low)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(offset, span), span));
+    return _mm_cmpeq_epi8(_mm_max_epu8(offset, span), span);
+}
+
+inline __m128i equalTo(__m128i block, unsigned char byte) noexcept {
+    return _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(byte)));
 }
 
 // The lead bytes whose row of code page 932 has a character for every second
@@ -533,6 +537,16 @@ bool fullRowsHold() noexcept {
     return hold;
 }
 
+// With bit 0x20 flipped, the lead bytes 0x81-0x9F and 0xE0-0xFC are the one
+// range 0xA1-0xDC, and the full rows (kFullRows) 0xA9-0xC9 but 0xB8, 0xCD
+// and 0xD0-0xDB: fewer steps for every sixteen bytes.
+inline __m128i fullLeadsIn(__m128i flipped) noexcept {
+    const __m128i first =
+        _mm_andnot_si128(equalTo(flipped, 0x98 ^ 0x20), inRange(flipped, 0x89 ^ 0x20, 0xE9 ^ 0x20));
+    return _mm_or_si128(_mm_or_si128(first, equalTo(flipped, 0xED ^ 0x20)),
+                        inRange(flipped, 0xF0 ^ 0x20, 0xFB ^ 0x20));
+}
+
 BlockMasks blockMasksAt(const unsigned char* bytes) noexcept {
     BlockMasks masks;
     const bool full = fullRowsHold();
@@ -540,19 +554,17 @@ BlockMasks blockMasksAt(const unsigned char* bytes) noexcept {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
         // Every step is taken for every part: a branch on its bytes costs more
         // in mixed text than the steps it would save.
-        const auto at = [part](int bits) {
-            return static_cast<std::uint64_t>(static_cast<unsigned>(bits)) << (16 * part);
+        const auto at = [part](__m128i bits) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bits)))
+                   << (16 * part);
         };
-        masks.high |= at(_mm_movemask_epi8(block));
-        masks.lead |= at(inRange(block, 0x81, 0x9F) | inRange(block, 0xE0, 0xFC));
+        const __m128i flipped = _mm_xor_si128(block, _mm_set1_epi8(0x20));
+        masks.high |= at(block);
+        masks.lead |= at(inRange(flipped, 0x81 ^ 0x20, 0xFC ^ 0x20));
         if (full) {
-            int fullLead = 0;
-            for (const FullRows& rows : kFullRows) {
-                fullLead |= inRange(block, rows.low, rows.high);
-            }
-            masks.fullLead |= at(fullLead);
+            masks.fullLead |= at(fullLeadsIn(flipped));
         }
-        masks.secondByte |= at(inRange(block, 0x40, 0xFC) & ~inRange(block, 0x7F, 0x7F));
+        masks.secondByte |= at(_mm_andnot_si128(equalTo(block, 0x7F), inRange(block, 0x40, 0xFC)));
     }
     return masks;
 }
