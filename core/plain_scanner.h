@@ -56,6 +56,25 @@ public:
         m_endedRecord = false;
         while (m_next < m_size) {
             const std::size_t stop = m_search.find(m_bytes, m_next, m_size);
+            // Most fields lie whole between two separators, within the limit:
+            // they go to the sink straight from the text.
+            if (m_length == 0 && stop < m_size && stop - m_next <= m_limits.fieldBytes) {
+                const ByteRole role = m_roles[m_bytes[stop]];
+                if (role == ByteRole::EndsField) {
+                    endFieldAt(m_next, stop);
+                    m_next = stop + 1;
+                    if (m_limits.pastFields(m_fieldIndex)) {
+                        return ParseFailure::TooManyColumns;
+                    }
+                    ++m_fieldIndex;
+                    continue;
+                }
+                if (role == ByteRole::EndsRecord) {
+                    endFieldAt(m_next, stop);
+                    m_next = stop + 1;
+                    return endRecord();
+                }
+            }
             takeRun(m_next, stop);
             m_next = stop;
             if (m_next == m_size) {
@@ -74,13 +93,9 @@ public:
                     ++m_fieldIndex;
                     break;
                 }
-                case ByteRole::EndsRecord: {
+                case ByteRole::EndsRecord:
                     endField();
-                    const ParseFailure failure = m_sink.endRecord(m_fieldIndex);
-                    m_fieldIndex = 0;
-                    m_endedRecord = true;
-                    return failure;
-                }
+                    return endRecord();
                 case ByteRole::Ordinary:
                 case ByteRole::Skipped:
                     break;
@@ -193,6 +208,22 @@ private:
         m_length = 0;
         m_fieldLength.clear();
         m_gathered = false;
+    }
+
+    ParseFailure endRecord() {
+        const ParseFailure failure = m_sink.endRecord(m_fieldIndex);
+        m_fieldIndex = 0;
+        m_endedRecord = true;
+        return failure;
+    }
+
+    // A field of the bytes [from, to), none of them counted or kept before.
+    void endFieldAt(std::size_t from, std::size_t to) {
+        std::string_view text(reinterpret_cast<const char*>(m_bytes) + from, to - from);
+        if (m_csv) {
+            text = StripQuotes(text);
+        }
+        m_sink.endField(m_fieldIndex, text);
     }
 
     const unsigned char* m_bytes;
