@@ -37,6 +37,27 @@ inline std::size_t asciiRunEnd(const unsigned char* bytes, std::size_t i,
     return i;
 }
 
+// Whether all `size` bytes are below 0x80: no branch a byte, as cells are short.
+inline bool allAscii(const unsigned char* bytes, std::size_t size) noexcept {
+    if (size < 8) {
+        unsigned seen = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            seen |= bytes[i];
+        }
+        return seen < 0x80;
+    }
+    std::uint64_t seen = 0;
+    std::uint64_t word;
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+        std::memcpy(&word, bytes + i, 8);
+        seen |= word;
+    }
+    // The last eight bytes, which may overlap the words before.
+    std::memcpy(&word, bytes + size - 8, 8);
+    seen |= word;
+    return (seen & 0x8080808080808080u) == 0;
+}
+
 struct CodePoint {
     char32_t code = 0;
     std::size_t length = 0;  // 0: no valid sequence starts here

@@ -13,13 +13,13 @@ std::size_t WidthCounting::ofLookedAtCharacters(std::string_view text,
                                                 const LookAlikeForms& forms) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const bool restores = m_code == TextCode::Cp932 && forms.restoresAny();
-    if (!restores && asciiRunEnd(bytes, 0, text.size()) == text.size()) {
+    if (!restores && allAscii(bytes, text.size())) {
         return text.size();
     }
     if (m_code == TextCode::Utf8) {
         return m_terminal ? utf8Columns(text, m_ambiguous) : shiftJisLength(text);
     }
-    return printedColumns(text, forms, m_ambiguous);
+    return restores ? printedColumns(text, forms, m_ambiguous) : displayColumns(text, m_ambiguous);
 }
 
 }  // namespace ruleweave
