@@ -30,7 +30,9 @@ RuledTableWriter::RuledTableWriter(const TableRequest& request, const TableMeasu
       m_numbers(request.form.numbers),
       m_cellsMayBreak(request.format.readsQuotes()),
       m_showsControls(request.counting.showsControls() && table.mayHoldControls),
-      m_lineEnd(lineEnd) {
+      m_lineEnd(lineEnd),
+      m_innerVertical(m_glyphs.innerVertical),
+      m_rightVertical(m_glyphs.rightVertical) {
     m_usualLength = m_glyphs.leftVertical.size();
     for (int column = 0; column < table.columns; ++column) {
         m_usualLength += table.width(column) + verticalAfter(column).size();
@@ -134,7 +136,7 @@ inline CellLine RuledTableWriter::lineOf(int column, int line) const {
 // desktop layout that is its exact length.
 inline void RuledTableWriter::startLine() {
     m_used = m_out->size();
-    m_out->resize(m_used + m_usualLength);
+    m_out->resize(m_used + m_usualLength + PaddedGlyph::kRoom);
     std::memcpy(take(m_glyphs.leftVertical.size()), m_glyphs.leftVertical.data(),
                 m_glyphs.leftVertical.size());
 }
@@ -146,8 +148,8 @@ inline void RuledTableWriter::finishLine() {
 
 // Room for `count` more bytes of the line; they must then be written.
 inline char* RuledTableWriter::take(std::size_t count) {
-    if (m_used + count > m_out->size()) {
-        m_out->resize(m_used + count + m_usualLength);
+    if (m_used + count + PaddedGlyph::kRoom > m_out->size()) {
+        m_out->resize(m_used + count + m_usualLength + PaddedGlyph::kRoom);
     }
     char* room = m_out->data() + m_used;
     m_used += count;
@@ -181,8 +183,9 @@ inline void RuledTableWriter::appendCell(int column, std::string_view text, bool
     const bool padInFront =
         fill > 0 && alignmentOf(text, m_numbers, m_counting.code(), wrapped) == Alignment::Right;
     const std::string_view written = controls.any() ? shown(text) : text;
-    const std::string_view vertical = verticalAfter(column);
-    char* at = take(fill + written.size() + vertical.size());
+    const PaddedGlyph& vertical =
+        column == m_table.columns - 1 ? m_rightVertical : m_innerVertical;
+    char* at = take(fill + written.size() + vertical.size);
     if (padInFront) {
         std::memset(at, ' ', fill);
         at += fill;
@@ -195,7 +198,11 @@ inline void RuledTableWriter::appendCell(int column, std::string_view text, bool
         std::memset(at, ' ', fill);
         at += fill;
     }
-    std::memcpy(at, vertical.data(), vertical.size());
+    if (vertical.fits) {
+        std::memcpy(at, vertical.bytes, PaddedGlyph::kRoom);
+    } else {
+        std::memcpy(at, verticalAfter(column).data(), vertical.size);
+    }
 }
 
 // A cell one run of spaces too wide for its wrap width is cut there to a

@@ -67,6 +67,19 @@ private:
     // Controls are shown, and the measure did not find the text free of them.
     const bool m_showsControls;
     const std::string m_lineEnd;
+    // A vertical's bytes, stored whole in the line's spare room after a cell:
+    // no call for a glyph of two or three bytes.
+    struct PaddedGlyph {
+        static constexpr std::size_t kRoom = 4;
+        char bytes[kRoom] = {};
+        std::size_t size = 0;
+        bool fits = false;
+        explicit PaddedGlyph(std::string_view glyph) : size(glyph.size()), fits(size <= kRoom) {
+            glyph.copy(bytes, fits ? size : 0);
+        }
+    };
+    const PaddedGlyph m_innerVertical;
+    const PaddedGlyph m_rightVertical;
     // Bytes of a line whose cells are as many bytes as columns wide.
     std::size_t m_usualLength = 0;
     std::string* m_out = nullptr;
