@@ -136,7 +136,7 @@ inline CellLine RuledTableWriter::lineOf(int column, int line) const {
 // desktop layout that is its exact length.
 inline void RuledTableWriter::startLine() {
     m_used = m_out->size();
-    m_out->resize(m_used + m_usualLength + PaddedGlyph::kRoom);
+    m_out->resize(m_used + m_usualLength + kSpareRoom);
     std::memcpy(take(m_glyphs.leftVertical.size()), m_glyphs.leftVertical.data(),
                 m_glyphs.leftVertical.size());
 }
@@ -148,12 +148,24 @@ inline void RuledTableWriter::finishLine() {
 
 // Room for `count` more bytes of the line; they must then be written.
 inline char* RuledTableWriter::take(std::size_t count) {
-    if (m_used + count + PaddedGlyph::kRoom > m_out->size()) {
-        m_out->resize(m_used + count + m_usualLength + PaddedGlyph::kRoom);
+    if (m_used + count + kSpareRoom > m_out->size()) {
+        m_out->resize(m_used + count + m_usualLength + kSpareRoom);
     }
     char* room = m_out->data() + m_used;
     m_used += count;
     return room;
+}
+
+// `count` spaces at `at`: a short padding is stored as one word of spaces,
+// in the line's spare room, what lies past it written over next.
+inline void RuledTableWriter::appendSpaces(char* at, std::size_t count) {
+    if (count <= kSpareRoom) {
+        static constexpr char kSpaces[kSpareRoom + 1] = "                ";
+        static_assert(kSpaces[kSpareRoom - 1] == ' ', "a space for every byte of the room");
+        std::memcpy(at, kSpaces, kSpareRoom);
+    } else {
+        std::memset(at, ' ', count);
+    }
 }
 
 // The text with its control characters in their caret forms.
@@ -183,11 +195,10 @@ inline void RuledTableWriter::appendCell(int column, std::string_view text, bool
     const bool padInFront =
         fill > 0 && alignmentOf(text, m_numbers, m_counting.code(), wrapped) == Alignment::Right;
     const std::string_view written = controls.any() ? shown(text) : text;
-    const PaddedGlyph& vertical =
-        column == m_table.columns - 1 ? m_rightVertical : m_innerVertical;
+    const PaddedGlyph& vertical = column == m_table.columns - 1 ? m_rightVertical : m_innerVertical;
     char* at = take(fill + written.size() + vertical.size);
     if (padInFront) {
-        std::memset(at, ' ', fill);
+        appendSpaces(at, fill);
         at += fill;
     }
     if (!written.empty()) {
@@ -195,7 +206,7 @@ inline void RuledTableWriter::appendCell(int column, std::string_view text, bool
         at += written.size();
     }
     if (fill > 0 && !padInFront) {
-        std::memset(at, ' ', fill);
+        appendSpaces(at, fill);
         at += fill;
     }
     if (vertical.fits) {

@@ -67,8 +67,11 @@ private:
     // Controls are shown, and the measure did not find the text free of them.
     const bool m_showsControls;
     const std::string m_lineEnd;
-    // A vertical's bytes, stored whole in the line's spare room after a cell:
-    // no call for a glyph of two or three bytes.
+    // Bytes past what a line has taken that may be written over: short
+    // paddings and glyphs are stored whole there, not by a call.
+    static constexpr std::size_t kSpareRoom = 16;
+    void appendSpaces(char* at, std::size_t count);
+    // A vertical's bytes, stored whole after a cell.
     struct PaddedGlyph {
         static constexpr std::size_t kRoom = 4;
         char bytes[kRoom] = {};
