@@ -124,7 +124,7 @@ std::size_t copyAsciiRun(const unsigned char* bytes, std::size_t i, std::size_t 
 
 // Output is built in a stack buffer and appended, as growing the string first
 // would clear the room needed. Each step writes at most `kGrowth` bytes per
-// byte read, plus one ASCII word, plus two spare bytes of a whole entry.
+// byte read, plus one ASCII word, plus the spare bytes of a whole entry.
 template <std::size_t kGrowth>
 struct OutputBuffer {
     static constexpr std::size_t kSize = 16384;
@@ -188,10 +188,14 @@ bool appendFromEntries(std::string_view cp932, std::string& out) {
                 ++i;  // only the byte iconv stopped at is replaced
                 continue;
             }
-            // All three bytes written; only `kind` of them count (the buffer has room).
+            // The whole entry written; only `kind` of its bytes count (the buffer has room).
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            std::memcpy(o, &entry, 4);
+#else
             o[0] = static_cast<unsigned char>(entry);
             o[1] = static_cast<unsigned char>(entry >> 8);
             o[2] = static_cast<unsigned char>(entry >> 16);
+#endif
             o += kind;
             i += length;
         }
