@@ -10,9 +10,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 #include "cp932_entries.h"
 #include "utf8_sequence.h"
@@ -526,9 +523,9 @@ constexpr FullRows kFullRows[] = {
 
 bool fullRowsHold() noexcept {
     // The bits of every second byte, 0x40 to 0xFC but 0x7F, word by word.
-    static constexpr std::uint32_t kEverySecondByte[8] = {
-        0, 0, 0xFFFFFFFF, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x1FFFFFFF};
-    static const bool hold = [] {
+    constexpr std::uint32_t kEverySecondByte[8] = {0,          0,          0xFFFFFFFF, 0x7FFFFFFF,
+                                                   0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x1FFFFFFF};
+    static const bool hold = [&kEverySecondByte] {
         for (const FullRows& rows : kFullRows) {
             for (std::size_t first = rows.low; first <= rows.high; ++first) {
                 for (std::size_t word = 0; word < 8; ++word) {
@@ -575,52 +572,6 @@ BlockMasks blockMasksAt(const unsigned char* bytes) noexcept {
     }
     return masks;
 }
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same with AVX2, where the processor has it: 32 bytes a step.
-#define RULEWEAVE_AVX2_MARKING 1
-
-[[gnu::target("avx2")]] inline __m256i inRange(__m256i block, unsigned char low,
-                                               unsigned char high) noexcept {
-    const __m256i span = _mm256_set1_epi8(static_cast<char>(high - low));
-    const __m256i offset = _mm256_sub_epi8(block, _mm256_set1_epi8(static_cast<char>(low)));
-    return _mm256_cmpeq_epi8(_mm256_max_epu8(offset, span), span);
-}
-
-[[gnu::target("avx2")]] inline __m256i equalTo(__m256i block, unsigned char byte) noexcept {
-    return _mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(byte)));
-}
-
-[[gnu::target("avx2")]] inline __m256i fullLeadsIn(__m256i flipped) noexcept {
-    const __m256i first = _mm256_andnot_si256(equalTo(flipped, 0x98 ^ 0x20),
-                                              inRange(flipped, 0x89 ^ 0x20, 0xE9 ^ 0x20));
-    return _mm256_or_si256(_mm256_or_si256(first, equalTo(flipped, 0xED ^ 0x20)),
-                           inRange(flipped, 0xF0 ^ 0x20, 0xFB ^ 0x20));
-}
-
-[[gnu::target("avx2")]] inline std::uint64_t bitsOf(__m256i bytes) noexcept {
-    return static_cast<unsigned>(_mm256_movemask_epi8(bytes));
-}
-
-[[gnu::target("avx2")]] inline BlockMasks blockMasksAvx2At(const unsigned char* bytes) noexcept {
-    BlockMasks masks;
-    const bool full = fullRowsHold();
-    for (std::size_t part = 0; part < kBlock / 32; ++part) {
-        const __m256i block =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
-        const std::size_t shift = 32 * part;
-        const __m256i flipped = _mm256_xor_si256(block, _mm256_set1_epi8(0x20));
-        masks.high |= bitsOf(block) << shift;
-        masks.lead |= bitsOf(inRange(flipped, 0x81 ^ 0x20, 0xFC ^ 0x20)) << shift;
-        if (full) {
-            masks.fullLead |= bitsOf(fullLeadsIn(flipped)) << shift;
-        }
-        masks.secondByte |=
-            bitsOf(_mm256_andnot_si256(equalTo(block, 0x7F), inRange(block, 0x40, 0xFC))) << shift;
-    }
-    return masks;
-}
-#endif
 
 // The lead bytes that start characters, where every pair makes one: each run
 // of lead bytes starts a character (the byte before it is a character alone
@@ -806,18 +757,15 @@ bool isShiftJisLeadByte(char byte) noexcept {
     return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
 }
 
-#if defined(__SSE2__)
-namespace {
-
-// Marks the lone lead bytes of whole blocks, a block whose pairs all make
-// characters passed over whole; returns where the rest starts.
-template <BlockMasks (*masksAt)(const unsigned char*)>
-[[gnu::always_inline]] inline std::size_t markBlocks(unsigned char* bytes, std::size_t size,
-                                                     bool& marked) noexcept {
+bool markLoneLeadBytes(char* cp932, std::size_t size) noexcept {
+    auto* const bytes = reinterpret_cast<unsigned char*>(cp932);
+    bool marked = false;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // A block whose pairs all make characters is passed over whole.
     bool startsWithSecondByte = false;
     while (i + kBlock < size) {
-        const BlockMasks masks = masksAt(bytes + i);
+        const BlockMasks masks = blockMasksAt(bytes + i);
         if (masks.high == 0 && !startsWithSecondByte) {
             i += kBlock;
             continue;
@@ -834,39 +782,9 @@ template <BlockMasks (*masksAt)(const unsigned char*)>
         startsWithSecondByte = end > i + kBlock;
         i += kBlock;
     }
-    return startsWithSecondByte ? i + 1 : i;
-}
-
-#if defined(RULEWEAVE_AVX2_MARKING)
-[[gnu::target("avx2")]] std::size_t markBlocksAvx2(unsigned char* bytes, std::size_t size,
-                                                   bool& marked) noexcept {
-    return markBlocks<blockMasksAvx2At>(bytes, size, marked);
-}
-#endif
-
-}  // namespace
-#endif
-
-bool markLoneLeadBytes(char* cp932, std::size_t size) noexcept {
-    auto* const bytes = reinterpret_cast<unsigned char*>(cp932);
-    bool marked = false;
-    std::size_t i = 0;
-#if defined(RULEWEAVE_AVX2_MARKING)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    i = avx2 ? markBlocksAvx2(bytes, size, marked) : markBlocks<blockMasksAt>(bytes, size, marked);
-#elif defined(__SSE2__)
-    i = markBlocks<blockMasksAt>(bytes, size, marked);
-#endif
-    markLoneLeadBytesFrom(bytes, i, size, size, marked);
-    return marked;
-}
-
-bool markLoneLeadBytesNarrowly(char* cp932, std::size_t size) noexcept {
-    auto* const bytes = reinterpret_cast<unsigned char*>(cp932);
-    bool marked = false;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    i = markBlocks<blockMasksAt>(bytes, size, marked);
+    if (startsWithSecondByte) {
+        ++i;
+    }
 #endif
     markLoneLeadBytesFrom(bytes, i, size, size, marked);
     return marked;

@@ -105,9 +105,6 @@ bool isShiftJisLeadByte(char byte) noexcept;
 // it, nor the first byte of a rule written after its cell. Valid text is left
 // byte for byte. Returns whether it marked any.
 bool markLoneLeadBytes(char* cp932, std::size_t size) noexcept;
-// The same by the steps every x86-64 processor has, where markLoneLeadBytes
-// takes wider ones if the processor has them: both are tested.
-bool markLoneLeadBytesNarrowly(char* cp932, std::size_t size) noexcept;
 
 // The longest start of the code page 932 text within `maxBytes` that splits
 // no double-byte character.

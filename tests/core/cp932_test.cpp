@@ -188,13 +188,9 @@ TEST(Cp932Test, WhatEncodingWritesTheRoundTripKeeps) {
     EXPECT_EQ(changed, "");
 }
 
-// The marking as the processor's widest steps make it, and by SSE2 alone:
-// the same, or the first that differs.
 std::string marked(std::string text) {
-    std::string narrowly = text;
     markLoneLeadBytes(text.data(), text.size());
-    markLoneLeadBytesNarrowly(narrowly.data(), narrowly.size());
-    return text == narrowly ? text : "wide and narrow steps differ";
+    return text;
 }
 
 // Texts are passed over many bytes at a time, so every pair is tried at
