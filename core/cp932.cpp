@@ -523,9 +523,9 @@ constexpr FullRows kFullRows[] = {
 
 bool fullRowsHold() noexcept {
     // The bits of every second byte, 0x40 to 0xFC but 0x7F, word by word.
-    constexpr std::uint32_t kEverySecondByte[8] = {0,          0,          0xFFFFFFFF, 0x7FFFFFFF,
-                                                   0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x1FFFFFFF};
-    static const bool hold = [&kEverySecondByte] {
+    static constexpr std::uint32_t kEverySecondByte[8] = {
+        0, 0, 0xFFFFFFFF, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x1FFFFFFF};
+    static const bool hold = [] {
         for (const FullRows& rows : kFullRows) {
             for (std::size_t first = rows.low; first <= rows.high; ++first) {
                 for (std::size_t word = 0; word < 8; ++word) {
