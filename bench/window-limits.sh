@@ -10,7 +10,8 @@
 # and when it was asked, when each step began, the resident memory at the
 # end (after the undo) and the peak resident memory of the whole run.
 # Targets: no answer later than 1 s; after the undo, resident memory within
-# 1.5 x a fresh window's plus the text left.
+# 1.5 x a fresh window's plus the text left, which is none: the program was
+# started with an empty text area.
 #
 #   bench/window-limits.sh
 #   RECORDS=4999 FIELDS=40 BYTES=40 bench/window-limits.sh   (a smaller table)
@@ -96,5 +97,5 @@ echo "  $(sed -n 's/^pings=//p' "$work/watch.txt" | sed 's/^/pings sent /')"
 echo "  saved file: $saved bytes"
 echo "  resident memory: fresh window $fresh_kib KiB, after the undo $end_kib KiB, peak $peak_kib KiB"
 awk -v l="$longest" -v e="$end_kib" -v f="$fresh_kib" 'BEGIN {
-    printf "  targets: longest answer <= 1000 ms: %s; after the undo <= 1.5 x a fresh window: %s\n",
+    printf "  targets: longest answer <= 1000 ms: %s; after the undo <= 1.5 x a fresh window (the text left is empty): %s\n",
         (l <= 1000 ? "met" : "NOT met"), (e <= 1.5 * f ? "met" : "NOT met") }'
