@@ -132,8 +132,8 @@ inline CellLine RuledTableWriter::lineOf(int column, int line) const {
                                                          : CellLine();
 }
 
-// The line is sized once for its usual length and written in place; in the
-// desktop layout that is its exact length.
+// The line is sized once for its usual length and the spare room, and written
+// in place; in the desktop layout that is its exact length.
 inline void RuledTableWriter::startLine() {
     m_used = m_out->size();
     m_out->resize(m_used + m_usualLength + kSpareRoom);
