@@ -89,6 +89,7 @@ struct StretchMeasure {
     std::int32_t columns = 0;
     std::vector<std::int32_t> widths;
     std::vector<std::uint32_t> heights;
+    bool mayHoldControls = true;  // the measure found no text free of them
     Cp932Replacements replaced;
     InvalidUtf8 invalid;
     std::uint64_t given = 0;  // bytes of text the stretch gave
@@ -292,6 +293,7 @@ private:
             measured.columns = part.table.columns;
             measured.widths = std::move(part.table.widths);
             measured.heights = std::move(part.table.heights);
+            measured.mayHoldControls = part.table.mayHoldControls;
             measured.replaced = text.replacements();
             measured.invalid = text.invalidUtf8();
             measured.given = text.givenBytes();
@@ -325,6 +327,7 @@ private:
         table.widths.assign(widths, 0);
         table.heights.clear();
         table.numberColumns.assign(widths, false);
+        table.mayHoldControls = false;
         m_state.sourceReplacements = {};
         m_state.sourceInvalidUtf8 = {};
         m_firstRecords.clear();
@@ -333,6 +336,7 @@ private:
         std::int32_t firstRecord = 0;
         for (const StretchMeasure& measured : measures) {
             table.columns = std::max(table.columns, measured.columns);
+            table.mayHoldControls = table.mayHoldControls || measured.mayHoldControls;
             for (std::size_t column = 0; column < measured.widths.size(); ++column) {
                 table.widths[column] = std::max(table.widths[column], measured.widths[column]);
             }
@@ -377,6 +381,7 @@ private:
         part.columns = m_measures.columns;
         part.widths = m_measures.widths;
         part.numberColumns = m_measures.numberColumns;
+        part.mayHoldControls = m_measures.mayHoldControls;
         const auto first = static_cast<std::size_t>(m_firstRecords[index]);
         if (first < m_measures.heights.size()) {
             const auto end =

@@ -134,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
         PartsCase{"Utf8InvalidInTheLastStretch", "x,y\n" + utf8Records() + "\xff\n"},
         PartsCase{"TwoByteUtf8BesideLatinLettersLate",
                   repeated("1,2\n", 20) + repeated("caf\xc3\xa9,na\xc3\xafve\n", 20)},
-        PartsCase{"ANulEndsTheText", shiftJisRecords() + std::string(1, '\0') + "x,y\n"}),
+        PartsCase{"ANulEndsTheText", shiftJisRecords() + std::string(1, '\0') + "x,y\n"},
+        // Controls shown in their caret forms, in one late stretch only.
+        PartsCase{"ControlsShownInOneStretch", repeated("1,2\n", 30) + "\x1b[31m,\x7f\n",
+                  InputFormat::csv(), 1,
+                  WidthCounting::terminalColumns(AmbiguousWidth::Narrow).showingControls()}),
     [](const ::testing::TestParamInfo<PartsCase>& info) { return info.param.name; });
 
 // Lines that CRs alone end, quoted CSV, whose line feeds may lie within a
