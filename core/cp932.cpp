@@ -344,21 +344,20 @@ inline bool selfSavedPair(unsigned char first, unsigned char second) noexcept {
 }
 
 // Where the run from `i` of characters that come back as themselves ends:
-// ASCII a word at a time, then single bytes and pairs by their bits.
+// ASCII a word at a time, other single bytes and pairs by their bits.
 std::size_t selfSavedRunEnd(const unsigned char* bytes, std::size_t i, std::size_t size) noexcept {
     while (i < size) {
-        if (i + 8 <= size) {
+        const unsigned char byte = bytes[i];
+        if (byte < 0x80) {
+            if (i + 8 > size) {
+                ++i;
+                continue;
+            }
             std::uint64_t word;
             std::memcpy(&word, bytes + i, 8);
             const std::uint64_t high = word & 0x8080808080808080u;
-            if (high == 0) {
-                i += 8;
-                continue;
-            }
-            i += firstHighByte(high);
-        }
-        const unsigned char byte = bytes[i];
-        if (selfSavedSingle(byte)) {
+            i += high == 0 ? 8 : firstHighByte(high);
+        } else if (selfSavedSingle(byte)) {
             ++i;
         } else if (i + 1 < size && selfSavedPair(byte, bytes[i + 1])) {
             i += 2;
