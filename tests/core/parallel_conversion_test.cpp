@@ -11,15 +11,6 @@
 namespace ruleweave::test {
 namespace {
 
-class CollectedOutput final : public TableOutput {
-public:
-    bool write(std::string_view bytes) override {
-        text.append(bytes);
-        return true;
-    }
-    std::string text;
-};
-
 struct Converted {
     ConversionResult result;
     std::string table;
@@ -48,7 +39,7 @@ Converted convertedFile(const std::filesystem::path& path, int lineType, TableFo
     request.form = form;
     request.parallel = work;
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    CollectedOutput output;
+    StringOutput output;
     Converted converted;
     converted.result = convertFile(state, request, file.get(), output);
     converted.table = std::move(output.text);

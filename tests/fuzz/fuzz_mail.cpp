@@ -12,22 +12,15 @@
 #include "core/conversion.h"
 #include "core/cp932.h"
 #include "core/mail_safe.h"
+#include "tests/support/converted_table.h"
 #include "tests/support/fuzz_check.h"
 
 using namespace ruleweave;
 
 namespace {
 
-class Lines final : public TableOutput {
-public:
-    bool write(std::string_view bytes) override {
-        text.append(bytes);
-        return true;
-    }
-    std::string text;
-};
-
-ConversionResult converted(std::string_view source, int lineType, int fitWidth, Lines& out) {
+ConversionResult converted(std::string_view source, int lineType, int fitWidth,
+                           test::StringOutput& out) {
     ConversionState state;
     state.LineType = lineType;
     state.SourceText = std::make_unique<char[]>(source.size() + 1);
@@ -61,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(mailSafeText(safe, again) == safe);
     FUZZ_CHECK(again.count == kept.count);
 
-    Lines natural;
+    test::StringOutput natural;
     const ConversionResult whole = converted(text, lineType, 0, natural);
-    Lines fitted;
+    test::StringOutput fitted;
     const ConversionResult fit = converted(text, lineType, fitWidth, fitted);
     FUZZ_CHECK(fit.outcome == whole.outcome);
     if (fit.outcome != ConversionResult::Outcome::TableWritten) {
