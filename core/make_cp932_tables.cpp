@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cp932_entries.h"
+#include "utf8_sequence.h"
 
 using namespace ruleweave::cp932_entries;
 
@@ -28,18 +30,12 @@ bool comesBackAs(Converter& toCp932, std::uint32_t decoded, std::uint32_t itself
     if (length < 1 || length > 3) {
         return false;
     }
-    const unsigned char first = decoded & 0xFF;
-    const std::uint32_t expected = first < 0x80 ? 1 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
-    if (expected != length) {
-        return false;
-    }
-    char32_t code = first;
-    if (length == 2) {
-        code = (first & 0x1Fu) << 6 | (decoded >> 8 & 0x3Fu);
-    } else if (length == 3) {
-        code = (first & 0x0Fu) << 12 | (decoded >> 8 & 0x3Fu) << 6 | (decoded >> 16 & 0x3Fu);
-    }
-    return encodingByIconv(toCp932, code) == itself;
+    const unsigned char utf8[3] = {static_cast<unsigned char>(decoded),
+                                   static_cast<unsigned char>(decoded >> 8),
+                                   static_cast<unsigned char>(decoded >> 16)};
+    const ruleweave::CodePoint character =
+        utf8[0] < 0x80 ? ruleweave::CodePoint{utf8[0], 1} : ruleweave::utf8At(utf8, 0, length);
+    return character.length == length && encodingByIconv(toCp932, character.code) == itself;
 }
 
 }  // namespace
@@ -69,47 +65,41 @@ int main(int argc, char** argv) {
     }
     writeTable(out, "kSingleBytes", 256, [&](std::size_t byte) { return singleBytes[byte]; });
     // Only sequences that start with a lead byte are ever looked up.
-    writeTable(out, "kByteSequences", 65536, [&](std::size_t key) {
-        if (kindOf(singleBytes[key >> 8]) != kLeadByte) {
-            return std::uint32_t{0};
+    std::vector<std::uint32_t> sequences(65536, 0);
+    for (std::size_t key = 0; key < sequences.size(); ++key) {
+        if (kindOf(singleBytes[key >> 8]) == kLeadByte) {
+            const char text[2] = {static_cast<char>(key >> 8), static_cast<char>(key & 0xFF)};
+            sequences[key] = decodingByIconv(toUtf8, {text, 2});
         }
-        const char text[2] = {static_cast<char>(key >> 8), static_cast<char>(key & 0xFF)};
-        return decodingByIconv(toUtf8, {text, 2});
-    });
-    // For each first byte, a bit for each byte after it that makes a character
-    // with it: a sequence that is neither refused nor unknown.
+    }
+    writeTable(out, "kByteSequences", 65536, [&](std::size_t key) { return sequences[key]; });
+    // For each first byte, a bit for each byte after it where `holds(first,
+    // second)`: entry (first << 3 | second >> 5), bit (second & 31).
+    const auto secondByteBits = [&](std::size_t index, auto holds) {
+        const std::size_t first = index >> 3;
+        std::uint32_t bits = 0;
+        for (std::size_t bit = 0; bit < 32 && kindOf(singleBytes[first]) == kLeadByte; ++bit) {
+            if (holds(first, (index & 7) << 5 | bit)) {
+                bits |= std::uint32_t{1} << bit;
+            }
+        }
+        return bits;
+    };
+    // The pairs that make a character: neither refused nor unknown.
     writeTable(out, "kPairedSecondBytes", 256 * 8, [&](std::size_t index) {
-        const std::size_t first = index >> 3;
-        std::uint32_t bits = 0;
-        if (kindOf(singleBytes[first]) == kLeadByte) {
-            for (std::size_t bit = 0; bit < 32; ++bit) {
-                const char text[2] = {static_cast<char>(first),
-                                      static_cast<char>((index & 7) << 5 | bit)};
-                const std::uint32_t kind = kindOf(decodingByIconv(toUtf8, {text, 2}));
-                if (kind != 0 && kind != kNoCharacter) {
-                    bits |= std::uint32_t{1} << bit;
-                }
-            }
-        }
-        return bits;
+        return secondByteBits(index, [&](std::size_t first, std::size_t second) {
+            const std::uint32_t kind = kindOf(sequences[first << 8 | second]);
+            return kind != 0 && kind != kNoCharacter;
+        });
     });
-    // For each first byte, a bit for each byte after it with which it comes
-    // back as itself through UTF-8 and back; single bytes likewise, at entry
-    // (byte >> 5).
+    // The pairs, and below the single bytes (at entry byte >> 5), that come
+    // back as themselves through UTF-8 and back.
     writeTable(out, "kSelfSavedSecondBytes", 256 * 8, [&](std::size_t index) {
-        const std::size_t first = index >> 3;
-        std::uint32_t bits = 0;
-        if (kindOf(singleBytes[first]) == kLeadByte) {
-            for (std::size_t bit = 0; bit < 32; ++bit) {
-                const auto second = static_cast<unsigned char>((index & 7) << 5 | bit);
-                const char text[2] = {static_cast<char>(first), static_cast<char>(second)};
-                const std::uint32_t itself = entryOfKind(2) | first | std::uint32_t{second} << 8;
-                if (comesBackAs(toCp932, decodingByIconv(toUtf8, {text, 2}), itself)) {
-                    bits |= std::uint32_t{1} << bit;
-                }
-            }
-        }
-        return bits;
+        return secondByteBits(index, [&](std::size_t first, std::size_t second) {
+            const std::uint32_t itself =
+                entryOfKind(2) | static_cast<std::uint32_t>(first | second << 8);
+            return comesBackAs(toCp932, sequences[first << 8 | second], itself);
+        });
     });
     writeTable(out, "kSelfSavedSingleBytes", 8, [&](std::size_t index) {
         std::uint32_t bits = 0;
