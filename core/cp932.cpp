@@ -333,14 +333,18 @@ std::uint32_t savedReplacement() {
     return savedEntryOf(cp932_entries::kByteSequences[std::size_t{bytes[0]} << 8 | bytes[1]]);
 }
 
+// The bit of a pair in a table of second bytes by first byte (cp932_entries.h).
+inline bool secondByteBit(const std::uint32_t* table, unsigned char first,
+                          unsigned char second) noexcept {
+    return (table[std::size_t{first} << 3 | second >> 5] >> (second & 31) & 1) != 0;
+}
+
 inline bool selfSavedSingle(unsigned char byte) noexcept {
     return (cp932_entries::kSelfSavedSingleBytes[byte >> 5] >> (byte & 31) & 1) != 0;
 }
 
 inline bool selfSavedPair(unsigned char first, unsigned char second) noexcept {
-    const std::uint32_t bits =
-        cp932_entries::kSelfSavedSecondBytes[std::size_t{first} << 3 | second >> 5];
-    return (bits >> (second & 31) & 1) != 0;
+    return secondByteBit(cp932_entries::kSelfSavedSecondBytes, first, second);
 }
 
 // Where the run from `i` of characters that come back as themselves ends:
@@ -453,9 +457,7 @@ void encodeByIconv(std::string_view utf8, std::size_t from, Cp932Text& result,
 
 // Whether `byte` and the one after it make a character of code page 932.
 inline bool pairMakesCharacter(unsigned char first, unsigned char second) noexcept {
-    const std::uint32_t bits =
-        cp932_entries::kPairedSecondBytes[std::size_t{first} << 3 | second >> 5];
-    return (bits >> (second & 31) & 1) != 0;
+    return secondByteBit(cp932_entries::kPairedSecondBytes, first, second);
 }
 
 inline bool isLeadByte(unsigned char byte) noexcept {
