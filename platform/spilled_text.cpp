@@ -26,6 +26,14 @@ std::optional<SpilledText> SpilledText::create() {
     return SpilledText(fd);
 }
 
+std::optional<SpilledText> SpilledText::holding(const char* bytes, qsizetype size) {
+    std::optional<SpilledText> spilled = create();
+    if (spilled && !spilled->append(bytes, size)) {
+        spilled.reset();
+    }
+    return spilled;
+}
+
 bool SpilledText::append(const char* bytes, qsizetype size) {
     qsizetype left = size;
     while (left > 0) {

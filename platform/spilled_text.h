@@ -15,6 +15,8 @@ class SpilledText {
 public:
     // A new, empty one in the system's temporary folder; none if it cannot be made.
     static std::optional<SpilledText> create();
+    // A new one holding the `size` bytes at `bytes`; none if it cannot be made or written.
+    static std::optional<SpilledText> holding(const char* bytes, qsizetype size);
 
     // Whether all of `utf8` was written.
     bool append(const QByteArray& utf8) { return append(utf8.constData(), utf8.size()); }

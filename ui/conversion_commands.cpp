@@ -40,9 +40,9 @@ const QString kCaptionPrefix = QStringLiteral("ruleweave  -  ");
 const QString kOpenFilter = QStringLiteral("CSVファイル|*.csv|全てのファイル|*.*");
 // Parser messages name the source; clipboard text has no file name.
 const QString kClipboardSourceName = QStringLiteral("クリップボード");
-// Lines added between two looks at the pending events while a table is output.
 // A source from this size on is kept for Markdown コピー in a temporary file.
 constexpr std::size_t kLargestSourceKeptInMemory = 1024 * 1024;
+// Lines added between two looks at the pending events while a table is output.
 constexpr int kOutputBatchLines = 1024;
 // A batch of long lines is cut short at about this many bytes.
 constexpr std::size_t kOutputBatchBytes = 4 * 1024 * 1024;
@@ -311,13 +311,10 @@ void TF_Main::keepConvertedSource(InputFormat format, NumberRule numbers) {
     const std::string_view text = Conversion.SourceText ? Conversion.SourceText.get() : "";
     m_lastConverted = {{}, std::nullopt, Conversion.sourceForms, format, numbers};
     if (text.size() >= kLargestSourceKeptInMemory) {
-        m_lastConverted.spilled = SpilledText::create();
+        m_lastConverted.spilled =
+            SpilledText::holding(text.data(), static_cast<qsizetype>(text.size()));
     }
-    const bool spilled =
-        m_lastConverted.spilled &&
-        m_lastConverted.spilled->append(text.data(), static_cast<qsizetype>(text.size()));
-    if (!spilled) {
-        m_lastConverted.spilled.reset();
+    if (!m_lastConverted.spilled) {
         m_lastConverted.text = text;
     }
     MarkdownCopy1->setEnabled(true);
